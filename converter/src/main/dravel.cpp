@@ -1,0 +1,2 @@
+// Placeholder entry until the command-line front end lands.
+int main() { return 1; }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "mirelda_to_sontrak/records.h"
+#include "util/xml_reader.h"
+
+namespace dravel {
+
+// Contour in output coordinates from the `point` elements of one contour.
+Contour read_contour(const xml::Document& document, std::span<const xml::Element* const> points);
+
+Contour drop_closing_point(const Contour& contour);
+Contour orient_contour(const Contour& contour, bool want_non_negative);
+
+// Twice the signed area, closing edge included; negative means clockwise
+// in output coordinates.
+double signed_area(const Contour& contour);
+
+bool is_axis_rectangle(const Contour& contour);
+
+struct AxisShare {
+    double share = 0;
+    double perimeter = 0;
+};
+AxisShare axis_share(const Contour& contour);
+bool mostly_rectilinear(const Contour& contour);
+
+// `element` is the element whose `point` children made `contour`.
+std::optional<CircleFit> fit_circle(const xml::Document& document, const xml::Element& element,
+                                    const Contour& contour);
+
+void reverse_outline(Contour& points, std::vector<OutlineVertex>& vertices,
+                     std::vector<ArcMark>& arcs);
+
+Contour bridge_holes(const Contour& outer, std::span<const Contour> holes);
+std::vector<OutlineVertex> bridge_hole_vertices(const std::vector<OutlineVertex>& outer,
+                                                std::span<const Contour> holes);
+
+}  // namespace dravel

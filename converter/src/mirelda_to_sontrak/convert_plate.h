@@ -1,0 +1,15 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "util/conversion_types.h"
+#include "util/xml_reader.h"
+
+namespace dravel {
+
+// The PanelProduc text of one plate (no trailing line feed), or nothing.
+std::optional<std::string> convert_plate(const xml::Document& document, const xml::Element& plate,
+                                         double width, double depth, const LogSink& log);
+
+}  // namespace dravel

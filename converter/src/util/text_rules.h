@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace dravel {
+
+// Removes leading and trailing Unicode White_Space characters (U+3000 included).
+// The result is a view into `text`.
+std::string_view trim_text(std::string_view text);
+
+// Strict decimal number reading: optional sign, then INF/INFINITY/NAN in any
+// case or digits with an optional fraction and exponent; nothing else, no
+// surrounding space. Correctly rounded; overflow gives ±inf, underflow ±0.
+std::optional<double> parse_number(std::string_view text);
+
+// Strict 32-bit decimal integer: optional "+" or "-", then digits only.
+// Empty text, any other character or overflow gives nothing.
+std::optional<std::int32_t> parse_int32(std::string_view text);
+
+// Concatenates `lines` with `separator` between consecutive entries only.
+std::string join_lines(const std::vector<std::string>& lines, std::string_view separator = "\n");
+
+}  // namespace dravel

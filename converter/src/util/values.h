@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace dravel {
+
+struct Triple {
+    double x = 0;
+    double y = 0;
+    double z = 0;
+};
+
+// Shortest round-trip digits in plain positional notation: "2", "0.0000001",
+// "-0", "NaN", "inf", "-inf". Never an exponent, never locale dependent.
+std::string number_text(double value);
+
+// Rounds to thousandths: round(value * 1000) / 1000, halves away from zero.
+double round3(double value);
+
+// round(value * 1000) as a saturating 64-bit key; NaN gives 0.
+std::int64_t key3(double value);
+
+// Truncates toward zero and saturates at the integer limits; NaN gives 0.
+// The only sound way to turn a double of unknown range into an integer.
+std::int64_t saturate_to_int64(double value);
+std::int32_t saturate_to_int32(double value);
+
+// "(x,y,z)" with defaults (0,0,0).
+Triple parse_point3(std::string_view text);
+
+// "(x,y,z)" with defaults (0,0,1).
+Triple parse_vector3(std::string_view text);
+
+// Escapes "&", double quote and "<" (in that order) for an attribute value.
+std::string escape_attr(std::string_view text);
+
+}  // namespace dravel

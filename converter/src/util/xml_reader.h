@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "util/result.h"
+
+namespace dravel::xml {
+
+inline constexpr std::uint32_t no_element = 0xFFFFFFFFu;
+
+struct Attribute {
+    std::string_view prefix;      // empty when the attribute has none
+    std::string_view local_name;
+    std::string_view value;       // references resolved, TAB/LF/CR turned into spaces
+};
+
+struct Element {
+    std::string_view prefix;      // empty when the element has none (":plate" too)
+    std::string_view local_name;
+    std::uint32_t parent = no_element;
+    std::uint32_t first_child = no_element;   // first child element
+    std::uint32_t next_sibling = no_element;  // next sibling element
+    std::uint32_t end = 0;                    // one past the last descendant
+    std::uint32_t first_attribute = 0;        // index into Document::attributes
+    std::uint32_t attribute_count = 0;
+};
+
+// A read-only element tree. `elements` is in document order, so the
+// descendants of elements[i] are exactly elements[i + 1 .. end). Views point
+// into the parsed text (which the caller keeps alive) or into `storage`.
+struct Document {
+    std::vector<Element> elements;
+    std::vector<Attribute> attributes;
+    std::deque<std::string> storage;  // values that normalisation had to rewrite
+};
+
+// Parses UTF-8 text. On failure the error is the reader's description alone,
+// for example "unexpected close tag at 3:5" (no "XML 解析失败" prefix).
+Result<Document> parse_document(std::string_view text);
+
+// Value of the unprefixed attribute `local_name`, if present.
+std::optional<std::string_view> attribute(const Document& document, const Element& element,
+                                          std::string_view local_name);
+
+// Value of the unprefixed attribute, or the empty text when it is absent.
+std::string_view attribute_text(const Document& document, const Element& element,
+                                std::string_view local_name);
+
+// First direct child element with this local name (any namespace), or null.
+const Element* first_child(const Document& document, const Element& element,
+                           std::string_view local_name);
+
+// Direct child elements with this local name (any namespace), in order.
+std::vector<const Element*> children(const Document& document, const Element& element,
+                                     std::string_view local_name);
+
+}  // namespace dravel::xml

@@ -1,0 +1,19 @@
+#include "util/result.h"
+
+#include <gtest/gtest.h>
+
+namespace dravel {
+namespace {
+
+TEST(Result, CarriesValueOrErrorText) {
+    Result<int> good = 7;
+    ASSERT_TRUE(good.ok());
+    EXPECT_EQ(good.value(), 7);
+
+    Result<int> bad = fail("无法读取");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error(), "无法读取");
+}
+
+}  // namespace
+}  // namespace dravel

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what a fresh machine is missing, builds everything and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++ clang libgtest-dev libbenchmark-dev
+          g++-mingw-w64-x86-64-posix wine64 xvfb xauth imagemagick)
+missing=()
+for package in "${packages[@]}"; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if ((${#missing[@]})); then
+  echo "installing: ${missing[*]}"
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
+fi
+
+# The Windows build comes first: the native test suite runs its programs under Wine.
+cmake --preset windows
+cmake --build --preset windows
+
+cmake --preset default
+cmake --build --preset default
+ctest --preset default
