@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "mirelda_to_sontrak/mirelda_attributes.h"
 #include "util/outline_rules.h"
 #include "util/text_rules.h"
 #include "util/value_range.h"
@@ -21,16 +22,6 @@ constexpr std::int32_t contour_segment_limit = 16;
 // them all would blow the point count up without helping the machine.
 constexpr std::size_t chord_arc_count = 12;
 constexpr std::size_t circle_min_points = 8;
-
-// A number attribute: the untrimmed text, "0" when absent, 0 when unreadable.
-double number_attribute(const xml::Document& document, const xml::Element& element,
-                        std::string_view name) {
-    const auto text = xml::attribute(document, element, name);
-    if (!text) {
-        return 0;
-    }
-    return parse_number(*text).value_or(0.0);
-}
 
 Point point_attribute(const xml::Document& document, const xml::Element& element,
                       std::string_view name) {

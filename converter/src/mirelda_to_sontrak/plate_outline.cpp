@@ -1,6 +1,5 @@
 #include "mirelda_to_sontrak/plate_outline.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -9,6 +8,7 @@
 
 #include "mirelda_to_sontrak/contour.h"
 #include "util/outline_rules.h"
+#include "util/output_text.h"
 #include "util/value_range.h"
 #include "util/values.h"
 
@@ -329,12 +329,8 @@ void recognise_arcs(const Contour& points, std::vector<ArcMark>& arcs, const Log
     }
 
     if (marked > 0 && log) {
-        char digits[24];
-        const auto end = std::to_chars(digits, digits + sizeof digits, marked).ptr;
-        std::string line = "   ✓ 折线外轮廓圆弧 ";
-        line.append(digits, end);
-        line += " 个顶点按真弧做开料内缩";
-        log(line);
+        log("   ✓ 折线外轮廓圆弧 " + integer_text(static_cast<std::int64_t>(marked)) +
+            " 个顶点按真弧做开料内缩");
     }
 }
 
