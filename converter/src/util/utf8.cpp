@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "util/output_text.h"
+
 namespace dravel {
 namespace {
 
@@ -35,6 +37,8 @@ bool is_ascii_block(const unsigned char* bytes) {
     return (block & 0x8080808080808080ULL) == 0;
 }
 
+std::string position_text(std::size_t index) { return integer_text(static_cast<std::int64_t>(index)); }
+
 }  // namespace
 
 std::optional<std::string> utf8_error(std::string_view text) {
@@ -55,7 +59,7 @@ std::optional<std::string> utf8_error(std::string_view text) {
         if (rule.length != 0) {
             while (valid < rule.length) {
                 if (i + valid >= size) {
-                    return "incomplete utf-8 byte sequence from index " + std::to_string(i);
+                    return "incomplete utf-8 byte sequence from index " + position_text(i);
                 }
                 const unsigned char byte = bytes[i + valid];
                 const bool fits = valid == 1 ? in_range(byte, rule.second_low, rule.second_high)
@@ -68,8 +72,8 @@ std::optional<std::string> utf8_error(std::string_view text) {
                 continue;
             }
         }
-        return "invalid utf-8 sequence of " + std::to_string(valid) + " bytes from index " +
-               std::to_string(i);
+        return "invalid utf-8 sequence of " + integer_text(valid) + " bytes from index " +
+               position_text(i);
     }
     return std::nullopt;
 }
