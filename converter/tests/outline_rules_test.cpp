@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "geometry_fixtures.h"
 #include "util/values.h"
 
 namespace dravel {
@@ -14,21 +15,13 @@ namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// "(x,y) (x,y)" as the writers would print the points; rounded first when
-// the points come from trigonometry.
-std::string points_text(const PointList& points, bool rounded = false) {
-    std::string text;
-    for (const Point& point : points) {
-        if (!text.empty()) text += ' ';
-        const double x = rounded ? round3(point.x) : point.x;
-        const double y = rounded ? round3(point.y) : point.y;
-        text += '(';
-        text += number_text(x);
-        text += ',';
-        text += number_text(y);
-        text += ')';
-    }
-    return text;
+using test::points_text;
+
+// The points as the writers print them after rounding to thousandths.
+std::string rounded_text(const PointList& points) {
+    PointList rounded;
+    for (const Point& point : points) rounded.push_back({round3(point.x), round3(point.y)});
+    return points_text(rounded);
 }
 
 TEST(NormalizeOutline, RoundsMirrorsAndDropsNearDuplicates) {
@@ -96,19 +89,19 @@ TEST(SampleArc, StepCountsAndEndPoints) {
         const PointList points =
             sample_arc(c.start, c.end, c.radius, c.centre, c.direction, c.limit);
         ASSERT_EQ(points.size(), c.count) << c.reason;
-        EXPECT_EQ(points_text({points.back()}, true), c.last) << c.reason;
+        EXPECT_EQ(rounded_text({points.back()}), c.last) << c.reason;
     }
 }
 
 TEST(SampleArc, StepsAreEvenAndRunTheRightWay) {
     // 90 degrees in 16 steps: every step is 5.625 degrees.
     const PointList ccw = sample_arc({10, 0}, {0, 10}, 10, {0, 0}, 2, 16);
-    EXPECT_EQ(points_text({ccw[0]}, true), "(9.952,0.98)");
-    EXPECT_EQ(points_text({ccw[7]}, true), "(7.071,7.071)");
+    EXPECT_EQ(rounded_text({ccw[0]}), "(9.952,0.98)");
+    EXPECT_EQ(rounded_text({ccw[7]}), "(7.071,7.071)");
     const PointList cw = sample_arc({10, 0}, {0, 10}, 10, {0, 0}, 1, 16);
     // 270 degrees clockwise in 16 steps of 16.875 degrees.
-    EXPECT_EQ(points_text({cw[0]}, true), "(9.569,-2.903)");
-    EXPECT_EQ(points_text({cw[7]}, true), "(-7.071,-7.071)");
+    EXPECT_EQ(rounded_text({cw[0]}), "(9.569,-2.903)");
+    EXPECT_EQ(rounded_text({cw[7]}), "(-7.071,-7.071)");
 }
 
 TEST(SampleArc, NonFiniteInputsStayBounded) {
