@@ -46,7 +46,7 @@ std::string plate_of(std::string_view xml) {
 
 // The output lines that hold element `name`, in order.
 std::vector<std::string> elements(const std::string& text, std::string_view name) {
-    const std::string open = "<" + std::string(name) + " ";
+    const std::string open = std::string("<").append(name).append(" ");
     std::vector<std::string> found;
     std::size_t start = 0;
     while (start <= text.size()) {
@@ -61,7 +61,7 @@ std::vector<std::string> elements(const std::string& text, std::string_view name
 
 // The written value of attribute `name` in one output line.
 std::string value_of(const std::string& line, std::string_view name) {
-    const std::string key = " " + std::string(name) + "=\"";
+    const std::string key = std::string(" ").append(name).append("=\"");
     const std::size_t start = line.find(key);
     if (start == std::string::npos) return "<absent>";
     const std::size_t value_start = start + key.size();
@@ -70,7 +70,7 @@ std::string value_of(const std::string& line, std::string_view name) {
 
 std::string one_value(const std::string& plate, std::string_view element, std::string_view name) {
     const auto lines = elements(plate, element);
-    if (lines.size() != 1) return "<" + std::to_string(lines.size()) + " lines>";
+    if (lines.size() != 1) return std::to_string(lines.size()) + " lines";
     return value_of(lines[0], name);
 }
 
@@ -297,7 +297,7 @@ TEST(ConvertPanel, BandingElementRepeatsTheFbfaceTexts) {
         plate_of(R"(<PanelProduc W="600" D="400" FBFace="1.0 a&lt;b"/>)");
     EXPECT_EQ(elements(plate, "banding"),
               std::vector<std::string>{
-                  R"(          <banding bandingfront="1.0" bandingback="a&lt;b" bandingleft="1" bandingright="1"/>)"});
+                  R"~(          <banding bandingfront="1.0" bandingback="a&lt;b" bandingleft="1" bandingright="1"/>)~"});
 }
 
 TEST(ConvertPanel, ZeroSizeIsLoggedWithTheRawNameAndSkipped) {
@@ -374,10 +374,10 @@ TEST(ConvertPanel, HoleAndSlottingLinesCarryFixedAttributes) {
         R"(<Slot Name="开槽" Pos_x="300" Pos_y="380" Angle="0" Size_x="600" Size_y="4" Depth="8"/>)"));
     EXPECT_EQ(elements(plate, "hole"),
               std::vector<std::string>{
-                  R"(          <hole point="(10,-20,0)" diameter="35" depth="12.5" direction="1" positionside="0" drilldirection="(0,0,1)" holetag="铰链&amp;&quot;"/>)"});
+                  R"~(          <hole point="(10,-20,0)" diameter="35" depth="12.5" direction="1" positionside="0" drilldirection="(0,0,1)" holetag="铰链&amp;&quot;"/>)~"});
     EXPECT_EQ(elements(plate, "slotting"),
               std::vector<std::string>{
-                  R"(          <slotting positionside="0" slottingstartx="0" slottingstarty="-380" slottingstartz="0" slottingendx="600" slottingendy="-380" slottingendz="0" slottingwidth="4" slottingdepth="8" specialtype="0" drilldirection="(1,0,0)" startpoint="0" HardwareNum="0"/>)"});
+                  R"~(          <slotting positionside="0" slottingstartx="0" slottingstarty="-380" slottingstartz="0" slottingendx="600" slottingendy="-380" slottingendz="0" slottingwidth="4" slottingdepth="8" specialtype="0" drilldirection="(1,0,0)" startpoint="0" HardwareNum="0"/>)~"});
 }
 
 TEST(ConvertPanel, OutlineIsAClosedRingFromTheFirstUsableOutline) {
@@ -401,10 +401,10 @@ TEST(ConvertPanel, OutlineIsAClosedRingFromTheFirstUsableOutline) {
         </PanelFace>
       </PanelProduc>)");
     const std::vector<std::string> expected = {
-        R"(          <point startpoint="(0,-0,0)" endpoint="(600,0,0)" radius="-1" arcdirection="3" center="(0,0,0)" fb="1"/>)",
-        R"(          <point startpoint="(600,0,0)" endpoint="(600,400,0)" radius="-1" arcdirection="3" center="(0,0,0)" fb="1"/>)",
-        R"(          <point startpoint="(600,400,0)" endpoint="(0,400,0)" radius="-1" arcdirection="3" center="(0,0,0)" fb="1"/>)",
-        R"(          <point startpoint="(0,400,0)" endpoint="(0,-0,0)" radius="-1" arcdirection="3" center="(0,0,0)" fb="1"/>)",
+        R"~(          <point startpoint="(0,-0,0)" endpoint="(600,0,0)" radius="-1" arcdirection="3" center="(0,0,0)" fb="1"/>)~",
+        R"~(          <point startpoint="(600,0,0)" endpoint="(600,400,0)" radius="-1" arcdirection="3" center="(0,0,0)" fb="1"/>)~",
+        R"~(          <point startpoint="(600,400,0)" endpoint="(0,400,0)" radius="-1" arcdirection="3" center="(0,0,0)" fb="1"/>)~",
+        R"~(          <point startpoint="(0,400,0)" endpoint="(0,-0,0)" radius="-1" arcdirection="3" center="(0,0,0)" fb="1"/>)~",
     };
     EXPECT_EQ(elements(plate, "point"), expected);
     // Back faces do not mirror the outline: it is the panel's own.
@@ -415,7 +415,7 @@ TEST(ConvertPanel, SinglePointOutlineReturnsToItself) {
         R"( Index="0")", R"(<OutLine><Vertex Value="1.5 2.5 0"/></OutLine>)"));
     EXPECT_EQ(elements(plate, "point"),
               std::vector<std::string>{
-                  R"(          <point startpoint="(1.5,-2.5,0)" endpoint="(1.5,-2.5,0)" radius="-1" arcdirection="3" center="(0,0,0)" fb="1"/>)"});
+                  R"~(          <point startpoint="(1.5,-2.5,0)" endpoint="(1.5,-2.5,0)" radius="-1" arcdirection="3" center="(0,0,0)" fb="1"/>)~"});
 }
 
 TEST(ConvertPanel, BarePanelGivesTheWholeFixedPlate) {
