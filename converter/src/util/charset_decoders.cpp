@@ -125,28 +125,23 @@ DecodedText decode_gbk(std::string_view text) {
             }
             continue;
         }
-        // Four-byte sequence: lead, digit, lead, digit. When the third or
-        // fourth byte does not fit, decoding resumes at the second byte.
-        if (i + 2 >= size) {
+        // Four-byte sequence: lead, digit, lead, digit. Running out of input
+        // is one error; a third or fourth byte that does not fit is an error
+        // after which decoding resumes at the second byte.
+        std::size_t matched = 2;
+        while (matched < 4 && i + matched < size &&
+               (matched == 2 ? in_range(bytes[i + matched], 0x81, 0xFE)
+                             : in_range(bytes[i + matched], 0x30, 0x39))) {
+            ++matched;
+        }
+        if (matched < 4) {
             fail();
-            break;
+            if (i + matched >= size) break;
+            i += 1;
+            continue;
         }
         const unsigned char third = bytes[i + 2];
-        if (!in_range(third, 0x81, 0xFE)) {
-            fail();
-            i += 1;
-            continue;
-        }
-        if (i + 3 >= size) {
-            fail();
-            break;
-        }
         const unsigned char fourth = bytes[i + 3];
-        if (!in_range(fourth, 0x30, 0x39)) {
-            fail();
-            i += 1;
-            continue;
-        }
         const std::uint32_t pointer = (first - 0x81u) * (10u * 126u * 10u) + (second - 0x30u) * (10u * 126u) +
                                       (third - 0x81u) * 10u + (fourth - 0x30u);
         i += 4;
