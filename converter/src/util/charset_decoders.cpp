@@ -10,7 +10,11 @@
 namespace dravel {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+// Each malformed sequence becomes one U+FFFD.
+void mark_malformed(DecodedText& decoded) {
+    append_utf8(decoded.text, 0xFFFD);
+    decoded.malformed = true;
+}
 
 bool in_range(unsigned char byte, unsigned char low, unsigned char high) {
     return byte >= low && byte <= high;
@@ -42,10 +46,6 @@ DecodedText decode_utf16(std::string_view text, bool big_endian) {
     const std::size_t size = text.size();
     DecodedText decoded;
     decoded.text.reserve(size + size / 2);
-    auto fail = [&decoded] {
-        append_utf8(decoded.text, kReplacement);
-        decoded.malformed = true;
-    };
     auto unit_at = [&](std::size_t i) -> char32_t {
         return big_endian ? (bytes[i] << 8) | bytes[i + 1] : bytes[i] | (bytes[i + 1] << 8);
     };
@@ -55,12 +55,12 @@ DecodedText decode_utf16(std::string_view text, bool big_endian) {
         const char32_t unit = unit_at(i);
         i += 2;
         if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            fail();
+            mark_malformed(decoded);
         } else if (unit >= 0xD800 && unit <= 0xDBFF) {
             if (i + 2 > size) {
                 // A lead surrogate at the end, with or without an odd byte
                 // after it, is one malformed sequence.
-                fail();
+                mark_malformed(decoded);
                 return decoded;
             }
             const char32_t trail = unit_at(i);
@@ -68,13 +68,13 @@ DecodedText decode_utf16(std::string_view text, bool big_endian) {
                 append_utf8(decoded.text, 0x10000 + ((unit - 0xD800) << 10) + (trail - 0xDC00));
                 i += 2;
             } else {
-                fail();  // the next unit is read again on its own
+                mark_malformed(decoded);  // the next unit is read again on its own
             }
         } else {
             append_utf8(decoded.text, unit);
         }
     }
-    if (i < size) fail();  // trailing odd byte
+    if (i < size) mark_malformed(decoded);  // trailing odd byte
     return decoded;
 }
 
@@ -85,10 +85,6 @@ DecodedText decode_gbk(std::string_view text) {
     const std::size_t size = text.size();
     DecodedText decoded;
     decoded.text.reserve(size + size / 2);
-    auto fail = [&decoded] {
-        append_utf8(decoded.text, kReplacement);
-        decoded.malformed = true;
-    };
 
     std::size_t i = 0;
     while (i < size) {
@@ -104,13 +100,13 @@ DecodedText decode_gbk(std::string_view text) {
             continue;
         }
         if (first == 0xFF) {
-            fail();
+            mark_malformed(decoded);
             ++i;
             continue;
         }
         // A sequence cut off by the end of the input is one error.
         if (i + 1 >= size) {
-            fail();
+            mark_malformed(decoded);
             break;
         }
         const unsigned char second = bytes[i + 1];
@@ -119,7 +115,7 @@ DecodedText decode_gbk(std::string_view text) {
                 append_utf8(decoded.text, *code_point);
                 i += 2;
             } else {
-                fail();
+                mark_malformed(decoded);
                 // An ASCII second byte is read again on its own.
                 i += second < 0x80 ? 1 : 2;
             }
@@ -135,7 +131,7 @@ DecodedText decode_gbk(std::string_view text) {
             ++matched;
         }
         if (matched < 4) {
-            fail();
+            mark_malformed(decoded);
             if (i + matched >= size) break;
             i += 1;
             continue;
@@ -148,7 +144,7 @@ DecodedText decode_gbk(std::string_view text) {
         if (std::optional<char32_t> code_point = ranges_code_point(pointer)) {
             append_utf8(decoded.text, *code_point);
         } else {
-            fail();
+            mark_malformed(decoded);
         }
     }
     return decoded;
