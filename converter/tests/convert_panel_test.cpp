@@ -271,7 +271,7 @@ TEST(ConvertPanel, PlateValuesAndTheirFallbacks) {
         {R"(T="18.00049")", "height", "18.00049"},
         {R"(T="x")", "height", "0"},
         {R"(T="NaN")", "height", "NaN"},
-        {R"(W="6e2")", "width", "600"},
+        {R"(T="1.8e1")", "height", "18"},
         // FBFace holds front, back, left and right; missing parts are "1".
         {R"(FBFace="1.0 1.0 0.0 0.5")", "bandingfrontde", "1.0"},
         {R"(FBFace="1.0 1.0 0.0 0.5")", "bandingrightde", "0.5"},

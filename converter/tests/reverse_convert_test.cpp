@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "main/convert_document.h"
-
 namespace dravel {
 namespace {
 
@@ -21,11 +19,30 @@ std::string read_data(const std::string& name) {
 
 using Lines = std::vector<std::string>;
 
+// What the reverse driver hands back, with the lines it logged.
+struct Converted {
+    std::string error;
+    DriverOutput output;
+    Lines log;
+};
+
+Converted run(std::string_view text, std::optional<BarcodeList> barcodes = std::nullopt) {
+    Converted converted;
+    const LogSink log = [&](std::string_view line) { converted.log.emplace_back(line); };
+    auto output = reverse_convert(text, barcodes ? &*barcodes : nullptr, log);
+    if (output) {
+        converted.output = std::move(output).value();
+    } else {
+        converted.error = output.error();
+    }
+    return converted;
+}
+
 TEST(ReverseConvert, WholeDocumentMatchesByteForByte) {
-    auto result = convert_document(read_data("three_panels.sontrak.xml"), true, std::nullopt);
-    ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result.value().document, read_data("three_panels.mirelda.xml"));
-    EXPECT_EQ(result.value().log, (Lines{
+    const Converted result = run(read_data("three_panels.sontrak.xml"));
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.output.document, read_data("three_panels.mirelda.xml"));
+    EXPECT_EQ(result.log, (Lines{
                                       "找到 3 块板件，开始转换...",
                                       "  [1/3] 转换: 左侧板",
                                       "  [2/3] 转换: 板件2",
@@ -33,16 +50,16 @@ TEST(ReverseConvert, WholeDocumentMatchesByteForByte) {
                                       "  [3/3] 转换: 背板",
                                       "转换完成: 成功 2/3 块",
                                   }));
-    EXPECT_TRUE(result.value().warnings.empty());
-    EXPECT_EQ(result.value().converted, 2u);
-    EXPECT_EQ(result.value().total, 3u);
+    EXPECT_TRUE(result.output.warnings.empty());
+    EXPECT_EQ(result.output.converted, 2u);
+    EXPECT_EQ(result.output.total, 3u);
 }
 
 TEST(ReverseConvert, AllPanelsSkippedLeavesAnEmptyPlateLine) {
-    auto result = convert_document(read_data("all_skipped.sontrak.xml"), true, std::nullopt);
-    ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result.value().document, read_data("all_skipped.mirelda.xml"));
-    EXPECT_EQ(result.value().log, (Lines{
+    const Converted result = run(read_data("all_skipped.sontrak.xml"));
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.output.document, read_data("all_skipped.mirelda.xml"));
+    EXPECT_EQ(result.log, (Lines{
                                       "找到 2 块板件，开始转换...",
                                       "  [1/2] 转换: 层板",
                                       "板件 '层板' 尺寸为0，跳过",
@@ -50,35 +67,35 @@ TEST(ReverseConvert, AllPanelsSkippedLeavesAnEmptyPlateLine) {
                                       "板件 '顶板' 尺寸为0，跳过",
                                       "转换完成: 成功 0/2 块",
                                   }));
-    EXPECT_TRUE(result.value().warnings.empty());
-    EXPECT_EQ(result.value().converted, 0u);
-    EXPECT_EQ(result.value().total, 2u);
+    EXPECT_TRUE(result.output.warnings.empty());
+    EXPECT_EQ(result.output.converted, 0u);
+    EXPECT_EQ(result.output.total, 2u);
 }
 
 TEST(ReverseConvert, BarcodeSelectionUsesTrimmedKeysAndIndexKeys) {
     const std::string input = read_data("three_panels.sontrak.xml");
     // The third panel's Barcode0 is blank, so its key is its index among all panels.
-    auto result = convert_document(input, true, BarcodeList{"idx-2", "A001", "A001", "nobody"});
-    ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result.value().log, (Lines{
+    Converted result = run(input, BarcodeList{"idx-2", "A001", "A001", "nobody"});
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.log, (Lines{
                                       "已选 2 块板件，开始转换（共指定 4 个条码）...",
                                       "  [1/2] 转换: 左侧板",
                                       "  [2/2] 转换: 背板",
                                       "转换完成: 成功 2/2 块",
                                   }));
-    EXPECT_EQ(result.value().document, read_data("three_panels.mirelda.xml"));
+    EXPECT_EQ(result.output.document, read_data("three_panels.mirelda.xml"));
 
     // The skipped panel counts in `total` but gives no warning.
-    result = convert_document(input, true, BarcodeList{"A002"});
-    ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result.value().converted, 0u);
-    EXPECT_EQ(result.value().total, 1u);
-    EXPECT_TRUE(result.value().warnings.empty());
+    result = run(input, BarcodeList{"A002"});
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.output.converted, 0u);
+    EXPECT_EQ(result.output.total, 1u);
+    EXPECT_TRUE(result.output.warnings.empty());
 
     // An empty list selects everything, like no list.
-    result = convert_document(input, true, BarcodeList{});
-    ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result.value().log.front(), "找到 3 块板件，开始转换...");
+    result = run(input, BarcodeList{});
+    ASSERT_EQ(result.error, "");
+    EXPECT_EQ(result.log.front(), "找到 3 块板件，开始转换...");
 }
 
 TEST(SelectPanels, KeysAndSelection) {
@@ -135,9 +152,7 @@ TEST(ReverseConvert, Failures) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
-        auto result = convert_document(c.input, true, c.barcodes);
-        ASSERT_FALSE(result.ok());
-        EXPECT_EQ(result.error(), c.error);
+        EXPECT_EQ(run(c.input, c.barcodes).error, c.error);
     }
 }
 
