@@ -29,11 +29,6 @@ std::string text_or(std::string_view text, std::string_view fallback) {
 
 }  // namespace
 
-double number_attribute(const xml::Document& document, const xml::Element& element,
-                        std::string_view name) {
-    return parse_number(xml::attribute(document, element, name).value_or("0")).value_or(0);
-}
-
 std::int32_t angle_attribute(const xml::Document& document, const xml::Element& element) {
     return parse_int32(xml::attribute_text(document, element, "Angle")).value_or(0);
 }

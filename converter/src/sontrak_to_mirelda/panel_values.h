@@ -6,14 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "util/attribute_values.h"
 #include "util/xml_reader.h"
 
 namespace dravel {
 
-// Sontrak attributes as the reverse direction reads them: an absent number
-// reads as "0" and an unreadable one as 0; an absent or malformed Angle as 0.
-double number_attribute(const xml::Document& document, const xml::Element& element,
-                        std::string_view name);
+// Sontrak attributes as the reverse direction reads them: numbers as
+// number_attribute reads them; an absent or malformed Angle as 0.
 std::int32_t angle_attribute(const xml::Document& document, const xml::Element& element);
 
 // The angle brought into 0..359 degrees.
