@@ -6,13 +6,13 @@
 #include <string_view>
 #include <vector>
 
-#include "mirelda_to_sontrak/mirelda_attributes.h"
+#include "util/attribute_values.h"
 #include "util/xml_reader.h"
 
 namespace dravel {
 
-// Numbers are read as in Mirelda (number_attribute); Angle is a strict 32-bit
-// integer, and an absent or malformed one reads as 0.
+// Sontrak attributes as the reverse direction reads them: numbers as
+// number_attribute reads them; an absent or malformed Angle as 0.
 std::int32_t angle_attribute(const xml::Document& document, const xml::Element& element);
 
 // The angle brought into 0..359 degrees.
