@@ -19,7 +19,6 @@ using test::points_text;
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
 
 std::string contour_xml(const std::vector<Segment>& segments) {
     return "<groove>" + test::point_elements(segments) + "</groove>";

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "mirelda_to_sontrak/mirelda_attributes.h"
+#include "util/attribute_values.h"
 #include "util/outline_rules.h"
 #include "util/text_rules.h"
 #include "util/value_range.h"
