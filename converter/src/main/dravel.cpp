@@ -3,7 +3,6 @@
 // Standard output carries only the converted document; every message goes to
 // standard error as one line. Exit status 0 on success, 1 on any failure.
 
-#include <charconv>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "main/front_end.h"
 #include "main/output_path.h"
 #include "main/platform.h"
+#include "util/output_text.h"
 
 namespace dravel {
 namespace {
@@ -37,9 +37,7 @@ int fail_with(std::string message) {
 }  // namespace
 
 int reject_argument(std::size_t position) {
-    char digits[24];
-    const auto end = std::to_chars(digits, digits + sizeof digits, position).ptr;
-    return fail_with("参数不是有效的 Unicode 文本: 第 " + std::string(digits, end) + " 个参数");
+    return fail_with("参数不是有效的 Unicode 文本: 第 " + integer_text(position) + " 个参数");
 }
 
 int run_front_end(const std::vector<std::string>& arguments) {

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstring>
@@ -18,15 +17,14 @@
 #include "main/output_path.h"
 #include "main/platform.h"
 #include "main/write_all.h"
+#include "util/output_text.h"
 
 namespace dravel::platform {
 namespace {
 
 // strerror gives the "C" locale's text because nothing here ever sets a locale.
 std::string os_error_text(int code) {
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, code).ptr;
-    return std::string(std::strerror(code)) + " (os error " + std::string(digits, end) + ")";
+    return std::string(std::strerror(code)) + " (os error " + integer_text(code) + ")";
 }
 
 Result<std::size_t> write_some(int descriptor, std::string_view bytes) {

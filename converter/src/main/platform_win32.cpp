@@ -9,7 +9,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "main/output_path.h"
 #include "main/platform.h"
 #include "main/write_all.h"
+#include "util/output_text.h"
 
 namespace dravel::platform {
 namespace {
@@ -76,10 +76,7 @@ std::string os_error_text(DWORD code) {
     }
     std::string text = to_utf8(std::wstring_view(buffer, length)).value_or("");
     if (text.empty()) text = "unknown error";
-
-    char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, static_cast<std::int32_t>(code)).ptr;
-    return text + " (os error " + std::string(digits, end) + ")";
+    return text + " (os error " + integer_text(static_cast<std::int32_t>(code)) + ")";
 }
 
 std::string last_error_text() { return os_error_text(GetLastError()); }

@@ -1,11 +1,10 @@
 #include "mirelda_to_sontrak/forward_convert.h"
 
-#include <charconv>
-#include <cstdint>
 #include <unordered_set>
 #include <utility>
 
 #include "mirelda_to_sontrak/convert_plate.h"
+#include "util/output_text.h"
 #include "util/text_rules.h"
 
 namespace dravel {
@@ -14,12 +13,6 @@ namespace {
 constexpr std::string_view xml_declaration = R"(<?xml version="1.0" encoding="utf-8"?>)";
 constexpr std::string_view root_start_tag = R"(<ProducData_ExpXML Version="2">)";
 constexpr std::string_view root_end_tag = "</ProducData_ExpXML>";
-
-std::string decimal(std::uint64_t value) {
-    char buffer[24];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, value).ptr;
-    return std::string(buffer, end);
-}
 
 // Sizes are read raw: " 600" does not convert and counts as 0.
 double size_attribute(const xml::Document& document, const xml::Element& plate,
@@ -33,7 +26,7 @@ std::string plate_name(const xml::Document& document, const xml::Element& plate,
                        std::size_t number) {
     const auto nickname = xml::attribute(document, plate, "platenickname");
     if (nickname && !nickname->empty()) return std::string(*nickname);
-    return "板件" + decimal(number);
+    return "板件" + integer_text(number);
 }
 
 bool is_selection(const BarcodeList* barcodes) { return barcodes && !barcodes->empty(); }
@@ -50,7 +43,7 @@ std::string plate_key(const xml::Document& document, const xml::Element& plate,
         if (key.empty()) break;
         return std::string(key);
     }
-    return "idx-" + decimal(index);
+    return "idx-" + integer_text(index);
 }
 
 std::vector<const xml::Element*> select_plates(const xml::Document& document,
@@ -78,11 +71,11 @@ Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* b
 
     const std::vector<const xml::Element*> plates = select_plates(document, barcodes);
     if (plates.empty()) return fail("未找到任何板件 (<plate>) 数据");
-    const std::string count = decimal(plates.size());
+    const std::string count = integer_text(plates.size());
 
     if (log) {
         if (is_selection(barcodes)) {
-            log("已选 " + count + " 块板件，开始转换（共指定 " + decimal(barcodes->size()) +
+            log("已选 " + count + " 块板件，开始转换（共指定 " + integer_text(barcodes->size()) +
                 " 个条码）...");
         } else {
             log("找到 " + count + " 块板件，开始转换...");
@@ -95,7 +88,7 @@ Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* b
     for (std::size_t i = 0; i < plates.size(); ++i) {
         const xml::Element& plate = *plates[i];
         const std::string name = plate_name(document, plate, i + 1);
-        if (log) log("  [" + decimal(i + 1) + "/" + count + "] 转换: " + name);
+        if (log) log("  [" + integer_text(i + 1) + "/" + count + "] 转换: " + name);
 
         const double width = size_attribute(document, plate, "width");
         const double depth = size_attribute(document, plate, "depth");
@@ -111,7 +104,7 @@ Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* b
         lines.push_back(std::move(*panel));
         ++output.converted;
     }
-    if (log) log("转换完成: 成功 " + decimal(output.converted) + "/" + count + " 块");
+    if (log) log("转换完成: 成功 " + integer_text(output.converted) + "/" + count + " 块");
 
     lines.emplace_back(root_end_tag);
     output.document = join_lines(lines, "\n");
