@@ -18,6 +18,7 @@
 #include "main/platform.h"
 #include "main/write_all.h"
 #include "util/output_text.h"
+#include "util/utf8.h"
 
 namespace dravel::platform {
 namespace {
@@ -118,42 +119,6 @@ std::optional<std::string> write_stream(Stream stream, std::string_view bytes) {
 
 }  // namespace dravel::platform
 
-namespace {
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool is_utf8(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 0;
-        unsigned char low = 0x80, high = 0xBF;
-        if (lead < 0x80) { ++i; continue; }
-        if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-        else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            if (lead == 0xE0) low = 0xA0;
-            if (lead == 0xED) high = 0x9F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            if (lead == 0xF0) low = 0x90;
-            if (lead == 0xF4) high = 0x8F;
-        } else {
-            return false;
-        }
-        if (text.size() - i < length) return false;
-        const auto second = static_cast<unsigned char>(text[i + 1]);
-        if (second < low || second > high) return false;
-        for (std::size_t k = 2; k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            if (next < 0x80 || next > 0xBF) return false;
-        }
-        i += length;
-    }
-    return true;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     // A reader that closes the pipe early must produce the write error
     // message, not end the program by a signal.
@@ -162,7 +127,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (!is_utf8(argument)) return dravel::reject_argument(static_cast<std::size_t>(i));
+        if (dravel::utf8_error(argument)) return dravel::reject_argument(static_cast<std::size_t>(i));
         arguments.emplace_back(argument);
     }
     return dravel::run_front_end(arguments);
