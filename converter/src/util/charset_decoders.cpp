@@ -10,7 +10,11 @@
 namespace dravel {
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+// Each malformed sequence becomes one U+FFFD.
+void mark_malformed(DecodedText& decoded) {
+    append_utf8(decoded.text, 0xFFFD);
+    decoded.malformed = true;
+}
 
 bool in_range(unsigned char byte, unsigned char low, unsigned char high) {
     return byte >= low && byte <= high;
@@ -42,10 +46,6 @@ DecodedText decode_utf16(std::string_view text, bool big_endian) {
     const std::size_t size = text.size();
     DecodedText decoded;
     decoded.text.reserve(size + size / 2);
-    auto fail = [&decoded] {
-        append_utf8(decoded.text, kReplacement);
-        decoded.malformed = true;
-    };
     auto unit_at = [&](std::size_t i) -> char32_t {
         return big_endian ? (bytes[i] << 8) | bytes[i + 1] : bytes[i] | (bytes[i + 1] << 8);
     };
@@ -55,12 +55,12 @@ DecodedText decode_utf16(std::string_view text, bool big_endian) {
         const char32_t unit = unit_at(i);
         i += 2;
         if (unit >= 0xDC00 && unit <= 0xDFFF) {
-            fail();
+            mark_malformed(decoded);
         } else if (unit >= 0xD800 && unit <= 0xDBFF) {
             if (i + 2 > size) {
                 // A lead surrogate at the end, with or without an odd byte
                 // after it, is one malformed sequence.
-                fail();
+                mark_malformed(decoded);
                 return decoded;
             }
             const char32_t trail = unit_at(i);
@@ -68,13 +68,13 @@ DecodedText decode_utf16(std::string_view text, bool big_endian) {
                 append_utf8(decoded.text, 0x10000 + ((unit - 0xD800) << 10) + (trail - 0xDC00));
                 i += 2;
             } else {
-                fail();  // the next unit is read again on its own
+                mark_malformed(decoded);  // the next unit is read again on its own
             }
         } else {
             append_utf8(decoded.text, unit);
         }
     }
-    if (i < size) fail();  // trailing odd byte
+    if (i < size) mark_malformed(decoded);  // trailing odd byte
     return decoded;
 }
 
@@ -85,10 +85,6 @@ DecodedText decode_gbk(std::string_view text) {
     const std::size_t size = text.size();
     DecodedText decoded;
     decoded.text.reserve(size + size / 2);
-    auto fail = [&decoded] {
-        append_utf8(decoded.text, kReplacement);
-        decoded.malformed = true;
-    };
 
     std::size_t i = 0;
     while (i < size) {
@@ -104,13 +100,13 @@ DecodedText decode_gbk(std::string_view text) {
             continue;
         }
         if (first == 0xFF) {
-            fail();
+            mark_malformed(decoded);
             ++i;
             continue;
         }
         // A sequence cut off by the end of the input is one error.
         if (i + 1 >= size) {
-            fail();
+            mark_malformed(decoded);
             break;
         }
         const unsigned char second = bytes[i + 1];
@@ -119,41 +115,36 @@ DecodedText decode_gbk(std::string_view text) {
                 append_utf8(decoded.text, *code_point);
                 i += 2;
             } else {
-                fail();
+                mark_malformed(decoded);
                 // An ASCII second byte is read again on its own.
                 i += second < 0x80 ? 1 : 2;
             }
             continue;
         }
-        // Four-byte sequence: lead, digit, lead, digit. When the third or
-        // fourth byte does not fit, decoding resumes at the second byte.
-        if (i + 2 >= size) {
-            fail();
-            break;
+        // Four-byte sequence: lead, digit, lead, digit. Running out of input
+        // is one error; a third or fourth byte that does not fit is an error
+        // after which decoding resumes at the second byte.
+        std::size_t matched = 2;
+        while (matched < 4 && i + matched < size &&
+               (matched == 2 ? in_range(bytes[i + matched], 0x81, 0xFE)
+                             : in_range(bytes[i + matched], 0x30, 0x39))) {
+            ++matched;
+        }
+        if (matched < 4) {
+            mark_malformed(decoded);
+            if (i + matched >= size) break;
+            i += 1;
+            continue;
         }
         const unsigned char third = bytes[i + 2];
-        if (!in_range(third, 0x81, 0xFE)) {
-            fail();
-            i += 1;
-            continue;
-        }
-        if (i + 3 >= size) {
-            fail();
-            break;
-        }
         const unsigned char fourth = bytes[i + 3];
-        if (!in_range(fourth, 0x30, 0x39)) {
-            fail();
-            i += 1;
-            continue;
-        }
         const std::uint32_t pointer = (first - 0x81u) * (10u * 126u * 10u) + (second - 0x30u) * (10u * 126u) +
                                       (third - 0x81u) * 10u + (fourth - 0x30u);
         i += 4;
         if (std::optional<char32_t> code_point = ranges_code_point(pointer)) {
             append_utf8(decoded.text, *code_point);
         } else {
-            fail();
+            mark_malformed(decoded);
         }
     }
     return decoded;
