@@ -37,10 +37,9 @@ std::size_t root_length(std::string_view path, PathStyle style) {
             const std::size_t head_end = component_end(2);
             const std::string_view head = path.substr(2, head_end - 2);
             if (head == "?" || head == ".") {
-                const std::size_t name_end = component_end(head_end + 1);
-                const std::string_view name =
-                    path.substr(std::min(head_end + 1, path.size()),
-                                name_end - std::min(head_end + 1, path.size()));
+                const std::size_t name_begin = std::min(head_end + 1, path.size());
+                const std::size_t name_end = component_end(name_begin);
+                const std::string_view name = path.substr(name_begin, name_end - name_begin);
                 length = equals_ignoring_case(name, "UNC")
                              ? component_end(component_end(name_end + 1) + 1)
                              : name_end;
