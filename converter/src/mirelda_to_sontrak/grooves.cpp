@@ -1,7 +1,6 @@
 #include "mirelda_to_sontrak/grooves.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -10,18 +9,14 @@
 #include <vector>
 
 #include "mirelda_to_sontrak/contour.h"
-#include "util/text_rules.h"
+#include "mirelda_to_sontrak/mirelda_attributes.h"
+#include "util/output_text.h"
 #include "util/values.h"
 
 namespace dravel {
 namespace {
 
 constexpr std::string_view slot_name = "开槽";
-
-double number_attribute(const xml::Document& document, const xml::Element& element,
-                        std::string_view name) {
-    return parse_number(xml::attribute_text(document, element, name)).value_or(0.0);
-}
 
 // |a - b| <= 1 without forming a signed difference that could overflow.
 bool within_one(std::int64_t a, std::int64_t b) {
@@ -223,9 +218,8 @@ std::optional<SlotRecord> covering_slot(const GrooveRecord& record) {
 void append_count(std::string& text, std::uint64_t count, std::string_view label) {
     if (count == 0) return;
     if (!text.empty()) text += "，";
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, count);
-    text.append(digits, result.ptr);
+    // A count never exceeds the number of grooves in memory.
+    text += integer_text(static_cast<std::int64_t>(count));
     text += label;
 }
 
