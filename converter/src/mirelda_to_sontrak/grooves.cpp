@@ -27,24 +27,26 @@ bool within_one(std::int64_t a, std::int64_t b) {
 }
 
 // A set of keys answering "does any member match?" in constant time. Keys are
-// filed under their components halved (cells two thousandths wide), so a
-// matching key lies in the same cell or a neighbouring one in every component.
+// filed under their components halved (cells two thousandths wide): the
+// three values within 1 of a component span exactly two neighbouring cells,
+// so a lookup probes two cells per component.
 class KeySet {
 public:
     void insert(const GrooveKey& key) { cells_[cell_of(key)].push_back(key); }
 
     bool contains_match(const GrooveKey& key) const {
         if (cells_.empty()) return false;
-        const Cell centre = cell_of(key);
-        const int components = key.kind == GrooveKey::Kind::circle ? 3 : 4;
-        int probes = 1;
-        for (int i = 0; i < components; ++i) probes *= 3;
-        for (int probe = 0; probe < probes; ++probe) {
-            Cell cell = centre;
-            int rest = probe;
-            for (int i = 0; i < components; ++i) {
-                cell.values[static_cast<std::size_t>(i)] += rest % 3 - 1;
-                rest /= 3;
+        Cell lowest = cell_of(key);
+        for (std::size_t i = 0; i < component_count(key); ++i) {
+            // An even value reaches down into the cell below, an odd one up
+            // into the cell above.
+            if ((key.values[i] & 1) == 0) --lowest.values[i];
+        }
+        const unsigned probes = 1u << component_count(key);
+        for (unsigned probe = 0; probe < probes; ++probe) {
+            Cell cell = lowest;
+            for (std::size_t i = 0; i < component_count(key); ++i) {
+                cell.values[i] += (probe >> i) & 1;
             }
             const auto found = cells_.find(cell);
             if (found == cells_.end()) continue;
@@ -74,8 +76,12 @@ private:
         }
     };
 
+    static std::size_t component_count(const GrooveKey& key) {
+        return key.kind == GrooveKey::Kind::circle ? 3 : 4;
+    }
+
     // An arithmetic shift floors, so the cells tile the whole 64-bit range
-    // and a neighbour of any cell is still representable.
+    // and the neighbours of any cell are still representable.
     static Cell cell_of(const GrooveKey& key) {
         Cell cell;
         cell.kind = key.kind;
