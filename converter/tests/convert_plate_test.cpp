@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "mirelda_to_sontrak/mirelda_attributes.h"
+#include "util/attribute_values.h"
 #include "util/xml_reader.h"
 
 namespace dravel {

@@ -24,7 +24,14 @@ std::string num(double value) {
 }
 
 std::string triple(double x, double y, double z) {
-    return "(" + num(x) + "," + num(y) + "," + num(z) + ")";
+    std::string text = "(";
+    text += num(x);
+    text += ',';
+    text += num(y);
+    text += ',';
+    text += num(z);
+    text += ')';
+    return text;
 }
 
 // A full circle as two counter-clockwise half circles, as the design

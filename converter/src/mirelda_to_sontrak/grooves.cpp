@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "mirelda_to_sontrak/contour.h"
-#include "mirelda_to_sontrak/mirelda_attributes.h"
+#include "util/attribute_values.h"
 #include "util/output_text.h"
+#include "util/value_range.h"
 #include "util/values.h"
 
 namespace dravel {
@@ -99,19 +100,15 @@ struct BoxThousandths {
     std::int64_t y1 = 0;
 };
 
+// Coordinates that are not numbers are passed over.
 BoxThousandths box_thousandths(const Contour& contour) {
-    if (contour.empty()) return {};
-    double min_x = contour.front().x;
-    double min_y = contour.front().y;
-    double max_x = min_x;
-    double max_y = min_y;
+    ValueRange x;
+    ValueRange y;
     for (const Point& point : contour) {
-        if (point.x < min_x) min_x = point.x;
-        if (point.x > max_x) max_x = point.x;
-        if (point.y < min_y) min_y = point.y;
-        if (point.y > max_y) max_y = point.y;
+        x.add(point.x);
+        y.add(point.y);
     }
-    return {key3(min_x), key3(min_y), key3(max_x), key3(max_y)};
+    return {key3(x.low), key3(y.low), key3(x.high), key3(y.high)};
 }
 
 GrooveKey circle_key(const CircleFit& circle) {
