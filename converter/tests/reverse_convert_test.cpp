@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -38,38 +39,47 @@ Converted run(std::string_view text, std::optional<BarcodeList> barcodes = std::
     return converted;
 }
 
-TEST(ReverseConvert, WholeDocumentMatchesByteForByte) {
-    const Converted result = run(read_data("three_panels.sontrak.xml"));
-    ASSERT_EQ(result.error, "");
-    EXPECT_EQ(result.output.document, read_data("three_panels.mirelda.xml"));
-    EXPECT_EQ(result.log, (Lines{
-                                      "找到 3 块板件，开始转换...",
-                                      "  [1/3] 转换: 左侧板",
-                                      "  [2/3] 转换: 板件2",
-                                      "板件 '' 尺寸为0，跳过",
-                                      "  [3/3] 转换: 背板",
-                                      "转换完成: 成功 2/3 块",
-                                  }));
-    EXPECT_TRUE(result.output.warnings.empty());
-    EXPECT_EQ(result.output.converted, 2u);
-    EXPECT_EQ(result.output.total, 3u);
-}
-
-TEST(ReverseConvert, AllPanelsSkippedLeavesAnEmptyPlateLine) {
-    const Converted result = run(read_data("all_skipped.sontrak.xml"));
-    ASSERT_EQ(result.error, "");
-    EXPECT_EQ(result.output.document, read_data("all_skipped.mirelda.xml"));
-    EXPECT_EQ(result.log, (Lines{
-                                      "找到 2 块板件，开始转换...",
-                                      "  [1/2] 转换: 层板",
-                                      "板件 '层板' 尺寸为0，跳过",
-                                      "  [2/2] 转换: 顶板",
-                                      "板件 '顶板' 尺寸为0，跳过",
-                                      "转换完成: 成功 0/2 块",
-                                  }));
-    EXPECT_TRUE(result.output.warnings.empty());
-    EXPECT_EQ(result.output.converted, 0u);
-    EXPECT_EQ(result.output.total, 2u);
+TEST(ReverseConvert, WholeDocumentsMatchByteForByte) {
+    const struct {
+        const char* input;
+        const char* expected;
+        Lines log;
+        std::uint64_t converted;
+        std::uint64_t total;
+    } cases[] = {
+        // A skipped panel (W 0, no Name) is logged, counted in total, not warned about.
+        {"three_panels.sontrak.xml", "three_panels.mirelda.xml",
+         {
+             "找到 3 块板件，开始转换...",
+             "  [1/3] 转换: 左侧板",
+             "  [2/3] 转换: 板件2",
+             "板件 '' 尺寸为0，跳过",
+             "  [3/3] 转换: 背板",
+             "转换完成: 成功 2/3 块",
+         },
+         2, 3},
+        // With every panel skipped the plate block is one empty line.
+        {"all_skipped.sontrak.xml", "all_skipped.mirelda.xml",
+         {
+             "找到 2 块板件，开始转换...",
+             "  [1/2] 转换: 层板",
+             "板件 '层板' 尺寸为0，跳过",
+             "  [2/2] 转换: 顶板",
+             "板件 '顶板' 尺寸为0，跳过",
+             "转换完成: 成功 0/2 块",
+         },
+         0, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        const Converted result = run(read_data(c.input));
+        ASSERT_EQ(result.error, "");
+        EXPECT_EQ(result.output.document, read_data(c.expected));
+        EXPECT_EQ(result.log, c.log);
+        EXPECT_TRUE(result.output.warnings.empty());
+        EXPECT_EQ(result.output.converted, c.converted);
+        EXPECT_EQ(result.output.total, c.total);
+    }
 }
 
 TEST(ReverseConvert, BarcodeSelectionUsesTrimmedKeysAndIndexKeys) {
@@ -78,11 +88,11 @@ TEST(ReverseConvert, BarcodeSelectionUsesTrimmedKeysAndIndexKeys) {
     Converted result = run(input, BarcodeList{"idx-2", "A001", "A001", "nobody"});
     ASSERT_EQ(result.error, "");
     EXPECT_EQ(result.log, (Lines{
-                                      "已选 2 块板件，开始转换（共指定 4 个条码）...",
-                                      "  [1/2] 转换: 左侧板",
-                                      "  [2/2] 转换: 背板",
-                                      "转换完成: 成功 2/2 块",
-                                  }));
+                              "已选 2 块板件，开始转换（共指定 4 个条码）...",
+                              "  [1/2] 转换: 左侧板",
+                              "  [2/2] 转换: 背板",
+                              "转换完成: 成功 2/2 块",
+                          }));
     EXPECT_EQ(result.output.document, read_data("three_panels.mirelda.xml"));
 
     // The skipped panel counts in `total` but gives no warning.

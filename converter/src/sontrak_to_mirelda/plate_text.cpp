@@ -3,20 +3,12 @@
 #include <string_view>
 #include <vector>
 
+#include "util/output_text.h"
 #include "util/text_rules.h"
 #include "util/values.h"
 
 namespace dravel {
 namespace {
-
-// Writes ` name="value"`; the value must already be escaped where needed.
-void append_attribute(std::string& line, std::string_view name, std::string_view value) {
-    line += ' ';
-    line += name;
-    line += "=\"";
-    line += value;
-    line += '"';
-}
 
 std::string triple_text(const Triple& triple) {
     std::string text(1, '(');

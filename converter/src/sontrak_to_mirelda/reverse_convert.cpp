@@ -1,17 +1,15 @@
 #include "sontrak_to_mirelda/reverse_convert.h"
 
 #include <algorithm>
-#include <charconv>
 
+#include "util/output_text.h"
 #include "util/text_rules.h"
 
 namespace dravel {
 namespace {
 
-std::string count_text(std::uint64_t count) {
-    char buffer[24];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, count).ptr;
-    return std::string(buffer, end);
+std::string count_text(std::size_t count) {
+    return integer_text(static_cast<std::int64_t>(count));
 }
 
 // The Mirelda envelope; unlike the Sontrak one it ends with a line feed.
