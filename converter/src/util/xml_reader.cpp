@@ -20,8 +20,8 @@ constexpr std::string_view xmlns_namespace = "http://www.w3.org/2000/xmlns/";
 // predeclared xml pair included.
 constexpr std::size_t namespace_limit = 65536;
 
-// Above this many attributes on one element, duplicates are found with a
-// hash set instead of comparing each attribute with those before it.
+// Above this many attributes on one element, duplicates are found through a
+// hash table instead of comparing each attribute with all those before it.
 constexpr std::size_t linear_duplicate_limit = 16;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -232,7 +232,6 @@ private:
     bool parse_processing_instruction(std::size_t lt);
     bool parse_text();
     bool parse_attribute_value(char quote, std::string_view& value);
-    bool parse_plain_value(char quote);
     bool parse_reference(std::size_t amp, char32_t& character, std::size_t& end);
     bool declare_namespace(bool is_default, std::string_view prefix, std::string_view uri,
                            std::size_t name_offset);
@@ -486,9 +485,7 @@ bool Parser::parse_cdata(std::size_t lt) {
             pos_ = i + 3;
             return true;
         }
-        if (byte_class(c) & special_in_text) {
-            if (is_non_xml_at(i)) return fail_non_xml(i);
-        }
+        if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) return fail_non_xml(i);
         ++i;
     }
 }
@@ -499,15 +496,13 @@ bool Parser::parse_processing_instruction(std::size_t lt) {
     std::size_t i = 0;
     if (!read_name(target, i)) return fail_invalid_name(target);
     if (!starts_with_at(i, "?>")) {
-        if (i == text_.size()) return fail_expected_text("?>", i);
-        if (!is_space(text_[i])) return fail_expected_text("?>", i);
+        // Content must be set off from the target by white space.
+        if (i == text_.size() || !is_space(text_[i])) return fail_expected_text("?>", i);
         while (true) {
             if (i == text_.size()) return fail_expected_text("?>", i);
             const char c = text_[i];
             if (c == '?' && starts_with_at(i, "?>")) break;
-            if (byte_class(c) & special_in_text) {
-                if (is_non_xml_at(i)) return fail_non_xml(i);
-            }
+            if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) return fail_non_xml(i);
             ++i;
         }
     }
