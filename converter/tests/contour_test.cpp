@@ -15,10 +15,9 @@ namespace {
 
 using test::ParsedXml;
 using test::Segment;
+using test::kInf;
+using test::kNaN;
 using test::points_text;
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string contour_xml(const std::vector<Segment>& segments) {
     return "<groove>" + test::point_elements(segments) + "</groove>";

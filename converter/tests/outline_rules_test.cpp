@@ -12,9 +12,8 @@
 namespace dravel {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-
+using test::kInf;
+using test::kNaN;
 using test::points_text;
 
 // The points as the writers print them after rounding to thousandths.

@@ -20,11 +20,10 @@ namespace {
 
 using test::ParsedXml;
 using test::Segment;
+using test::kInf;
+using test::kNaN;
+using test::kPi;
 using test::points_text;
-
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kPi = 3.141592653589793;
 
 Banding banding_of(double front, double back, double left, double right) {
     const auto edge = [](double value) { return EdgeBanding{number_text(value), value}; };
