@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "mirelda_to_sontrak/mirelda_attributes.h"
+#include "util/attribute_values.h"
 #include "util/values.h"
 
 namespace dravel {

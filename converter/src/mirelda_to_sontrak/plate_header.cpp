@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "mirelda_to_sontrak/mirelda_attributes.h"
+#include "util/attribute_values.h"
 #include "util/output_text.h"
 #include "util/text_rules.h"
 #include "util/values.h"

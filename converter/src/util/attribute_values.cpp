@@ -1,4 +1,4 @@
-#include "mirelda_to_sontrak/mirelda_attributes.h"
+#include "util/attribute_values.h"
 
 #include "util/text_rules.h"
 
