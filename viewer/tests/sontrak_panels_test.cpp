@@ -6,13 +6,13 @@
 
 #include "panels_from_text.h"
 #include "util/decode_input.h"
-#include "view_files.h"
+#include "main/platform.h"
 
 namespace dravel::view {
 namespace {
 
 TEST(ReadPanels, SampleDocumentGivesEveryPanelFaceAndFeature) {
-    Result<std::string> bytes = read_whole_file(VIEWER_TEST_DATA_DIR "/sample.Sontrak.xml");
+    Result<std::string> bytes = platform::read_file(VIEWER_TEST_DATA_DIR "/sample.Sontrak.xml");
     ASSERT_TRUE(bytes.ok()) << bytes.error();
     Result<std::string> text = decode_input(bytes.value());
     ASSERT_TRUE(text.ok()) << text.error();
@@ -70,19 +70,6 @@ TEST(ReadPanels, PanelsAreFoundWhereverTheyStandAndInAnyNamespace) {
     EXPECT_EQ(panels[0].name, "one");
     EXPECT_EQ(panels[0].faces.size(), 1u);
     EXPECT_EQ(panels[1].number, 2u);
-}
-
-TEST(DefaultPagePath, ReplacesTheExtensionOfTheFileNameOnly) {
-    struct Case { const char* input; const char* expected; };
-    const Case cases[] = {
-        {"jobs/a.Sontrak.xml", "jobs/a.Sontrak.html"},
-        {"a.xml", "a.html"},
-        {"plates", "plates.html"},
-        {".xml", ".xml.html"},
-        {"dir.v2/plates", "dir.v2/plates.html"},
-        {"/tmp/x.y/.hidden", "/tmp/x.y/.hidden.html"},
-    };
-    for (const Case& c : cases) EXPECT_EQ(default_page_path(c.input), c.expected) << c.input;
 }
 
 }  // namespace
