@@ -177,7 +177,7 @@ def count_all_pages(driver, selectors):
         driver.run("document.getElementById('next').click();")
 
 
-def check_document(driver, viewer, document, work, name, docs_screenshot):
+def check_document(driver, viewer, document, work, name, docs_screenshot, every_feature_readable):
     page = os.path.join(work, name + ".html")
     result = subprocess.run([viewer, document, page], capture_output=True, text=True)
     if result.returncode != 0 or result.stderr != "wrote %s\n" % page:
@@ -193,6 +193,11 @@ def check_document(driver, viewer, document, work, name, docs_screenshot):
     driver.call("POST", "/window/rect", {"width": 1280, "height": 1000})
     selectors = sorted(expected)
     counts, titles = count_all_pages(driver, selectors)
+    if not every_feature_readable:
+        # Unreadable features are listed as findings instead of being drawn.
+        for selector in selectors:
+            if selector != "svg.panel-drawing":
+                expected[selector] = counts[selector]
     if counts != expected:
         raise AssertionError("drawn %r, the document has %r" % (counts, expected))
     features = sum(counts[s] for s in selectors if s not in ("svg.panel-drawing",))
@@ -240,6 +245,8 @@ def main():
     parser.add_argument("--sample", required=True, help="a Sontrak document to render")
     parser.add_argument("--dravel", help="also convert this Mirelda file with --dravel and render the result")
     parser.add_argument("--mirelda")
+    parser.add_argument("--wild", action="append", default=[],
+                        help="a document with unreadable or extreme values: checked for errors and drawings only")
     parser.add_argument("--work", required=True, help="folder for pages and screenshots")
     parser.add_argument("--docs-screenshot", help="where to save a screenshot of the sample's first panel")
     arguments = parser.parse_args()
@@ -251,21 +258,23 @@ def main():
         return SKIPPED
 
     os.makedirs(arguments.work, exist_ok=True)
-    documents = [(arguments.sample, "sample")]
+    documents = [(arguments.sample, "sample", True)]
+    documents += [(wild, "wild%d" % i, False) for i, wild in enumerate(arguments.wild)]
     if arguments.dravel and arguments.mirelda:
         converted = os.path.join(arguments.work, "panels.Sontrak.xml")
         result = subprocess.run([arguments.dravel, arguments.mirelda, converted], capture_output=True, text=True)
         if result.returncode != 0:
             print("dravel failed: %s" % result.stderr.strip())
             return 1
-        documents.append((converted, "panels"))
+        documents.append((converted, "panels", True))
 
     with tempfile.TemporaryDirectory(prefix="sontrak-view-chromium-") as profile:
         driver = WebDriver(chromedriver, binary, profile)
         try:
-            for document, name in documents:
+            for document, name, every_feature_readable in documents:
                 check_document(driver, arguments.viewer, document, arguments.work, name,
-                               arguments.docs_screenshot if name == "sample" else None)
+                               arguments.docs_screenshot if name == "sample" else None,
+                               every_feature_readable)
         except AssertionError as failure:
             print("FAILED: %s" % failure)
             return 1

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "main/platform.h"
+#include "panel_drawing.h"
 #include "panels_from_text.h"
 
 namespace dravel::view {
@@ -56,6 +58,29 @@ TEST(PanelHtml, HeaderCarriesTheFactsCountsAndFindings) {
     EXPECT_EQ(occurrences(html, "<circle class=\"vertical-drill outside\""), 1u);
     EXPECT_EQ(occurrences(html, "<polygon class=\"slot\""), 1u);
     EXPECT_EQ(occurrences(html, "<title>"), occurrences(html, "</title>"));
+}
+
+TEST(PanelSvg, ExtremeAndUnreadableValuesStillGivePlainNumbers) {
+    // NaN, infinities, exponents or a locale's decimal comma in a geometry
+    // attribute make the browser reject the element with a console error.
+    Result<std::string> bytes = platform::read_file(VIEWER_TEST_DATA_DIR "/wild.Sontrak.xml");
+    ASSERT_TRUE(bytes.ok()) << bytes.error();
+    const std::vector<PanelView> panels = panels_from_text(bytes.value());
+    ASSERT_EQ(panels.size(), 3u);
+    const char* const geometry[] = {" x=\"", " y=\"", " x1=\"", " y1=\"", " x2=\"", " y2=\"", " cx=\"",
+                                    " cy=\"", " r=\"", " points=\"", " d=\"", " viewBox=\"",
+                                    " transform=\"", " font-size=\""};
+    for (const PanelView& panel : panels) {
+        const std::string svg = panel_svg(panel);
+        for (const char* attribute : geometry) {
+            for (std::size_t at = svg.find(attribute); at != std::string::npos; at = svg.find(attribute, at + 1)) {
+                const std::size_t begin = at + std::string_view(attribute).size();
+                std::string value = svg.substr(begin, svg.find('"', begin) - begin);
+                if (value.starts_with("translate(") && value.ends_with(")")) value = value.substr(10, value.size() - 11);
+                EXPECT_EQ(value.find_first_not_of("0123456789.-, MLZ"), std::string::npos) << attribute << value;
+            }
+        }
+    }
 }
 
 }  // namespace
