@@ -3,22 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "main/convert_document.h"
+#include "test_data.h"
 
 namespace dravel {
 namespace {
 
-std::string read_data(const std::string& name) {
-    std::ifstream file(std::string(DRAVEL_TEST_DATA_DIR) + "/reverse/" + name, std::ios::binary);
-    EXPECT_TRUE(file.good()) << name;
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+std::string read_data(const std::string& name) { return read_test_data("reverse/" + name); }
 
 using Lines = std::vector<std::string>;
 

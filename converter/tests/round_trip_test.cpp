@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "main/convert_document.h"
+#include "test_data.h"
 #include "util/text_rules.h"
 #include "util/values.h"
 #include "util/xml_reader.h"
@@ -15,11 +14,7 @@
 namespace dravel {
 namespace {
 
-std::string read_data(const std::string& name) {
-    std::ifstream file(std::string(DRAVEL_TEST_DATA_DIR) + "/reverse/" + name, std::ios::binary);
-    EXPECT_TRUE(file.good()) << name;
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+std::string read_data(const std::string& name) { return read_test_data("reverse/" + name); }
 
 // Read access to one parsed Mirelda document; its text outlives it.
 struct Mirelda {
