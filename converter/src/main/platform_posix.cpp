@@ -16,7 +16,7 @@
 #include "main/front_end.h"
 #include "main/output_path.h"
 #include "main/platform.h"
-#include "main/write_all.h"
+#include "main/platform_common.h"
 #include "util/output_text.h"
 #include "util/utf8.h"
 
@@ -41,10 +41,12 @@ std::optional<std::string> write_all_to(int descriptor, std::string_view bytes) 
     return write_all(bytes, [descriptor](std::string_view rest) { return write_some(descriptor, rest); });
 }
 
-bool make_folder(const std::string& path, int& error) {
-    if (::mkdir(path.c_str(), 0777) == 0) return true;
-    error = errno;
-    return is_directory(path);
+FolderAttempt make_folder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) == 0) return {FolderAttempt::ready, {}};
+    const int error = errno;
+    if (is_directory(path)) return {FolderAttempt::ready, {}};
+    return {error == ENOENT ? FolderAttempt::parent_missing : FolderAttempt::failed,
+            os_error_text(error)};
 }
 
 }  // namespace
@@ -86,21 +88,7 @@ bool exists(const std::string& path) {
 }
 
 std::optional<std::string> create_folders(const std::string& path) {
-    // Climb until a folder can be made or already exists, then make the
-    // missing ones on the way back down.
-    std::vector<std::string> missing;
-    std::string current = path;
-    int error = 0;
-    while (!make_folder(current, error)) {
-        const std::string parent = parent_folder(current, PathStyle::posix);
-        if (error != ENOENT || parent.empty() || parent == current) return os_error_text(error);
-        missing.push_back(std::move(current));
-        current = parent;
-    }
-    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-        if (!make_folder(*folder, error)) return os_error_text(error);
-    }
-    return std::nullopt;
+    return make_folder_chain(path, PathStyle::posix, make_folder);
 }
 
 std::optional<std::string> write_file(const std::string& path, bool existing,
