@@ -95,6 +95,12 @@ TEST(DefaultOutputPath, KeepsRootsDrivesAndParentReferencesUnchanged) {
     expect_default_paths(cases);
 }
 
+TEST(PathWithExtension, FollowsTheSameRuleWithAnyExtension) {
+    EXPECT_EQ(path_with_extension("jobs/a.Sontrak.xml", posix, "html"), "jobs/a.Sontrak.html");
+    EXPECT_EQ(path_with_extension(".xml", posix, "html"), ".xml.html");
+    EXPECT_EQ(path_with_extension(R"(D:\jobs\a.xml\)", windows, "html"), R"(D:\jobs\a.html)");
+}
+
 TEST(ParentFolder, IsThePathUpToTheLastComponent) {
     const PathCase cases[] = {
         {posix, "out.xml", ""},

@@ -1,5 +1,4 @@
-// POSIX side of the command line: raw-byte arguments, file descriptors and
-// errno texts.
+// POSIX side of the command line: file descriptors and errno texts.
 #ifndef _WIN32
 
 #include <fcntl.h>
@@ -8,17 +7,14 @@
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "main/front_end.h"
 #include "main/output_path.h"
 #include "main/platform.h"
 #include "main/platform_common.h"
 #include "util/output_text.h"
-#include "util/utf8.h"
 
 namespace dravel::platform {
 namespace {
@@ -106,19 +102,5 @@ std::optional<std::string> write_stream(Stream stream, std::string_view bytes) {
 }
 
 }  // namespace dravel::platform
-
-int main(int argc, char** argv) {
-    // A reader that closes the pipe early must produce the write error
-    // message, not end the program by a signal.
-    std::signal(SIGPIPE, SIG_IGN);
-
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (dravel::utf8_error(argument)) return dravel::reject_argument(static_cast<std::size_t>(i));
-        arguments.emplace_back(argument);
-    }
-    return dravel::run_front_end(arguments);
-}
 
 #endif  // !_WIN32
