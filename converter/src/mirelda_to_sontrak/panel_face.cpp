@@ -11,6 +11,7 @@
 
 #include "mirelda_to_sontrak/contour.h"
 #include "mirelda_to_sontrak/holes_and_slots.h"
+#include "mirelda_to_sontrak/nearest_point.h"
 #include "util/output_text.h"
 #include "util/text_rules.h"
 #include "util/values.h"
@@ -43,29 +44,6 @@ std::string typed_vertex_line(std::string_view line_type, const Point& point) {
     append_attribute(line, "LineType", escape_attr(line_type));
     append_attribute(line, "Value", position_text(point.x, point.y));
     return line + " />";
-}
-
-double squared_distance(const Point& a, double x, double y) {
-    const double dx = a.x - x;
-    const double dy = a.y - y;
-    return dx * dx + dy * dy;
-}
-
-// The cutting point nearest to (x, y); the earlier one on a tie. A distance
-// that is not a number counts as farther than any other. Without cutting
-// points the vertex keeps its own position.
-Point nearest_cutting_point(const Contour& cutting_path, double x, double y) {
-    if (cutting_path.empty()) return Point{x, y};
-    std::size_t best = 0;
-    double best_distance = squared_distance(cutting_path[0], x, y);
-    for (std::size_t i = 1; i < cutting_path.size(); ++i) {
-        const double distance = squared_distance(cutting_path[i], x, y);
-        if (distance < best_distance || (std::isnan(best_distance) && !std::isnan(distance))) {
-            best = i;
-            best_distance = distance;
-        }
-    }
-    return cutting_path[best];
 }
 
 bool is_negative(const Contour& contour) {
@@ -169,9 +147,14 @@ std::string write_panel_face(std::int32_t face_index, std::string_view barcode,
             }
             lines.push_back("      </PLOutLine>");
             lines.push_back("      <CuttingPLOutLine>");
+            // Each vertex takes the position of the nearest cutting point; a
+            // vertex keeps its own when there is none.
+            const NearestPointIndex cutting_points(cutting_path);
             for (const OutlineVertex& vertex : vertex_path) {
-                lines.push_back(typed_vertex_line(
-                    vertex.line_type, nearest_cutting_point(cutting_path, vertex.x, vertex.y)));
+                const Point position =
+                    cutting_path.empty() ? Point{vertex.x, vertex.y}
+                                         : cutting_path[cutting_points.nearest(vertex.x, vertex.y)];
+                lines.push_back(typed_vertex_line(vertex.line_type, position));
             }
             lines.push_back("      </CuttingPLOutLine>");
         }

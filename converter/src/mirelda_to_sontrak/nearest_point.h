@@ -1,0 +1,63 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+#include "util/point.h"
+
+namespace dravel {
+
+// dx² + dy² in doubles, the measure every nearest-point answer is given in.
+inline double squared_distance(const Point& a, double x, double y) {
+    const double dx = a.x - x;
+    const double dy = a.y - y;
+    return dx * dx + dy * dy;
+}
+
+// Answers "which point of this list is nearest to (x, y)?" for many queries
+// in logarithmic time each, with exactly the answer of a scan over the list:
+// the smallest squared_distance wins, the earlier point wins a tie, and a
+// distance that is not a number counts as farther than any other (when every
+// distance is NaN the first point is the answer).
+//
+// Points with finite coordinates go into a k-d tree. The others need no tree:
+// seen from a finite position a point with an infinite coordinate (and no
+// NaN) is infinitely far, and a point with a NaN coordinate never counts;
+// seen from an infinite position every finite point is infinitely far, and
+// which non-finite points give NaN depends only on the signs of the
+// infinities involved.
+class NearestPointIndex {
+public:
+    explicit NearestPointIndex(const std::vector<Point>& points);
+
+    // Index into the list given to the constructor; 0 for an empty list.
+    std::size_t nearest(double x, double y) const;
+
+private:
+    struct Entry {
+        double x;
+        double y;
+        std::size_t index;
+    };
+
+    struct Candidate {
+        std::size_t index;
+        double distance;
+    };
+    Candidate nearest_finite(double x, double y) const;
+
+    // Finite points, arranged as an implicit k-d tree: the median of each
+    // range splits it, on x at even depths and on y at odd ones.
+    std::vector<Entry> tree_;
+    static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    std::size_t first_finite_ = none;
+    // The first point with an infinite coordinate and no NaN.
+    std::size_t first_infinite_ = none;
+    // For a query whose coordinates fall in the classes (negative infinity,
+    // finite, positive infinity) of x and y: the first non-finite point
+    // whose distance from it is a number.
+    std::array<std::array<std::size_t, 3>, 3> first_counting_ = {};
+};
+
+}  // namespace dravel
