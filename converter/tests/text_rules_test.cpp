@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
+#include <random>
+#include <string>
 
 namespace dravel {
 namespace {
@@ -81,6 +84,28 @@ TEST(ParseNumber, AcceptsOnlyTheDecimalGrammar) {
         if (got) {
             EXPECT_TRUE(same_double(*got, *c.expected)) << c.why << ": got " << *got;
         }
+    }
+}
+
+// Short plain decimals take a shortcut; it must give from_chars' correctly
+// rounded double for every length, point position and digit pattern.
+TEST(ParseNumber, PlainDecimalsMatchFromChars) {
+    std::mt19937_64 random(11);
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        const std::size_t digits = 1 + random() % 18;
+        const std::size_t point = random() % (digits + 2);  // beyond the end: no point
+        for (std::size_t d = 0; d < digits; ++d) {
+            if (d == point) text += '.';
+            text += static_cast<char>('0' + random() % 10);
+        }
+        if (point == digits) text += '.';
+        double expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        const std::optional<double> got = parse_number(text);
+        ASSERT_TRUE(got.has_value()) << text;
+        ASSERT_TRUE(same_double(*got, expected)) << text;
+        ASSERT_TRUE(same_double(*parse_number("-" + text), -expected)) << text;
     }
 }
 

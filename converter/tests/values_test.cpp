@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
 
 namespace dravel {
@@ -44,6 +47,59 @@ TEST(NumberText, ShortestDigitsInPositionalNotation) {
         {-kInf, "-inf"},
     };
     for (const auto& c : cases) EXPECT_EQ(number_text(c.value), c.expected);
+}
+
+// The definition spelled out once more: the shortest round-trip digits of
+// to_chars' scientific form, laid out positionally.
+std::string reference_number_text(double value) {
+    if (std::isnan(value)) return "NaN";
+    std::string text = std::signbit(value) ? "-" : "";
+    const double magnitude = std::fabs(value);
+    if (std::isinf(magnitude)) return text + "inf";
+    if (magnitude == 0) return text + "0";
+    char buffer[64];
+    const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                   std::chars_format::scientific).ptr;
+    const std::string scientific(buffer, end);
+    const std::size_t e_pos = scientific.find('e');
+    std::string digits;
+    for (const char c : scientific.substr(0, e_pos)) {
+        if (c != '.') digits += c;
+    }
+    const int e = std::stoi(scientific.substr(e_pos + 1)) + 1;
+    const int n = static_cast<int>(digits.size());
+    if (e <= 0) return text + "0." + std::string(static_cast<std::size_t>(-e), '0') + digits;
+    if (e < n) return text + digits.substr(0, static_cast<std::size_t>(e)) + "." + digits.substr(static_cast<std::size_t>(e));
+    return text + digits + std::string(static_cast<std::size_t>(e - n), '0');
+}
+
+// Whole thousandths take a shortcut around the digit search; it must give
+// the same text for them and leave every other value alone.
+TEST(NumberText, ThousandthsAndOtherValuesMatchTheDefinition) {
+    std::mt19937_64 random(7);
+    const auto check = [](double value) {
+        ASSERT_EQ(number_text(value), reference_number_text(value)) << value;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        // Thousandths of every size, up to far beyond the shortcut's limit.
+        const std::uint64_t bits = random() % (std::uint64_t{1} << (1 + random() % 62));
+        const auto k = static_cast<double>(bits);
+        check(k / 1000);
+        check(-k / 1000);
+        check(round3(k / 997));
+        check((k + 0.5) / 1000);
+        // Any double at all.
+        double any;
+        const std::uint64_t other = random();
+        std::memcpy(&any, &other, sizeof any);
+        check(any);
+    }
+    for (const double value : {999999999999.999, 1e12, 1e12 - 0.001, 1e12 + 0.001, 0.001, 0.0005,
+                               0.0015, 123456789012.345, 999999999999.9995, 4503599627370.496}) {
+        check(value);
+        check(std::nextafter(value, 0.0));
+        check(std::nextafter(value, kInf));
+    }
 }
 
 TEST(Round3, RoundsTheProductHalfAwayFromZero) {

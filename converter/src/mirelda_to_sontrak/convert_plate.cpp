@@ -41,12 +41,12 @@ std::optional<std::string> convert_plate(const xml::Document& document, const xm
 
     std::string text = panel_produc_start_tag(header);
     text += '\n';
-    text += write_panel_face(0, header.barcode0, front, outline.points, outline.vertices, cutting);
+    append_panel_face(text, 0, header.barcode0, front, outline.points, outline.vertices, cutting);
     if (has_features(back)) {
         const std::string& back_barcode =
             header.barcode1.empty() ? header.barcode0 : header.barcode1;
         text += '\n';
-        text += write_panel_face(5, back_barcode, back, outline.points, outline.vertices, cutting);
+        append_panel_face(text, 5, back_barcode, back, outline.points, outline.vertices, cutting);
     }
     text += '\n';
     text += panel_produc_end_line;

@@ -13,37 +13,47 @@
 #include "mirelda_to_sontrak/holes_and_slots.h"
 #include "mirelda_to_sontrak/nearest_point.h"
 #include "util/output_text.h"
-#include "util/text_rules.h"
 #include "util/values.h"
 
 namespace dravel {
 namespace {
 
-// Every vertex is written at z 0.
-std::string position_text(double x, double y) {
-    return number_text(x) + " " + number_text(y) + " 0";
+using namespace std::string_view_literals;
+
+// Every line after the first starts on a line of its own.
+void start_line(std::string& out, std::string_view text) {
+    out += '\n';
+    out += text;
 }
 
-
-std::string plain_vertex_line(const Point& point) {
-    std::string line = "        <Vertex";
-    append_attribute(line, "Value", position_text(point.x, point.y));
-    return line + " />";
+// ` Value="x y 0"`: every vertex is written at z 0.
+void append_position(std::string& out, double x, double y) {
+    out += " Value=\""sv;
+    append_number_text(out, x);
+    out += ' ';
+    append_number_text(out, y);
+    out += " 0\""sv;
 }
 
-std::string full_vertex_line(const OutlineVertex& vertex) {
-    std::string line = "        <Vertex";
-    append_attribute(line, "LineType", escape_attr(vertex.line_type));
-    append_attribute(line, "Value", position_text(vertex.x, vertex.y));
-    append_attribute(line, "FB", escape_attr(vertex.edge_text));
-    return line + " />";
+void append_plain_vertex(std::string& out, const Point& point) {
+    start_line(out, "        <Vertex");
+    append_position(out, point.x, point.y);
+    out += " />"sv;
 }
 
-std::string typed_vertex_line(std::string_view line_type, const Point& point) {
-    std::string line = "        <Vertex";
-    append_attribute(line, "LineType", escape_attr(line_type));
-    append_attribute(line, "Value", position_text(point.x, point.y));
-    return line + " />";
+void append_full_vertex(std::string& out, const OutlineVertex& vertex) {
+    start_line(out, "        <Vertex");
+    append_escaped_attribute(out, "LineType", vertex.line_type);
+    append_position(out, vertex.x, vertex.y);
+    append_escaped_attribute(out, "FB", vertex.edge_text);
+    out += " />"sv;
+}
+
+void append_typed_vertex(std::string& out, std::string_view line_type, const Point& point) {
+    start_line(out, "        <Vertex");
+    append_escaped_attribute(out, "LineType", line_type);
+    append_position(out, point.x, point.y);
+    out += " />"sv;
 }
 
 bool is_negative(const Contour& contour) {
@@ -51,8 +61,8 @@ bool is_negative(const Contour& contour) {
 }
 
 // Inner lines are written closed and running against the outline.
-void append_inner_line(std::vector<std::string>& lines, const Contour& inner_line,
-                       std::optional<double> depth, bool outline_negative) {
+void append_inner_line(std::string& out, const Contour& inner_line, std::optional<double> depth,
+                       bool outline_negative) {
     Contour points = inner_line;
     const Point first = points.front();
     const Point last = points.back();
@@ -64,89 +74,85 @@ void append_inner_line(std::vector<std::string>& lines, const Contour& inner_lin
     const std::string_view line_type = points.size() >= 9 ? "0" : "1";
 
     if (depth && *depth > 0.01) {
-        std::string start = "      <PLInnerLine";
-        append_attribute(start, "Name", "开槽");
-        append_attribute(start, "Depth", number_text(round3(*depth)));
-        lines.push_back(start + ">");
+        start_line(out, "      <PLInnerLine");
+        append_attribute(out, "Name", "开槽");
+        append_number_attribute(out, "Depth", round3(*depth));
+        out += '>';
     } else {
-        lines.push_back("      <PLInnerLine>");
+        start_line(out, "      <PLInnerLine>");
     }
-    for (const Point& point : points) lines.push_back(typed_vertex_line(line_type, point));
-    lines.push_back("      </PLInnerLine>");
+    for (const Point& point : points) append_typed_vertex(out, line_type, point);
+    start_line(out, "      </PLInnerLine>");
 }
 
 // Name, position and angle, which every drill line starts with.
-std::string drill_line_start(std::string_view element, const DrillRecord& drill) {
-    std::string line = "      <";
-    line += element;
-    append_attribute(line, "Name", escape_attr(drill.name));
-    append_attribute(line, "Pos_x", number_text(drill.x));
-    append_attribute(line, "Pos_y", number_text(drill.y));
-    append_attribute(line, "Angle", integer_text(direction_angle(drill.dx, drill.dy, drill.dz)));
-    return line;
+void start_drill_line(std::string& out, std::string_view element, const DrillRecord& drill) {
+    start_line(out, "      <");
+    out += element;
+    append_escaped_attribute(out, "Name", drill.name);
+    append_number_attribute(out, "Pos_x", drill.x);
+    append_number_attribute(out, "Pos_y", drill.y);
+    append_attribute(out, "Angle", integer_text(direction_angle(drill.dx, drill.dy, drill.dz)));
 }
 
-std::string vertical_drill_line(const DrillRecord& drill) {
-    std::string line = drill_line_start("VerticalDrill", drill);
-    append_attribute(line, "Size_x", number_text(drill.diameter));
-    append_attribute(line, "Size_y", number_text(drill.diameter));
-    append_attribute(line, "Depth", number_text(drill.depth));
-    return line + " />";
+void append_vertical_drill(std::string& out, const DrillRecord& drill) {
+    start_drill_line(out, "VerticalDrill", drill);
+    append_number_attribute(out, "Size_x", drill.diameter);
+    append_number_attribute(out, "Size_y", drill.diameter);
+    append_number_attribute(out, "Depth", drill.depth);
+    out += " />"sv;
 }
 
 // An edge drill goes `depth` into the edge at height z.
-std::string horizontal_drill_line(const DrillRecord& drill) {
-    std::string line = drill_line_start("HorizontalDrill", drill);
-    append_attribute(line, "Size_x", number_text(drill.depth));
-    append_attribute(line, "Size_y", number_text(drill.diameter));
-    append_attribute(line, "Size_z", number_text(drill.diameter));
-    append_attribute(line, "Depth", number_text(drill.z));
-    return line + " />";
+void append_horizontal_drill(std::string& out, const DrillRecord& drill) {
+    start_drill_line(out, "HorizontalDrill", drill);
+    append_number_attribute(out, "Size_x", drill.depth);
+    append_number_attribute(out, "Size_y", drill.diameter);
+    append_number_attribute(out, "Size_z", drill.diameter);
+    append_number_attribute(out, "Depth", drill.z);
+    out += " />"sv;
 }
 
-std::string slot_line(const SlotRecord& slot) {
-    std::string line = "      <Slot";
-    append_attribute(line, "Name", escape_attr(slot.name));
-    append_attribute(line, "Pos_x", number_text(slot.x));
-    append_attribute(line, "Pos_y", number_text(slot.y));
-    append_attribute(line, "Angle", integer_text(slot.angle));
-    append_attribute(line, "Size_x", number_text(slot.length));
-    append_attribute(line, "Size_y", number_text(slot.width));
-    append_attribute(line, "Depth", number_text(slot.depth));
-    return line + " />";
+void append_slot(std::string& out, const SlotRecord& slot) {
+    start_line(out, "      <Slot");
+    append_escaped_attribute(out, "Name", slot.name);
+    append_number_attribute(out, "Pos_x", slot.x);
+    append_number_attribute(out, "Pos_y", slot.y);
+    append_attribute(out, "Angle", integer_text(slot.angle));
+    append_number_attribute(out, "Size_x", slot.length);
+    append_number_attribute(out, "Size_y", slot.width);
+    append_number_attribute(out, "Depth", slot.depth);
+    out += " />"sv;
 }
 
 }  // namespace
 
-std::string write_panel_face(std::int32_t face_index, std::string_view barcode,
-                             const FaceFeatures& features, const Contour& outline,
-                             const std::vector<OutlineVertex>& outline_vertices,
-                             const Contour& cutting_outline) {
+void append_panel_face(std::string& out, std::int32_t face_index, std::string_view barcode,
+                       const FaceFeatures& features, const Contour& outline,
+                       const std::vector<OutlineVertex>& outline_vertices,
+                       const Contour& cutting_outline) {
     const std::span<const Contour> holes = features.through_contours;
     const Contour outline_path = bridge_holes(outline, holes);
     const Contour cutting_path = bridge_holes(cutting_outline, holes);
     const std::vector<OutlineVertex> vertex_path = bridge_hole_vertices(outline_vertices, holes);
 
-    std::vector<std::string> lines;
-    std::string start = "    <PanelFace";
-    append_attribute(start, "Index", integer_text(face_index));
-    append_attribute(start, "Barcode", escape_attr(barcode));
-    lines.push_back(start + ">");
+    out += "    <PanelFace"sv;
+    append_attribute(out, "Index", integer_text(face_index));
+    append_escaped_attribute(out, "Barcode", barcode);
+    out += '>';
 
     if (!outline_path.empty()) {
-        lines.push_back("      <OutLine>");
-        for (const Point& point : outline_path) lines.push_back(plain_vertex_line(point));
-        lines.push_back("      </OutLine>");
-        lines.push_back("      <CuttingOutLine>");
-        for (const Point& point : cutting_path) lines.push_back(plain_vertex_line(point));
-        lines.push_back("      </CuttingOutLine>");
+        start_line(out, "      <OutLine>");
+        for (const Point& point : outline_path) append_plain_vertex(out, point);
+        start_line(out, "      </OutLine>");
+        start_line(out, "      <CuttingOutLine>");
+        for (const Point& point : cutting_path) append_plain_vertex(out, point);
+        start_line(out, "      </CuttingOutLine>");
         if (!vertex_path.empty()) {
-            lines.push_back("      <PLOutLine>");
-            for (const OutlineVertex& vertex : vertex_path) {
-                lines.push_back(full_vertex_line(vertex));
-            }
-            lines.push_back("      </PLOutLine>");
-            lines.push_back("      <CuttingPLOutLine>");
+            start_line(out, "      <PLOutLine>");
+            for (const OutlineVertex& vertex : vertex_path) append_full_vertex(out, vertex);
+            start_line(out, "      </PLOutLine>");
+            start_line(out, "      <CuttingPLOutLine>");
             // Each vertex takes the position of the nearest cutting point; a
             // vertex keeps its own when there is none.
             const NearestPointIndex cutting_points(cutting_path);
@@ -154,9 +160,9 @@ std::string write_panel_face(std::int32_t face_index, std::string_view barcode,
                 const Point position =
                     cutting_path.empty() ? Point{vertex.x, vertex.y}
                                          : cutting_path[cutting_points.nearest(vertex.x, vertex.y)];
-                lines.push_back(typed_vertex_line(vertex.line_type, position));
+                append_typed_vertex(out, vertex.line_type, position);
             }
-            lines.push_back("      </CuttingPLOutLine>");
+            start_line(out, "      </CuttingPLOutLine>");
         }
     }
 
@@ -165,19 +171,28 @@ std::string write_panel_face(std::int32_t face_index, std::string_view barcode,
         if (features.inner_lines[i].size() < 3) continue;
         std::optional<double> depth;
         if (i < features.inner_line_depths.size()) depth = features.inner_line_depths[i];
-        append_inner_line(lines, features.inner_lines[i], depth, outline_negative);
+        append_inner_line(out, features.inner_lines[i], depth, outline_negative);
     }
 
     for (const DrillRecord& drill : features.drills) {
-        if (drill.direction == "1") lines.push_back(vertical_drill_line(drill));
+        if (drill.direction == "1") append_vertical_drill(out, drill);
     }
     for (const DrillRecord& drill : features.drills) {
-        if (drill.direction == "0") lines.push_back(horizontal_drill_line(drill));
+        if (drill.direction == "0") append_horizontal_drill(out, drill);
     }
-    for (const SlotRecord& slot : features.slots) lines.push_back(slot_line(slot));
+    for (const SlotRecord& slot : features.slots) append_slot(out, slot);
 
-    lines.push_back("    </PanelFace>");
-    return join_lines(lines);
+    start_line(out, "    </PanelFace>");
+}
+
+std::string write_panel_face(std::int32_t face_index, std::string_view barcode,
+                             const FaceFeatures& features, const Contour& outline,
+                             const std::vector<OutlineVertex>& outline_vertices,
+                             const Contour& cutting_outline) {
+    std::string text;
+    append_panel_face(text, face_index, barcode, features, outline, outline_vertices,
+                      cutting_outline);
+    return text;
 }
 
 }  // namespace dravel

@@ -1,8 +1,9 @@
 #include "sontrak_to_mirelda/reverse_convert.h"
 
-#include <algorithm>
+#include <unordered_set>
 
 #include "util/output_text.h"
+#include "util/text_builder.h"
 #include "util/text_rules.h"
 
 namespace dravel {
@@ -12,21 +13,18 @@ std::string count_text(std::size_t count) {
     return integer_text(static_cast<std::int64_t>(count));
 }
 
-// The Mirelda envelope; unlike the Sontrak one it ends with a line feed.
-std::string mirelda_document(const std::string& plate_block) {
-    return join_lines({
-               R"(<?xml version="1.0" encoding="UTF-8"?>)",
-               R"(<patchs task="">)",
-               R"(  <patch patchid="">)",
-               "    <plates>",
-               plate_block,
-               "    </plates>",
-               "    <bigplates/>",
-               "  </patch>",
-               "</patchs>",
-           }) +
-           "\n";
-}
+// The Mirelda envelope around the plates; unlike the Sontrak one it ends
+// with a line feed.
+constexpr std::string_view envelope_start =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+    "<patchs task=\"\">\n"
+    "  <patch patchid=\"\">\n"
+    "    <plates>\n";
+constexpr std::string_view envelope_end =
+    "\n    </plates>\n"
+    "    <bigplates/>\n"
+    "  </patch>\n"
+    "</patchs>\n";
 
 std::string start_line(std::size_t selected, const BarcodeList* barcodes) {
     if (barcodes && !barcodes->empty()) {
@@ -53,13 +51,13 @@ std::string panel_key(const xml::Document& document, const xml::Element& panel,
 
 std::vector<const xml::Element*> select_panels(const xml::Document& document,
                                                const BarcodeList* barcodes) {
-    const bool select_all = !barcodes || barcodes->empty();
+    std::unordered_set<std::string_view> wanted;
+    if (barcodes) wanted.insert(barcodes->begin(), barcodes->end());
     std::vector<const xml::Element*> selected;
     std::size_t index = 0;
     for (const xml::Element& element : document.elements) {
         if (element.local_name != "PanelProduc") continue;
-        if (select_all ||
-            std::ranges::find(*barcodes, panel_key(document, element, index)) != barcodes->end()) {
+        if (wanted.empty() || wanted.contains(panel_key(document, element, index))) {
             selected.push_back(&element);
         }
         ++index;
@@ -69,29 +67,36 @@ std::vector<const xml::Element*> select_panels(const xml::Document& document,
 
 Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* barcodes,
                                      const LogSink& log) {
-    auto document = xml::parse_document(text);
-    if (!document) return fail("XML 解析失败: " + document.error());
-
-    const std::vector<const xml::Element*> panels = select_panels(document.value(), barcodes);
-    if (panels.empty()) return fail("未找到任何板件 (<PanelProduc>) 数据");
-
-    if (log) log(start_line(panels.size(), barcodes));
     DriverOutput output;
-    std::vector<std::string> plates;
-    for (std::size_t i = 0; i < panels.size(); ++i) {
-        if (log) log(progress_line(document.value(), *panels[i], i + 1, panels.size()));
-        // A panel without a plate was already reported by convert_panel; it is no warning.
-        if (auto plate = convert_panel(document.value(), *panels[i], log)) {
-            plates.push_back(std::move(*plate));
-            ++output.converted;
+    TextBuilder document_text;
+    document_text.append(envelope_start);
+    {
+        auto document = xml::parse_document(text);
+        if (!document) return fail("XML 解析失败: " + document.error());
+
+        const std::vector<const xml::Element*> panels = select_panels(document.value(), barcodes);
+        if (panels.empty()) return fail("未找到任何板件 (<PanelProduc>) 数据");
+
+        if (log) log(start_line(panels.size(), barcodes));
+        for (std::size_t i = 0; i < panels.size(); ++i) {
+            if (log) log(progress_line(document.value(), *panels[i], i + 1, panels.size()));
+            // A panel without a plate was already reported by convert_panel; it is no warning.
+            if (auto plate = convert_panel(document.value(), *panels[i], log)) {
+                // The plates are joined by line feeds.
+                if (output.converted > 0) document_text.append('\n');
+                document_text.append(*plate);
+                ++output.converted;
+            }
         }
-    }
-    if (log) {
-        log("转换完成: 成功 " + count_text(output.converted) + "/" + count_text(panels.size()) +
-            " 块");
-    }
-    output.total = panels.size();
-    output.document = mirelda_document(join_lines(plates));
+        if (log) {
+            log("转换完成: 成功 " + count_text(output.converted) + "/" + count_text(panels.size()) +
+                " 块");
+        }
+        output.total = panels.size();
+    }  // the parsed document is released before the text is joined
+
+    document_text.append(envelope_end);
+    output.document = document_text.take();
     return output;
 }
 

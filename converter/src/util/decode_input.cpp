@@ -7,18 +7,18 @@
 
 namespace dravel {
 
-Result<std::string> decode_input(std::string_view bytes) {
+Result<InputText> decode_input_text(std::string_view bytes) {
     // A UTF-8 mark settles the encoding: no other one is tried.
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         std::string_view rest = bytes.substr(3);
         if (std::optional<std::string> error = utf8_error(rest)) return fail(std::move(*error));
-        return std::string(rest);
+        return InputText::unchanged(rest);
     }
 
     // The UTF-8 verdict on the whole input also decides the fallback after a
     // failed decode, so it is taken once.
     const std::optional<std::string> utf8_fault = utf8_error(bytes);
-    if (!utf8_fault && bytes.find('<') != std::string_view::npos) return std::string(bytes);
+    if (!utf8_fault && bytes.find('<') != std::string_view::npos) return InputText::unchanged(bytes);
 
     DecodedText decoded;
     if (bytes.starts_with("\xFF\xFE")) {
@@ -28,10 +28,16 @@ Result<std::string> decode_input(std::string_view bytes) {
     } else {
         decoded = decode_gbk(bytes);
     }
-    if (!decoded.malformed) return std::move(decoded.text);
+    if (!decoded.malformed) return InputText::converted(std::move(decoded.text));
 
-    if (!utf8_fault) return std::string(bytes);
+    if (!utf8_fault) return InputText::unchanged(bytes);
     return fail("无法解码输入 XML: " + *utf8_fault);
+}
+
+Result<std::string> decode_input(std::string_view bytes) {
+    auto decoded = decode_input_text(bytes);
+    if (!decoded) return std::move(decoded).take_error();
+    return std::string(decoded.value().text());
 }
 
 }  // namespace dravel

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "util/values.h"
+
 namespace dravel {
 
 // Decimal text of an integer, without going through the locale.
@@ -18,8 +20,27 @@ inline std::string integer_text(std::int64_t value) {
 inline void append_attribute(std::string& line, std::string_view name, std::string_view value) {
     line += ' ';
     line += name;
-    line += "=\"";
+    line.append("=\"", 2);
     line += value;
+    line += '"';
+}
+
+// Appends ` name="value"` with the value escaped.
+inline void append_escaped_attribute(std::string& line, std::string_view name,
+                                     std::string_view value) {
+    line += ' ';
+    line += name;
+    line.append("=\"", 2);
+    append_escaped(line, value);
+    line += '"';
+}
+
+// Appends ` name="value"` with the number as number_text writes it.
+inline void append_number_attribute(std::string& line, std::string_view name, double value) {
+    line += ' ';
+    line += name;
+    line.append("=\"", 2);
+    append_number_text(line, value);
     line += '"';
 }
 

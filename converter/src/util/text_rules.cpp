@@ -29,6 +29,8 @@ bool is_ascii_space(char c) { return (c >= '\t' && c <= '\r') || c == ' '; }
 std::size_t leading_space_length(std::string_view text) {
     if (text.empty()) return 0;
     if (is_ascii_space(text.front())) return 1;
+    // Every wide space starts with one of the lead bytes C2, E1, E2 or E3.
+    if (static_cast<unsigned char>(text.front()) < 0xC2) return 0;
     for (std::string_view space : kWideSpaces) {
         if (text.starts_with(space)) return space.size();
     }
@@ -41,6 +43,8 @@ std::size_t leading_space_length(std::string_view text) {
 std::size_t trailing_space_length(std::string_view text) {
     if (text.empty()) return 0;
     if (is_ascii_space(text.back())) return 1;
+    // ... and ends with a continuation byte.
+    if (static_cast<unsigned char>(text.back()) < 0x80) return 0;
     for (std::string_view space : kWideSpaces) {
         if (text.ends_with(space)) return space.size();
     }
@@ -127,6 +131,32 @@ bool is_above_one(const DecimalShape& shape) {
     return magnitude + exponent > 0;
 }
 
+// Plain decimals of at most 15 digits without an exponent, the form nearly
+// every number of a panel list takes: the digits make an integer below 2^53
+// and the divisor a power of ten up to 10^15, both exact doubles, so one
+// division rounds exactly once, to the double nearest to the decimal value.
+std::optional<double> parse_plain_decimal(std::string_view body) {
+    constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int fraction_digits = 0;
+    bool seen_point = false;
+    for (const char c : body) {
+        if (is_digit(c)) {
+            if (++digits > 15) return std::nullopt;
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+            if (seen_point) ++fraction_digits;
+        } else if (c == '.' && !seen_point) {
+            seen_point = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0) return std::nullopt;
+    return static_cast<double>(mantissa) / powers_of_ten[fraction_digits];
+}
+
 }  // namespace
 
 std::string_view trim_text(std::string_view text) {
@@ -141,6 +171,9 @@ std::optional<double> parse_number(std::string_view text) {
     if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
         negative = body.front() == '-';
         body.remove_prefix(1);
+    }
+    if (const std::optional<double> plain = parse_plain_decimal(body)) {
+        return negative ? -*plain : *plain;
     }
 
     if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity")) {

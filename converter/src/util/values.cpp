@@ -10,33 +10,68 @@
 namespace dravel {
 namespace {
 
-// Shortest round-trip digits of a finite positive value, and the exponent e
-// with value = 0.d1d2...dn × 10^e.
-struct ShortestDigits {
-    std::string digits;
-    int exponent = 0;
-};
-
-ShortestDigits shortest_digits(double magnitude) {
-    // "d.ddddde±xx": the scientific form carries the shortest digits without
-    // the wrong tail digits that the fixed form prints for large values.
-    char buffer[400];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                      std::chars_format::scientific);
+// Appends the shortest round-trip digits of a finite positive value in
+// positional notation. The scientific form carries those digits without the
+// wrong tail digits that the fixed form prints for large values.
+void append_shortest_digits(std::string& out, double magnitude) {
+    // At most 17 digits, a point and "e-324".
+    char buffer[48];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
+                                            std::chars_format::scientific);
     (void)error;  // cannot fail with this buffer
-    std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-    std::size_t e_pos = text.find('e');
-    ShortestDigits result;
-    for (char c : text.substr(0, e_pos)) {
-        if (c != '.') result.digits.push_back(c);
+    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
+    const std::size_t e_pos = text.find('e');
+    char digits[24];
+    int n = 0;
+    for (const char c : text.substr(0, e_pos)) {
+        if (c != '.') digits[n++] = c;
     }
     std::string_view exponent_text = text.substr(e_pos + 1);
     if (!exponent_text.empty() && exponent_text.front() == '+') exponent_text.remove_prefix(1);
     int scientific_exponent = 0;
     std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(),
                     scientific_exponent);
-    result.exponent = scientific_exponent + 1;
-    return result;
+    // value = 0.d1d2...dn × 10^e
+    const int e = scientific_exponent + 1;
+    if (e <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-e), '0');
+        out.append(digits, static_cast<std::size_t>(n));
+    } else if (e < n) {
+        out.append(digits, static_cast<std::size_t>(e));
+        out += '.';
+        out.append(digits + e, static_cast<std::size_t>(n - e));
+    } else {
+        out.append(digits, static_cast<std::size_t>(n));
+        out.append(static_cast<std::size_t>(e - n), '0');
+    }
+}
+
+// Most values are whole thousandths (every rounded coordinate is). When the
+// magnitude is the double nearest to k/1000 with k below 10^15, the decimal
+// k/1000 has at most 15 significant digits; distinct decimals of at most 15
+// digits never round to the same double, so k/1000 is the shortest
+// round-trip text and can be written from the integer k directly.
+bool append_thousandths(std::string& out, double magnitude) {
+    if (!(magnitude < 1e12)) return false;
+    const double scaled = std::round(magnitude * 1000);
+    if (scaled / 1000 != magnitude) return false;
+    const auto thousandths = static_cast<std::uint64_t>(scaled);
+    char buffer[24];
+    char* end = std::to_chars(buffer, buffer + sizeof buffer, thousandths / 1000).ptr;
+    std::uint64_t fraction = thousandths % 1000;
+    if (fraction != 0) {
+        *end++ = '.';
+        *end++ = static_cast<char>('0' + fraction / 100);
+        fraction %= 100;
+        if (fraction != 0) {
+            *end++ = static_cast<char>('0' + fraction / 10);
+            fraction %= 10;
+            if (fraction != 0) *end++ = static_cast<char>('0' + fraction);
+        }
+    }
+    out.append(buffer, end);
+    return true;
 }
 
 // Splits at every ",", reading the first three parts as numbers; nothing when
@@ -65,29 +100,25 @@ std::optional<Triple> parse_triple(std::string_view text, const Triple& defaults
 
 }  // namespace
 
-std::string number_text(double value) {
-    if (std::isnan(value)) return "NaN";
-    std::string text = std::signbit(value) ? "-" : "";
-    double magnitude = std::fabs(value);
-    if (std::isinf(magnitude)) return text + "inf";
-    if (magnitude == 0) return text + "0";
-
-    ShortestDigits shortest = shortest_digits(magnitude);
-    const std::string& digits = shortest.digits;
-    const int n = static_cast<int>(digits.size());
-    const int e = shortest.exponent;
-    if (e <= 0) {
-        text += "0.";
-        text.append(static_cast<std::size_t>(-e), '0');
-        text += digits;
-    } else if (e < n) {
-        text.append(digits, 0, static_cast<std::size_t>(e));
-        text += '.';
-        text.append(digits, static_cast<std::size_t>(e));
-    } else {
-        text += digits;
-        text.append(static_cast<std::size_t>(e - n), '0');
+void append_number_text(std::string& out, double value) {
+    if (std::isnan(value)) {
+        out += "NaN";
+        return;
     }
+    if (std::signbit(value)) out += '-';
+    const double magnitude = std::fabs(value);
+    if (std::isinf(magnitude)) {
+        out += "inf";
+    } else if (magnitude == 0) {
+        out += '0';
+    } else if (!append_thousandths(out, magnitude)) {
+        append_shortest_digits(out, magnitude);
+    }
+}
+
+std::string number_text(double value) {
+    std::string text;
+    append_number_text(text, value);
     return text;
 }
 
@@ -122,19 +153,29 @@ Triple parse_vector3(std::string_view text) {
     return parse_triple(text, axis).value_or(axis);
 }
 
-std::string escape_attr(std::string_view text) {
+void append_escaped(std::string& out, std::string_view text) {
     // One pass equals the three replacements in turn: "&" is replaced first,
     // so the "&" of "&quot;" and "&lt;" is never escaped again.
+    std::size_t run = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::string_view replacement;
+        switch (text[i]) {
+            case '&': replacement = "&amp;"; break;
+            case '"': replacement = "&quot;"; break;
+            case '<': replacement = "&lt;"; break;
+            default: continue;
+        }
+        out.append(text.data() + run, i - run);
+        out += replacement;
+        run = i + 1;
+    }
+    out.append(text.data() + run, text.size() - run);
+}
+
+std::string escape_attr(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-            case '&': escaped += "&amp;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '<': escaped += "&lt;"; break;
-            default: escaped += c;
-        }
-    }
+    append_escaped(escaped, text);
     return escaped;
 }
 

@@ -15,6 +15,8 @@ struct Triple {
 // Shortest round-trip digits in plain positional notation: "2", "0.0000001",
 // "-0", "NaN", "inf", "-inf". Never an exponent, never locale dependent.
 std::string number_text(double value);
+// The same text, appended to `out`.
+void append_number_text(std::string& out, double value);
 
 // Rounds to thousandths: round(value * 1000) / 1000, halves away from zero.
 double round3(double value);
@@ -35,5 +37,7 @@ Triple parse_vector3(std::string_view text);
 
 // Escapes "&", double quote and "<" (in that order) for an attribute value.
 std::string escape_attr(std::string_view text);
+// The same text, appended to `out`.
+void append_escaped(std::string& out, std::string_view text);
 
 }  // namespace dravel
