@@ -62,8 +62,9 @@ TEST(NearestPointIndex, HandPickedCases) {
 }
 
 // Random lists and queries drawn from a small pool of values, so that ties,
-// duplicates, overflow and every kind of non-finite value meet often; and
-// large lists of ordinary coordinates that exercise deep trees.
+// duplicates, overflow and every kind of non-finite value meet often, in
+// short lists (scanned) and longer ones (searched in the tree); and large
+// lists of ordinary coordinates that exercise deep trees.
 TEST(NearestPointIndex, AgreesWithTheScanOnRandomInputs) {
     std::mt19937_64 random(20240611);
     const double pool[] = {0,    -0.0, 1,    -1,     2,      0.5,   -2.5,   3,  1e-320,
@@ -73,7 +74,7 @@ TEST(NearestPointIndex, AgreesWithTheScanOnRandomInputs) {
 
     for (int round = 0; round < 3000; ++round) {
         const bool exotic = round % 2 == 0;
-        const std::size_t count = random() % 40;
+        const std::size_t count = round % 4 < 2 ? random() % 40 : 40 + random() % 300;
         std::vector<Point> points;
         for (std::size_t i = 0; i < count; ++i) {
             points.push_back(exotic ? Point{pick(), pick()} : Point{small_grid(), small_grid()});

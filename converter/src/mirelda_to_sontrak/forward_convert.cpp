@@ -67,8 +67,9 @@ std::vector<const xml::Element*> select_plates(const xml::Document& document,
 Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* barcodes,
                                      const LogSink& log) {
     DriverOutput output;
-    // The envelope lines and the panels, joined by line feeds.
-    TextBuilder document_text;
+    // The envelope lines and the panels, joined by line feeds. A panel list
+    // converts to about twice its size.
+    TextBuilder document_text(2 * text.size() + 4096);
     document_text.append(xml_declaration);
     document_text.append('\n');
     document_text.append(root_start_tag);

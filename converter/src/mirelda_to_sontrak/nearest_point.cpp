@@ -19,7 +19,8 @@ bool is_finite(const Point& point) { return std::isfinite(point.x) && std::isfin
 
 }  // namespace
 
-NearestPointIndex::NearestPointIndex(const std::vector<Point>& points) {
+NearestPointIndex::NearestPointIndex(const std::vector<Point>& points) : points_(points) {
+    if (points.size() <= longest_scanned) return;
     for (auto& row : first_counting_) row.fill(none);
     for (std::size_t i = 0; i < points.size(); ++i) {
         const Point& point = points[i];
@@ -121,7 +122,23 @@ NearestPointIndex::Candidate NearestPointIndex::nearest_finite(double x, double 
     return {best_index, best_distance};
 }
 
+// The rule by its definition.
+std::size_t NearestPointIndex::scan(double x, double y) const {
+    if (points_.empty()) return 0;
+    std::size_t best = 0;
+    double best_distance = squared_distance(points_[0], x, y);
+    for (std::size_t i = 1; i < points_.size(); ++i) {
+        const double distance = squared_distance(points_[i], x, y);
+        if (distance < best_distance || (std::isnan(best_distance) && !std::isnan(distance))) {
+            best = i;
+            best_distance = distance;
+        }
+    }
+    return best;
+}
+
 std::size_t NearestPointIndex::nearest(double x, double y) const {
+    if (points_.size() <= longest_scanned) return scan(x, y);
     // Every distance from a position with a NaN coordinate is NaN.
     if (std::isnan(x) || std::isnan(y)) return 0;
 

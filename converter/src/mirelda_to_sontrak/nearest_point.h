@@ -26,7 +26,8 @@ inline double squared_distance(const Point& a, double x, double y) {
 // NaN) is infinitely far, and a point with a NaN coordinate never counts;
 // seen from an infinite position every finite point is infinitely far, and
 // which non-finite points give NaN depends only on the signs of the
-// infinities involved.
+// infinities involved. Short lists, most outlines among them, are scanned.
+// The list must outlive the index.
 class NearestPointIndex {
 public:
     explicit NearestPointIndex(const std::vector<Point>& points);
@@ -46,6 +47,10 @@ private:
         double distance;
     };
     Candidate nearest_finite(double x, double y) const;
+    std::size_t scan(double x, double y) const;
+
+    static constexpr std::size_t longest_scanned = 48;
+    const std::vector<Point>& points_;
 
     // Finite points, arranged as an implicit k-d tree: the median of each
     // range splits it, on x at even depths and on y at odd ones.

@@ -26,34 +26,45 @@ void start_line(std::string& out, std::string_view text) {
     out += text;
 }
 
-// ` Value="x y 0"`: every vertex is written at z 0.
-void append_position(std::string& out, double x, double y) {
-    out += " Value=\""sv;
-    append_number_text(out, x);
-    out += ' ';
-    append_number_text(out, y);
-    out += " 0\""sv;
+char* put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
+
+// ` Value="x y 0" />`, assembled in one piece: vertices make up most of the
+// document. Every vertex is written at z 0.
+constexpr std::size_t position_length = 2 * max_number_text_length + 24;
+void append_position_and_end(std::string& out, double x, double y) {
+    char text[position_length];
+    char* end = put(text, " Value=\"");
+    end = write_number_text(end, x);
+    *end++ = ' ';
+    end = write_number_text(end, y);
+    end = put(end, " 0\" />");
+    out.append(text, end);
 }
 
 void append_plain_vertex(std::string& out, const Point& point) {
-    start_line(out, "        <Vertex");
-    append_position(out, point.x, point.y);
-    out += " />"sv;
-}
-
-void append_full_vertex(std::string& out, const OutlineVertex& vertex) {
-    start_line(out, "        <Vertex");
-    append_escaped_attribute(out, "LineType", vertex.line_type);
-    append_position(out, vertex.x, vertex.y);
-    append_escaped_attribute(out, "FB", vertex.edge_text);
-    out += " />"sv;
+    out += "\n        <Vertex"sv;
+    append_position_and_end(out, point.x, point.y);
 }
 
 void append_typed_vertex(std::string& out, std::string_view line_type, const Point& point) {
-    start_line(out, "        <Vertex");
-    append_escaped_attribute(out, "LineType", line_type);
-    append_position(out, point.x, point.y);
-    out += " />"sv;
+    out += "\n        <Vertex LineType=\""sv;
+    append_escaped(out, line_type);
+    out += '"';
+    append_position_and_end(out, point.x, point.y);
+}
+
+void append_full_vertex(std::string& out, const OutlineVertex& vertex) {
+    out += "\n        <Vertex LineType=\""sv;
+    append_escaped(out, vertex.line_type);
+    out += "\" Value=\""sv;
+    char text[position_length];
+    char* end = write_number_text(text, vertex.x);
+    *end++ = ' ';
+    end = write_number_text(end, vertex.y);
+    end = put(end, " 0\" FB=\"");
+    out.append(text, end);
+    append_escaped(out, vertex.edge_text);
+    out += "\" />"sv;
 }
 
 bool is_negative(const Contour& contour) {

@@ -68,7 +68,8 @@ std::vector<const xml::Element*> select_panels(const xml::Document& document,
 Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* barcodes,
                                      const LogSink& log) {
     DriverOutput output;
-    TextBuilder document_text;
+    // A production document converts to about half its size.
+    TextBuilder document_text(text.size() / 2 + 4096);
     document_text.append(envelope_start);
     {
         auto document = xml::parse_document(text);

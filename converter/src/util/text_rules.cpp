@@ -136,8 +136,8 @@ bool is_above_one(const DecimalShape& shape) {
 // and the divisor a power of ten up to 10^15, both exact doubles, so one
 // division rounds exactly once, to the double nearest to the decimal value.
 std::optional<double> parse_plain_decimal(std::string_view body) {
-    constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     std::uint64_t mantissa = 0;
     int digits = 0;
     int fraction_digits = 0;

@@ -1,5 +1,6 @@
 #include "util/values.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -10,10 +11,10 @@
 namespace dravel {
 namespace {
 
-// Appends the shortest round-trip digits of a finite positive value in
+// Writes the shortest round-trip digits of a finite positive value in
 // positional notation. The scientific form carries those digits without the
 // wrong tail digits that the fixed form prints for large values.
-void append_shortest_digits(std::string& out, double magnitude) {
+char* write_shortest_digits(char* out, double magnitude) {
     // At most 17 digits, a point and "e-324".
     char buffer[48];
     const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
@@ -34,17 +35,19 @@ void append_shortest_digits(std::string& out, double magnitude) {
     // value = 0.d1d2...dn × 10^e
     const int e = scientific_exponent + 1;
     if (e <= 0) {
-        out += "0.";
-        out.append(static_cast<std::size_t>(-e), '0');
-        out.append(digits, static_cast<std::size_t>(n));
+        *out++ = '0';
+        *out++ = '.';
+        out = std::fill_n(out, -e, '0');
+        out = std::copy_n(digits, n, out);
     } else if (e < n) {
-        out.append(digits, static_cast<std::size_t>(e));
-        out += '.';
-        out.append(digits + e, static_cast<std::size_t>(n - e));
+        out = std::copy_n(digits, e, out);
+        *out++ = '.';
+        out = std::copy_n(digits + e, n - e, out);
     } else {
-        out.append(digits, static_cast<std::size_t>(n));
-        out.append(static_cast<std::size_t>(e - n), '0');
+        out = std::copy_n(digits, n, out);
+        out = std::fill_n(out, e - n, '0');
     }
+    return out;
 }
 
 // Most values are whole thousandths (every rounded coordinate is). When the
@@ -52,26 +55,24 @@ void append_shortest_digits(std::string& out, double magnitude) {
 // k/1000 has at most 15 significant digits; distinct decimals of at most 15
 // digits never round to the same double, so k/1000 is the shortest
 // round-trip text and can be written from the integer k directly.
-bool append_thousandths(std::string& out, double magnitude) {
-    if (!(magnitude < 1e12)) return false;
+char* write_thousandths(char* out, double magnitude) {
+    if (!(magnitude < 1e12)) return nullptr;
     const double scaled = std::round(magnitude * 1000);
-    if (scaled / 1000 != magnitude) return false;
+    if (scaled / 1000 != magnitude) return nullptr;
     const auto thousandths = static_cast<std::uint64_t>(scaled);
-    char buffer[24];
-    char* end = std::to_chars(buffer, buffer + sizeof buffer, thousandths / 1000).ptr;
+    out = std::to_chars(out, out + 24, thousandths / 1000).ptr;
     std::uint64_t fraction = thousandths % 1000;
     if (fraction != 0) {
-        *end++ = '.';
-        *end++ = static_cast<char>('0' + fraction / 100);
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + fraction / 100);
         fraction %= 100;
         if (fraction != 0) {
-            *end++ = static_cast<char>('0' + fraction / 10);
+            *out++ = static_cast<char>('0' + fraction / 10);
             fraction %= 10;
-            if (fraction != 0) *end++ = static_cast<char>('0' + fraction);
+            if (fraction != 0) *out++ = static_cast<char>('0' + fraction);
         }
     }
-    out.append(buffer, end);
-    return true;
+    return out;
 }
 
 // Splits at every ",", reading the first three parts as numbers; nothing when
@@ -100,20 +101,22 @@ std::optional<Triple> parse_triple(std::string_view text, const Triple& defaults
 
 }  // namespace
 
-void append_number_text(std::string& out, double value) {
-    if (std::isnan(value)) {
-        out += "NaN";
-        return;
-    }
-    if (std::signbit(value)) out += '-';
+char* write_number_text(char* out, double value) {
+    if (std::isnan(value)) return std::copy_n("NaN", 3, out);
+    if (std::signbit(value)) *out++ = '-';
     const double magnitude = std::fabs(value);
-    if (std::isinf(magnitude)) {
-        out += "inf";
-    } else if (magnitude == 0) {
-        out += '0';
-    } else if (!append_thousandths(out, magnitude)) {
-        append_shortest_digits(out, magnitude);
+    if (std::isinf(magnitude)) return std::copy_n("inf", 3, out);
+    if (magnitude == 0) {
+        *out++ = '0';
+        return out;
     }
+    if (char* end = write_thousandths(out, magnitude)) return end;
+    return write_shortest_digits(out, magnitude);
+}
+
+void append_number_text(std::string& out, double value) {
+    char buffer[max_number_text_length];
+    out.append(buffer, write_number_text(buffer, value));
 }
 
 std::string number_text(double value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -17,6 +18,11 @@ struct Triple {
 std::string number_text(double value);
 // The same text, appended to `out`.
 void append_number_text(std::string& out, double value);
+// The same text, written at `out`, which must have room for
+// max_number_text_length characters; returns the end of the text.
+// The longest is "-0." and 324 decimal places (a subnormal value).
+inline constexpr std::size_t max_number_text_length = 340;
+char* write_number_text(char* out, double value);
 
 // Rounds to thousandths: round(value * 1000) / 1000, halves away from zero.
 double round3(double value);

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <unordered_map>
@@ -154,6 +156,39 @@ std::string shown_character(std::string_view text, std::size_t offset) {
     const CodePoint c = decode_at(text, offset);
     if (c.value < 0x20 || c.value == 0x7F) return escaped_character(c.value);
     return std::string(text.substr(offset, c.length));
+}
+
+struct ByteCounts {
+    std::size_t first = 0;
+    std::size_t second = 0;
+};
+
+// How often two byte values occur in the text, eight bytes at a time: a byte
+// of x = word ^ pattern is zero exactly where the word holds the value, and
+// ((x & 0x7F..) + 0x7F..) | x has the high bit of such a byte clear and of
+// every other byte set.
+ByteCounts count_bytes(std::string_view text, char first, char second) {
+    constexpr std::uint64_t low_bits = 0x7F7F7F7F7F7F7F7Full;
+    constexpr std::uint64_t high_bits = 0x8080808080808080ull;
+    constexpr std::uint64_t ones = 0x0101010101010101ull;
+    const auto zero_bytes = [&](std::uint64_t x) {
+        return std::popcount(~(((x & low_bits) + low_bits) | x) & high_bits);
+    };
+    const std::uint64_t first_pattern = ones * static_cast<unsigned char>(first);
+    const std::uint64_t second_pattern = ones * static_cast<unsigned char>(second);
+    ByteCounts counts;
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, sizeof word);
+        counts.first += static_cast<std::size_t>(zero_bytes(word ^ first_pattern));
+        counts.second += static_cast<std::size_t>(zero_bytes(word ^ second_pattern));
+    }
+    for (; i < text.size(); ++i) {
+        counts.first += text[i] == first;
+        counts.second += text[i] == second;
+    }
+    return counts;
 }
 
 struct QualifiedName {
@@ -368,12 +403,10 @@ Result<Document> Parser::run() {
 // least five, so the bounds are never too small. Reserving is only a speed-up:
 // when the address space is not there, the arrays grow as they go.
 void Parser::reserve_arrays() {
-    const auto occurrences = [&](char c) {
-        return static_cast<std::size_t>(std::count(text_.begin(), text_.end(), c));
-    };
+    const ByteCounts counts = count_bytes(text_, '<', '=');
     try {
-        document_.elements.reserve(std::min(occurrences('<'), text_.size() / 3));
-        document_.attributes.reserve(std::min(occurrences('='), text_.size() / 5));
+        document_.elements.reserve(std::min(counts.first, text_.size() / 3));
+        document_.attributes.reserve(std::min(counts.second, text_.size() / 5));
     } catch (const std::bad_alloc&) {
     }
 }
