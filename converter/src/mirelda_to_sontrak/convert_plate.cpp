@@ -1,5 +1,8 @@
 #include "mirelda_to_sontrak/convert_plate.h"
 
+#include <cstddef>
+#include <vector>
+
 #include "mirelda_to_sontrak/face_assignment.h"
 #include "mirelda_to_sontrak/grooves.h"
 #include "mirelda_to_sontrak/holes_and_slots.h"
@@ -8,6 +11,29 @@
 #include "mirelda_to_sontrak/plate_outline.h"
 
 namespace dravel {
+namespace {
+
+std::size_t point_count(const std::vector<Contour>& contours) {
+    std::size_t count = 0;
+    for (const Contour& contour : contours) count += contour.size();
+    return count;
+}
+
+// Roughly the size of the panel text, so that it is not copied while it
+// grows: four lines of about 55 characters per outline vertex and face, and
+// one line per drill, slot and inner-line vertex.
+std::size_t expected_panel_size(std::size_t outline_points, const FaceFeatures& front,
+                                const FaceFeatures& back) {
+    std::size_t size = 1024;
+    for (const FaceFeatures* face : {&front, &back}) {
+        const std::size_t path = outline_points + 3 * point_count(face->through_contours);
+        size += 256 + 220 * path + 64 * point_count(face->inner_lines) +
+                160 * (face->drills.size() + face->slots.size());
+    }
+    return size;
+}
+
+}  // namespace
 
 std::optional<std::string> convert_plate(const xml::Document& document, const xml::Element& plate,
                                          double width, double depth, const LogSink& log) {
@@ -40,6 +66,7 @@ std::optional<std::string> convert_plate(const xml::Document& document, const xm
                                             depth);
 
     std::string text = panel_produc_start_tag(header);
+    text.reserve(expected_panel_size(outline.points.size(), front, back));
     text += '\n';
     append_panel_face(text, 0, header.barcode0, front, outline.points, outline.vertices, cutting);
     if (has_features(back)) {

@@ -157,7 +157,9 @@ std::string panel_produc_start_tag(const PlateHeader& header) {
     const std::string depth = number_text(header.depth);
     const std::string thickness = number_text(header.thickness);
 
+    // Runs of attributes with fixed values are written as one text each.
     std::string tag = "  <PanelProduc";
+    tag.reserve(1024);
     append_escaped_attribute(tag, "Name", header.name);
     append_escaped_attribute(tag, "Barcode0", header.barcode0);
     append_escaped_attribute(tag, "Barcode1", header.barcode1);
@@ -168,47 +170,25 @@ std::string panel_produc_start_tag(const PlateHeader& header) {
     append_number_attribute(tag, "CutDepth", cut_depth(header));
     append_escaped_attribute(tag, "Material", header.material_text);
     append_attribute(tag, "FBFace", header.fbface_text);
-    append_attribute(tag, "FBWidth", "18 18 18 18");
-    append_attribute(tag, "FBDescription", "");
-    append_attribute(tag, "roomName", "");
-    append_attribute(tag, "roomNum", "");
+    tag += R"( FBWidth="18 18 18 18" FBDescription="" roomName="" roomNum="")";
     append_escaped_attribute(tag, "OrderNo", header.order_number);
     append_escaped_attribute(tag, "SubOrderNO", header.sub_order_number);
     append_escaped_attribute(tag, "ProductName", header.product_name);
-    append_attribute(tag, "OrderTime", "");
-    append_attribute(tag, "DeliveryTime", "");
+    tag += R"( OrderTime="" DeliveryTime="")";
     append_escaped_attribute(tag, "CustomerName", header.customer_name);
-    append_attribute(tag, "CustomerAddress", "");
-    append_attribute(tag, "CustomerTel", "");
-    append_attribute(tag, "Store", "");
-    append_attribute(tag, "StoreAddress", "");
-    append_attribute(tag, "StoreTel", "");
-    append_attribute(tag, "Designer", "");
-    append_attribute(tag, "DesignerTel", "");
+    tag += R"( CustomerAddress="" CustomerTel="" Store="" StoreAddress="" StoreTel="")"
+           R"( Designer="" DesignerTel="")";
     append_escaped_attribute(tag, "CstName", header.cabinet_name);
     append_escaped_attribute(tag, "CstCode", header.cabinet_code);
     append_escaped_attribute(tag, "CstIndex", header.cabinet_code);
     append_attribute(tag, "CstWidth", width);
     append_attribute(tag, "CstDepth", depth);
     append_attribute(tag, "CstHeight", thickness);
-    append_attribute(tag, "CstCount", "1");
-    append_attribute(tag, "FcName", "");
-    append_attribute(tag, "FcCode", "");
-    append_attribute(tag, "FcWidth", "0");
-    append_attribute(tag, "FcDepth", "0");
-    append_attribute(tag, "FcHeight", "0");
-    append_attribute(tag, "Direction", "+Z");
-    append_attribute(tag, "TextureDir", "0");
-    append_attribute(tag, "HasTexDir", "1");
-    append_attribute(tag, "HorizatalFlag", "");
-    append_attribute(tag, "ExprW", "");
-    append_attribute(tag, "ExprD", "");
-    append_attribute(tag, "VirtualPanel", "");
+    tag += R"( CstCount="1" FcName="" FcCode="" FcWidth="0" FcDepth="0" FcHeight="0")"
+           R"( Direction="+Z" TextureDir="0" HasTexDir="1" HorizatalFlag="" ExprW="" ExprD="")"
+           R"( VirtualPanel="")";
     append_escaped_attribute(tag, "Remark", header.remark);
-    append_attribute(tag, "FBImage", "");
-    append_attribute(tag, "PanelOrDoor", "Panel");
-    append_attribute(tag, "Count", "1");
-    tag += " >";
+    tag += R"( FBImage="" PanelOrDoor="Panel" Count="1" >)";
     return tag;
 }
 

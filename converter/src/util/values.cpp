@@ -57,9 +57,9 @@ char* write_shortest_digits(char* out, double magnitude) {
 // round-trip text and can be written from the integer k directly.
 char* write_thousandths(char* out, double magnitude) {
     if (!(magnitude < 1e12)) return nullptr;
-    const double scaled = std::round(magnitude * 1000);
-    if (scaled / 1000 != magnitude) return nullptr;
-    const auto thousandths = static_cast<std::uint64_t>(scaled);
+    // Any nearby integer serves as the candidate: the test below decides.
+    const auto thousandths = static_cast<std::uint64_t>(magnitude * 1000 + 0.5);
+    if (static_cast<double>(thousandths) / 1000 != magnitude) return nullptr;
     out = std::to_chars(out, out + 24, thousandths / 1000).ptr;
     std::uint64_t fraction = thousandths % 1000;
     if (fraction != 0) {

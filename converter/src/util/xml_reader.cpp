@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <charconv>
 #include <cstddef>
 #include <cstring>
@@ -166,13 +165,15 @@ struct ByteCounts {
 // How often two byte values occur in the text, eight bytes at a time: a byte
 // of x = word ^ pattern is zero exactly where the word holds the value, and
 // ((x & 0x7F..) + 0x7F..) | x has the high bit of such a byte clear and of
-// every other byte set.
+// every other byte set. The multiplication adds up the flags of the eight
+// bytes in the top byte.
 ByteCounts count_bytes(std::string_view text, char first, char second) {
     constexpr std::uint64_t low_bits = 0x7F7F7F7F7F7F7F7Full;
     constexpr std::uint64_t high_bits = 0x8080808080808080ull;
     constexpr std::uint64_t ones = 0x0101010101010101ull;
     const auto zero_bytes = [&](std::uint64_t x) {
-        return std::popcount(~(((x & low_bits) + low_bits) | x) & high_bits);
+        const std::uint64_t flags = (~(((x & low_bits) + low_bits) | x) & high_bits) >> 7;
+        return static_cast<std::size_t>((flags * ones) >> 56);
     };
     const std::uint64_t first_pattern = ones * static_cast<unsigned char>(first);
     const std::uint64_t second_pattern = ones * static_cast<unsigned char>(second);
@@ -181,8 +182,8 @@ ByteCounts count_bytes(std::string_view text, char first, char second) {
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + i, sizeof word);
-        counts.first += static_cast<std::size_t>(zero_bytes(word ^ first_pattern));
-        counts.second += static_cast<std::size_t>(zero_bytes(word ^ second_pattern));
+        counts.first += zero_bytes(word ^ first_pattern);
+        counts.second += zero_bytes(word ^ second_pattern);
     }
     for (; i < text.size(); ++i) {
         counts.first += text[i] == first;
@@ -338,6 +339,23 @@ bool Parser::read_name(std::size_t start, std::size_t& end) const {
 }
 
 bool Parser::read_qualified_name(std::size_t start, QualifiedName& name) const {
+    // Nearly every name is plain ASCII without a prefix: a letter or '_',
+    // then letters, digits, '-', '_' and '.'. Anything else takes the
+    // general way below from the start.
+    if (start < text_.size()) {
+        const char first = text_[start];
+        if ((byte_class(first) & ascii_name) && !(first >= '0' && first <= '9') && first != '-' &&
+            first != '.') {
+            std::size_t end = start + 1;
+            while (end < text_.size() && (byte_class(text_[end]) & ascii_name)) ++end;
+            if (end == text_.size() || (text_[end] != ':' && static_cast<unsigned char>(text_[end]) < 0x80)) {
+                name.prefix = text_.substr(start, 0);  // empty, but where the name starts
+                name.local = text_.substr(start, end - start);
+                name.end = end;
+                return true;
+            }
+        }
+    }
     std::size_t i = start;
     std::size_t colon = std::string_view::npos;
     while (i < text_.size()) {
