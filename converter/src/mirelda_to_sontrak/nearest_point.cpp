@@ -46,28 +46,56 @@ NearestPointIndex::NearestPointIndex(const std::vector<Point>& points) : points_
     }
 
     // Median splits, range by range; the ranges wait on an explicit stack.
-    struct Range {
+    ranges_.resize(tree_.size());
+    struct Span {
         std::size_t low;
         std::size_t high;
-        std::size_t depth;
     };
-    std::vector<Range> ranges{{0, tree_.size(), 0}};
-    while (!ranges.empty()) {
-        const Range range = ranges.back();
-        ranges.pop_back();
-        if (range.high - range.low < 2) continue;
-        const std::size_t middle = range.low + (range.high - range.low) / 2;
-        const bool on_y = range.depth % 2 == 1;
-        std::nth_element(tree_.begin() + static_cast<std::ptrdiff_t>(range.low),
+    std::vector<Span> spans{{0, tree_.size()}};
+    while (!spans.empty()) {
+        const Span span = spans.back();
+        spans.pop_back();
+        if (span.low == span.high) continue;
+        Range range{tree_[span.low].x, tree_[span.low].x, tree_[span.low].y, tree_[span.low].y,
+                    tree_[span.low].index, false};
+        for (std::size_t i = span.low; i < span.high; ++i) {
+            const Entry& entry = tree_[i];
+            range.low_x = std::min(range.low_x, entry.x);
+            range.high_x = std::max(range.high_x, entry.x);
+            range.low_y = std::min(range.low_y, entry.y);
+            range.high_y = std::max(range.high_y, entry.y);
+            range.first_index = std::min(range.first_index, entry.index);
+        }
+        // The wider side: points along a line or a narrow band would make
+        // splits across it useless.
+        range.split_on_y = range.high_y - range.low_y > range.high_x - range.low_x;
+        const std::size_t middle = span.low + (span.high - span.low) / 2;
+        const bool on_y = range.split_on_y;
+        std::nth_element(tree_.begin() + static_cast<std::ptrdiff_t>(span.low),
                          tree_.begin() + static_cast<std::ptrdiff_t>(middle),
-                         tree_.begin() + static_cast<std::ptrdiff_t>(range.high),
+                         tree_.begin() + static_cast<std::ptrdiff_t>(span.high),
                          [on_y](const Entry& a, const Entry& b) {
                              return on_y ? a.y < b.y : a.x < b.x;
                          });
-        ranges.push_back({range.low, middle, range.depth + 1});
-        ranges.push_back({middle + 1, range.high, range.depth + 1});
+        ranges_[middle] = range;
+        spans.push_back({span.low, middle});
+        spans.push_back({middle + 1, span.high});
     }
 }
+
+namespace {
+
+// A lower bound on squared_distance from (x, y) to any point of the box.
+// Rounding is monotonic: a point at least `gap` away along an axis has a
+// computed difference of at least the computed gap, and squares and sums
+// keep that order, so no point of the box can come out nearer.
+double box_distance(double low_x, double high_x, double low_y, double high_y, double x, double y) {
+    const double gap_x = x < low_x ? low_x - x : (x > high_x ? x - high_x : 0.0);
+    const double gap_y = y < low_y ? low_y - y : (y > high_y ? y - high_y : 0.0);
+    return gap_x * gap_x + gap_y * gap_y;
+}
+
+}  // namespace
 
 // The nearest finite point, the smallest index on a tie; its index is
 // `none` without finite points.
@@ -75,24 +103,42 @@ NearestPointIndex::Candidate NearestPointIndex::nearest_finite(double x, double 
     double best_distance = std::numeric_limits<double>::infinity();
     std::size_t best_index = none;
 
-    // A range waits with a lower bound on the distance of all its points.
-    // Rounding is monotonic: a point at least `gap` beyond the query along
-    // an axis has a computed squared distance of at least gap·gap, so a
-    // range is passed over only when that bound exceeds the best distance
-    // strictly (an equal distance could still belong to an earlier point).
+    // A range waits with the lower bound of its box. It is passed over when
+    // no point in it can beat the best so far: the bound is larger, or equal
+    // while every index in the range is larger. Among two waiting siblings
+    // the more promising one goes first, so that ties among many equal
+    // points resolve quickly too.
     struct Pending {
         std::size_t low;
         std::size_t high;
-        std::size_t depth;
         double bound;
     };
+    const auto can_win = [&](const Pending& pending) {
+        if (pending.low == pending.high) return false;
+        const std::size_t first = ranges_[pending.low + (pending.high - pending.low) / 2].first_index;
+        return pending.bound < best_distance ||
+               (pending.bound == best_distance && first < best_index);
+    };
+    const auto pending_range = [&](std::size_t low, std::size_t high) {
+        if (low == high) return Pending{low, high, 0.0};
+        const Range& range = ranges_[low + (high - low) / 2];
+        return Pending{low, high,
+                       box_distance(range.low_x, range.high_x, range.low_y, range.high_y, x, y)};
+    };
+    const auto goes_first = [&](const Pending& a, const Pending& b) {
+        if (a.low == a.high || b.low == b.high) return b.low == b.high;
+        if (a.bound != b.bound) return a.bound < b.bound;
+        return ranges_[a.low + (a.high - a.low) / 2].first_index <
+               ranges_[b.low + (b.high - b.low) / 2].first_index;
+    };
+
     // Depth-first, at most one waiting sibling per level of the tree.
     Pending stack[2 * std::numeric_limits<std::size_t>::digits + 2];
     std::size_t waiting = 0;
-    stack[waiting++] = {0, tree_.size(), 0, 0.0};
+    stack[waiting++] = pending_range(0, tree_.size());
     while (waiting > 0) {
         const Pending range = stack[--waiting];
-        if (range.low >= range.high || range.bound > best_distance) continue;
+        if (!can_win(range)) continue;
         const std::size_t middle = range.low + (range.high - range.low) / 2;
         const Entry& entry = tree_[middle];
         const double distance = squared_distance({entry.x, entry.y}, x, y);
@@ -100,24 +146,11 @@ NearestPointIndex::Candidate NearestPointIndex::nearest_finite(double x, double 
             best_distance = distance;
             best_index = entry.index;
         }
-        if (range.high - range.low == 1) continue;
-
-        const bool on_y = range.depth % 2 == 1;
-        const double split = on_y ? entry.y : entry.x;
-        const double query = on_y ? y : x;
-        Pending lower{range.low, middle, range.depth + 1, range.bound};
-        Pending upper{middle + 1, range.high, range.depth + 1, range.bound};
-        if (query <= split) {
-            const double gap = split - query;
-            upper.bound = std::max(range.bound, gap * gap);
-            stack[waiting++] = upper;
-            stack[waiting++] = lower;
-        } else {
-            const double gap = query - split;
-            lower.bound = std::max(range.bound, gap * gap);
-            stack[waiting++] = lower;
-            stack[waiting++] = upper;
-        }
+        const Pending lower = pending_range(range.low, middle);
+        const Pending upper = pending_range(middle + 1, range.high);
+        const bool lower_first = goes_first(lower, upper);
+        stack[waiting++] = lower_first ? upper : lower;
+        stack[waiting++] = lower_first ? lower : upper;
     }
     return {best_index, best_distance};
 }

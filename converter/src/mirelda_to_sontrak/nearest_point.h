@@ -41,6 +41,15 @@ private:
         double y;
         std::size_t index;
     };
+    // What the search knows of a range of the tree before entering it.
+    struct Range {
+        double low_x;
+        double high_x;
+        double low_y;
+        double high_y;
+        std::size_t first_index;  // the smallest point index in the range
+        bool split_on_y;          // the axis its middle entry divides
+    };
 
     struct Candidate {
         std::size_t index;
@@ -53,8 +62,10 @@ private:
     const std::vector<Point>& points_;
 
     // Finite points, arranged as an implicit k-d tree: the median of each
-    // range splits it, on x at even depths and on y at odd ones.
+    // range splits it along the range's wider side. `ranges_` describes the
+    // range whose middle entry stands at the same position.
     std::vector<Entry> tree_;
+    std::vector<Range> ranges_;
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
     std::size_t first_finite_ = none;
     // The first point with an infinite coordinate and no NaN.
