@@ -1,18 +1,25 @@
 // Writes a realistic, deterministic Mirelda panel list for benchmarks and
-// scale tests: bandings, contours with arcs and polyline arcs, holes on both
-// faces, slottings, grooves of every kind and Chinese names.
+// scale tests: bandings, contours with true arcs and polyline arcs in both
+// orientations (and plates without one), holes on both faces and on the
+// edges, slottings, grooves of every kind (round slots, rectangles, through
+// contours, inner lines, duplicates on the same and on the other face),
+// plates machined from the back only, and Chinese names. Coordinates are
+// written in thousandths, as panel software writes them; 100,000 plates make
+// about 200 MB.
 //
 //   generate_panels OUT.xml [--plates N] [--seed S] [--grooves G] [--contour-vertices V]
 //
 // --grooves and --contour-vertices make every plate carry that many grooves or
 // outline vertices (for single-plate scaling runs).
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -41,7 +48,7 @@ private:
 
 void put_number(std::string& out, double value) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::round(value * 1000) / 1000);
     out.append(buffer, result.ptr);
 }
 
@@ -78,9 +85,8 @@ void put_number_attribute(std::string& out, std::string_view name, double value)
 }
 
 void put_segment(std::string& out, double x0, double y0, double x1, double y1, double radius,
-                 int direction, double cx, double cy, std::string_view fb, int indent,
+                 int direction, double cx, double cy, std::string_view fb,
                  double z = 0) {
-    out.append(static_cast<std::size_t>(indent), ' ');
     out += "<point startpoint=\"";
     put_triple(out, x0, y0, z);
     out += "\" endpoint=\"";
@@ -109,51 +115,74 @@ struct Options {
     int contour_vertices = 0;   // 0: rectangle or arc-cornered contour
 };
 
+struct Segment {
+    double x0, y0, x1, y1;
+    double radius = 0;
+    int direction = 3;
+    double cx = 0, cy = 0;
+    std::string_view fb = "1";
+};
+
+// The plate contour. Most software writes it counter-clockwise; some plates
+// come the other way round, and a few have none (the plate is its rectangle).
 void put_outline(std::string& out, Random& random, const Options& options, double w, double d) {
-    out += "        <points>\n";
+    if (options.contour_vertices == 0 && random.chance(5)) return;
+    std::vector<Segment> segments;
+    const double pi = 3.14159265358979323846;
     if (options.contour_vertices > 0) {
         // A polygon approximating an ellipse: many short straight segments.
         const int n = options.contour_vertices;
-        const double pi = 3.14159265358979323846;
         for (int i = 0; i < n; ++i) {
             const double a0 = 2 * pi * i / n;
             const double a1 = 2 * pi * (i + 1) / n;
-            put_segment(out, w / 2 + w / 2 * std::cos(a0), d / 2 + d / 2 * std::sin(a0),
-                        w / 2 + w / 2 * std::cos(a1), d / 2 + d / 2 * std::sin(a1), 0, 3, 0, 0, "1",
-                        10);
+            segments.push_back({w / 2 + w / 2 * std::cos(a0), d / 2 + d / 2 * std::sin(a0),
+                                w / 2 + w / 2 * std::cos(a1), d / 2 + d / 2 * std::sin(a1)});
         }
     } else if (random.chance(25)) {
         // One rounded corner as a true arc, one as a polyline arc.
         const double r = random.between(40, 120);
-        put_segment(out, 0, 0, w - r, 0, 0, 3, 0, 0, "1", 10);
-        put_segment(out, w - r, 0, w, r, r, 2, w - r, r, "1", 10);
-        put_segment(out, w, r, w, d - r, 0, 3, 0, 0, "0", 10);
-        const int steps = 12;
-        const double pi = 3.14159265358979323846;
+        segments.push_back({0, 0, w - r, 0});
+        segments.push_back({w - r, 0, w, r, r, 2, w - r, r});
+        segments.push_back({w, r, w, d - r, 0, 3, 0, 0, "0"});
+        const int steps = 9;
         for (int i = 0; i < steps; ++i) {
             const double a0 = pi / 2 * i / steps;
             const double a1 = pi / 2 * (i + 1) / steps;
-            put_segment(out, w - r + r * std::cos(a0), d - r + r * std::sin(a0),
-                        w - r + r * std::cos(a1), d - r + r * std::sin(a1), 0, 3, 0, 0, "1", 10);
+            segments.push_back({w - r + r * std::cos(a0), d - r + r * std::sin(a0),
+                                w - r + r * std::cos(a1), d - r + r * std::sin(a1)});
         }
-        put_segment(out, w - r, d, 0, d, 0, 3, 0, 0, "1", 10);
-        put_segment(out, 0, d, 0, 0, 0, 3, 0, 0, "1", 10);
+        segments.push_back({w - r, d, 0, d});
+        segments.push_back({0, d, 0, 0});
     } else {
-        put_segment(out, 0, 0, w, 0, 0, 3, 0, 0, "1", 10);
-        put_segment(out, w, 0, w, d, 0, 3, 0, 0, "1", 10);
-        put_segment(out, w, d, 0, d, 0, 3, 0, 0, "1", 10);
-        put_segment(out, 0, d, 0, 0, 0, 3, 0, 0, "1", 10);
+        segments.push_back({0, 0, w, 0});
+        segments.push_back({w, 0, w, d});
+        segments.push_back({w, d, 0, d});
+        segments.push_back({0, d, 0, 0});
     }
-    out += "        </points>\n";
+    if (options.contour_vertices == 0 && random.chance(20)) {
+        // Clockwise: the same path backwards, arcs turning the other way.
+        std::reverse(segments.begin(), segments.end());
+        for (Segment& segment : segments) {
+            std::swap(segment.x0, segment.x1);
+            std::swap(segment.y0, segment.y1);
+            if (segment.direction != 3) segment.direction = 3 - segment.direction;
+        }
+    }
+    out += "<points>\n";
+    for (const Segment& segment : segments) {
+        put_segment(out, segment.x0, segment.y0, segment.x1, segment.y1, segment.radius,
+                    segment.direction, segment.cx, segment.cy, segment.fb);
+    }
+    out += "</points>\n";
 }
 
-void put_holes(std::string& out, Random& random, double w, double d, double t) {
-    out += "        <holes>\n";
-    const int count = random.below(12);
+void put_holes(std::string& out, Random& random, double w, double d, double t, bool back_only) {
+    out += "<holes>\n";
+    const int count = random.below(8);
     for (int i = 0; i < count; ++i) {
         const bool vertical = random.chance(70);
-        const bool back = random.chance(30);
-        out += "          <hole point=\"";
+        const bool back = (back_only && vertical) || random.chance(30);
+        out += "<hole point=\"";
         if (vertical) {
             put_triple(out, random.between(20, w - 20), random.between(20, d - 20), back ? t : 0);
         } else {
@@ -171,16 +200,17 @@ void put_holes(std::string& out, Random& random, double w, double d, double t) {
         put_int(out, random.below(40));
         out += "\"/>\n";
     }
-    out += "        </holes>\n";
+    out += "</holes>\n";
 }
 
-void put_slottings(std::string& out, Random& random, double w, double d, double t) {
-    out += "        <slottings>\n";
+void put_slottings(std::string& out, Random& random, double w, double d, double t,
+                   bool back_only) {
+    out += "<slottings>\n";
     const int count = random.below(3);
     for (int i = 0; i < count; ++i) {
-        const bool back = random.chance(30);
+        const bool back = back_only || random.chance(30);
         const double y = random.between(10, d - 10);
-        out += "          <slotting";
+        out += "<slotting";
         put_attribute(out, "positionside", back ? "1" : "0");
         put_number_attribute(out, "slottingstartx", 0);
         put_number_attribute(out, "slottingstarty", y);
@@ -193,51 +223,83 @@ void put_slottings(std::string& out, Random& random, double w, double d, double 
         put_attribute(out, "drilldirection", back ? "(0,0,-1)" : "(0,0,1)");
         out += "/>\n";
     }
-    out += "        </slottings>\n";
+    out += "</slottings>\n";
 }
 
-void put_groove(std::string& out, Random& random, double w, double d, double t) {
-    const bool back = random.chance(25);
-    const bool through = random.chance(30);
-    const double z = back ? t : 0;
-    out += "          <groove";
-    put_number_attribute(out, "depth", through ? t : random.between(3, 10));
-    put_attribute(out, "positionside", back ? "1" : "0");
-    put_attribute(out, "ishole", through ? "1" : "0");
+struct Groove {
+    bool back = false;
+    bool through = false;
+    double depth = 0;
+    int shape = 0;  // rectangle, circle of two half arcs, triangle, slanted open path
+    double x = 0, y = 0, a = 0, b = 0;
+};
+
+Groove random_groove(Random& random, double w, double d, double t, bool back_only) {
+    Groove groove;
+    groove.back = back_only || random.chance(25);
+    groove.through = random.chance(30);
+    groove.depth = groove.through ? t : random.between(3, 10);
+    groove.x = random.between(60, std::max(61.0, w - 60));
+    groove.y = random.between(60, std::max(61.0, d - 60));
+    groove.shape = random.below(4);
+    groove.a = groove.shape == 1 ? random.between(15, 50) : random.between(10, 50);
+    groove.b = random.between(10, 50);
+    return groove;
+}
+
+void put_groove(std::string& out, const Groove& groove, double t) {
+    const double z = groove.back ? t : 0;
+    const double x = groove.x, y = groove.y, a = groove.a, b = groove.b;
+    out += "<groove";
+    put_number_attribute(out, "depth", groove.depth);
+    put_attribute(out, "positionside", groove.back ? "1" : "0");
+    put_attribute(out, "ishole", groove.through ? "1" : "0");
     out += ">\n";
-    const double x = random.between(60, std::max(61.0, w - 60));
-    const double y = random.between(60, std::max(61.0, d - 60));
-    switch (random.below(4)) {
-    case 0: {  // rectangle
-        const double a = random.between(10, 50), b = random.between(10, 50);
-        put_segment(out, x - a, y - b, x + a, y - b, 0, 3, 0, 0, "", 12, z);
-        put_segment(out, x + a, y - b, x + a, y + b, 0, 3, 0, 0, "", 12, z);
-        put_segment(out, x + a, y + b, x - a, y + b, 0, 3, 0, 0, "", 12, z);
-        put_segment(out, x - a, y + b, x - a, y - b, 0, 3, 0, 0, "", 12, z);
+    switch (groove.shape) {
+    case 0:
+        put_segment(out, x - a, y - b, x + a, y - b, 0, 3, 0, 0, "", z);
+        put_segment(out, x + a, y - b, x + a, y + b, 0, 3, 0, 0, "", z);
+        put_segment(out, x + a, y + b, x - a, y + b, 0, 3, 0, 0, "", z);
+        put_segment(out, x - a, y + b, x - a, y - b, 0, 3, 0, 0, "", z);
+        break;
+    case 1:
+        put_segment(out, x + a, y, x - a, y, a, 2, x, y, "", z);
+        put_segment(out, x - a, y, x + a, y, a, 2, x, y, "", z);
+        break;
+    case 2:
+        put_segment(out, x - a, y - a, x + a, y - a, 0, 3, 0, 0, "", z);
+        put_segment(out, x + a, y - a, x, y + a, 0, 3, 0, 0, "", z);
+        put_segment(out, x, y + a, x - a, y - a, 0, 3, 0, 0, "", z);
+        break;
+    default:
+        put_segment(out, x - a, y - a, x + a, y, 0, 3, 0, 0, "", z);
+        put_segment(out, x + a, y, x - a, y + a, 0, 3, 0, 0, "", z);
+        put_segment(out, x - a, y + a, x - a / 2, y, 0, 3, 0, 0, "", z);
         break;
     }
-    case 1: {  // circle as two half arcs
-        const double r = random.between(15, 50);
-        put_segment(out, x + r, y, x - r, y, r, 2, x, y, "", 12, z);
-        put_segment(out, x - r, y, x + r, y, r, 2, x, y, "", 12, z);
-        break;
+    out += "</groove>\n";
+}
+
+// Some grooves come twice: on the same face (drawn twice), or, cut through,
+// once from each face.
+void put_grooves(std::string& out, Random& random, int count, double w, double d, double t,
+                 bool back_only) {
+    if (count == 0) {
+        out += "<grooves/>\n";
+        return;
     }
-    case 2: {  // triangle
-        const double a = random.between(15, 50);
-        put_segment(out, x - a, y - a, x + a, y - a, 0, 3, 0, 0, "", 12, z);
-        put_segment(out, x + a, y - a, x, y + a, 0, 3, 0, 0, "", 12, z);
-        put_segment(out, x, y + a, x - a, y - a, 0, 3, 0, 0, "", 12, z);
-        break;
+    out += "<grooves>\n";
+    for (int i = 0; i < count; ++i) {
+        Groove groove = random_groove(random, w, d, t, back_only);
+        put_groove(out, groove, t);
+        if (random.chance(8)) {
+            put_groove(out, groove, t);
+        } else if (groove.through && random.chance(15)) {
+            groove.back = !groove.back;
+            put_groove(out, groove, t);
+        }
     }
-    default: {  // slanted open path
-        const double a = random.between(15, 50);
-        put_segment(out, x - a, y - a, x + a, y, 0, 3, 0, 0, "", 12, z);
-        put_segment(out, x + a, y, x - a, y + a, 0, 3, 0, 0, "", 12, z);
-        put_segment(out, x - a, y + a, x - a / 2, y, 0, 3, 0, 0, "", 12, z);
-        break;
-    }
-    }
-    out += "          </groove>\n";
+    out += "</grooves>\n";
 }
 
 void put_plate(std::string& out, Random& random, const Options& options, long index) {
@@ -249,7 +311,7 @@ void put_plate(std::string& out, Random& random, const Options& options, long in
     const auto barcode_end = std::to_chars(barcode, barcode + sizeof barcode, 880000000000LL + index);
     const std::string_view code(barcode, static_cast<std::size_t>(barcode_end.ptr - barcode));
 
-    out += "      <plate";
+    out += "<plate";
     put_attribute(out, "orderid", "DD2026-1216");
     put_attribute(out, "ordername", "主卧衣柜");
     put_attribute(out, "dealername", "暂无经销商");
@@ -279,26 +341,23 @@ void put_plate(std::string& out, Random& random, const Options& options, long in
     out += ">\n";
 
     const char* bandings[] = {"0", "0.5", "1", "2"};
-    out += "        <bandings>\n          <banding";
+    out += "<bandings>\n<banding";
     put_attribute(out, "bandingfront", bandings[random.below(4)]);
     put_attribute(out, "bandingback", bandings[random.below(4)]);
     put_attribute(out, "bandingleft", bandings[random.below(4)]);
     put_attribute(out, "bandingright", bandings[random.below(4)]);
-    out += "/>\n        </bandings>\n";
+    out += "/>\n</bandings>\n";
 
-    const int grooves = options.grooves >= 0 ? options.grooves : random.below(4);
-    if (grooves == 0) {
-        out += "        <grooves/>\n";
-    } else {
-        out += "        <grooves>\n";
-        for (int i = 0; i < grooves; ++i) put_groove(out, random, w, d, t);
-        out += "        </grooves>\n";
-    }
-    out += "        <slotlines/>\n";
+    // Now and then every vertical feature lies on the back, and the panel
+    // is turned over.
+    const bool back_only = random.chance(8);
+    const int grooves = options.grooves >= 0 ? options.grooves : random.below(3);
+    put_grooves(out, random, grooves, w, d, t, back_only);
+    out += "<slotlines/>\n";
     put_outline(out, random, options, w, d);
-    put_holes(out, random, w, d, t);
-    put_slottings(out, random, w, d, t);
-    out += "        <corners/>\n      </plate>\n";
+    put_holes(out, random, w, d, t, back_only);
+    put_slottings(out, random, w, d, t, back_only);
+    out += "<corners/>\n</plate>\n";
 }
 
 bool read_number(const char* text, long& value) {
@@ -339,7 +398,7 @@ int main(int argc, char** argv) {
     }
     Random random(options.seed);
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<patchs task=\"\">\n"
-                      "  <patch patchid=\"bench\">\n    <plates>\n";
+                      "<patch patchid=\"bench\">\n<plates>\n";
     for (long i = 0; i < options.plates; ++i) {
         put_plate(out, random, options, i);
         if (out.size() > (1u << 22)) {
@@ -347,7 +406,7 @@ int main(int argc, char** argv) {
             out.clear();
         }
     }
-    out += "    </plates>\n    <bigplates/>\n  </patch>\n</patchs>\n";
+    out += "</plates>\n<bigplates/>\n</patch>\n</patchs>\n";
     std::fwrite(out.data(), 1, out.size(), file);
     return std::fclose(file) == 0 ? 0 : 1;
 }

@@ -1,18 +1,25 @@
 // Feeds arbitrary bytes to the conversion entry in both directions, with and
-// without a barcode list. The first byte picks the mode; with a list, the
-// text up to the first line feed after it holds the barcodes, separated by ",".
+// without a barcode list. A first byte below 4 picks the mode (1: reverse,
+// 2: with a list) and is not part of the input; with a list, the text up to
+// the first line feed after it holds the barcodes, separated by ",". Any
+// other input is converted forward whole, so that plain panel lists serve as
+// seeds.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "main/convert_document.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size == 0) return 0;
-    const std::uint8_t mode = data[0];
-    std::string_view input(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::string_view input(reinterpret_cast<const char*>(data), size);
+    std::uint8_t mode = 0;
+    if (size > 0 && data[0] < 4) {
+        mode = data[0];
+        input.remove_prefix(1);
+    }
 
     std::optional<dravel::BarcodeList> barcodes;
     if (mode & 2) {
@@ -27,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     const auto result = dravel::convert_document(input, (mode & 1) != 0, std::move(barcodes));
+    // A failure is one line of text; a success never converts more than it selects.
+    if (!result.ok() && (result.error().empty() || result.error().find('\n') != std::string::npos)) {
+        __builtin_trap();
+    }
     if (result.ok() && result.value().converted > result.value().total) __builtin_trap();
     return 0;
 }
