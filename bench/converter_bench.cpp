@@ -33,7 +33,7 @@ const std::string& panel_list(long plates) {
 
 void decode(benchmark::State& state) {
     const std::string& bytes = panel_list(state.range(0));
-    for (auto _ : state) benchmark::DoNotOptimize(dravel::decode_input(bytes));
+    for (auto _ : state) benchmark::DoNotOptimize(dravel::decode_input_text(bytes));
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 

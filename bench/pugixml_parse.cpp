@@ -1,7 +1,9 @@
 // Parse-only reference: reads a file and parses it with pugixml, nothing more.
-// Prints the parse time in seconds (file reading excluded).
+// Prints the parse time in seconds, elapsed and processor time (file reading
+// excluded).
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -17,14 +19,16 @@ int main(int argc, char** argv) {
     std::ifstream file(argv[1], std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpu_start = std::clock();
     pugi::xml_document document;
     const pugi::xml_parse_result result =
         document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    const double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
     if (!result) {
         std::fprintf(stderr, "parse failed: %s\n", result.description());
         return 1;
     }
-    std::printf("%.6f\n", elapsed.count());
+    std::printf("%.6f %.6f\n", elapsed.count(), cpu);
     return 0;
 }

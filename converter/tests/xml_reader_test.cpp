@@ -92,8 +92,8 @@ TEST(XmlReader, FindsOnlyUnprefixedAttributes) {
     EXPECT_EQ(attribute(doc, a, "xmlns"), std::nullopt);
     EXPECT_EQ(attribute_text(doc, a, "missing"), "");
     ASSERT_EQ(a.attribute_count, 3u);
-    EXPECT_EQ(doc.attributes[a.first_attribute].prefix, "p");
-    EXPECT_EQ(doc.attributes[a.first_attribute].local_name, "width");
+    EXPECT_EQ(doc.attributes[a.first_attribute].prefix(), "p");
+    EXPECT_EQ(doc.attributes[a.first_attribute].local_name(), "width");
 }
 
 TEST(XmlReader, AcceptsTheOtherKindsOfMarkup) {

@@ -9,6 +9,7 @@
 #include "mirelda_to_sontrak/panel_face.h"
 #include "mirelda_to_sontrak/plate_header.h"
 #include "mirelda_to_sontrak/plate_outline.h"
+#include "util/output_text.h"
 
 namespace dravel {
 namespace {
@@ -19,8 +20,8 @@ std::size_t point_count(const std::vector<Contour>& contours) {
     return count;
 }
 
-// Roughly the size of the panel text, so that it is not copied while it
-// grows: four lines of about 55 characters per outline vertex and face, and
+// Roughly the size of the panel text, so that its text is not copied while
+// it grows: four lines of about 55 characters per outline vertex and face, and
 // one line per drill, slot and inner-line vertex.
 std::size_t expected_panel_size(std::size_t outline_points, const FaceFeatures& front,
                                 const FaceFeatures& back) {
@@ -35,9 +36,9 @@ std::size_t expected_panel_size(std::size_t outline_points, const FaceFeatures& 
 
 }  // namespace
 
-std::optional<std::string> convert_plate(const xml::Document& document, const xml::Element& plate,
-                                         double width, double depth, const LogSink& log) {
-    if (width == 0 || depth == 0) return std::nullopt;
+bool append_plate(std::string& out, const xml::Document& document, const xml::Element& plate,
+                  double width, double depth, const LogSink& log) {
+    if (width == 0 || depth == 0) return false;
 
     const PlateHeader header = read_plate_header(document, plate, width, depth);
 
@@ -65,18 +66,25 @@ std::optional<std::string> convert_plate(const xml::Document& document, const xm
     const Contour cutting = cutting_outline(outline.points, outline.arcs, header.banding, width,
                                             depth);
 
-    std::string text = panel_produc_start_tag(header);
-    text.reserve(expected_panel_size(outline.points.size(), front, back));
-    text += '\n';
-    append_panel_face(text, 0, header.barcode0, front, outline.points, outline.vertices, cutting);
+    reserve_room(out, expected_panel_size(outline.points.size(), front, back));
+    out += panel_produc_start_tag(header);
+    out += '\n';
+    append_panel_face(out, 0, header.barcode0, front, outline.points, outline.vertices, cutting);
     if (has_features(back)) {
         const std::string& back_barcode =
             header.barcode1.empty() ? header.barcode0 : header.barcode1;
-        text += '\n';
-        append_panel_face(text, 5, back_barcode, back, outline.points, outline.vertices, cutting);
+        out += '\n';
+        append_panel_face(out, 5, back_barcode, back, outline.points, outline.vertices, cutting);
     }
-    text += '\n';
-    text += panel_produc_end_line;
+    out += '\n';
+    out += panel_produc_end_line;
+    return true;
+}
+
+std::optional<std::string> convert_plate(const xml::Document& document, const xml::Element& plate,
+                                         double width, double depth, const LogSink& log) {
+    std::string text;
+    if (!append_plate(text, document, plate, width, depth, log)) return std::nullopt;
     return text;
 }
 

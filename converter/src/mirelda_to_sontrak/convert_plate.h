@@ -9,6 +9,11 @@
 namespace dravel {
 
 // The PanelProduc text of one plate (no trailing line feed), or nothing.
+// The same text appended to `out`, which is left alone when there is none;
+// gives whether there is one.
+bool append_plate(std::string& out, const xml::Document& document, const xml::Element& plate,
+                  double width, double depth, const LogSink& log);
+
 std::optional<std::string> convert_plate(const xml::Document& document, const xml::Element& plate,
                                          double width, double depth, const LogSink& log);
 

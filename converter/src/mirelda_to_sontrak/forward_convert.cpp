@@ -5,7 +5,6 @@
 
 #include "mirelda_to_sontrak/convert_plate.h"
 #include "util/output_text.h"
-#include "util/text_builder.h"
 #include "util/text_rules.h"
 
 namespace dravel {
@@ -66,58 +65,58 @@ std::vector<const xml::Element*> select_plates(const xml::Document& document,
 
 Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* barcodes,
                                      const LogSink& log) {
+    auto parsed = xml::parse_document(text);
+    if (!parsed) return fail("XML 解析失败: " + parsed.error());
+    const xml::Document& document = parsed.value();
+
+    const std::vector<const xml::Element*> plates = select_plates(document, barcodes);
+    if (plates.empty()) return fail("未找到任何板件 (<plate>) 数据");
+    const std::string count = integer_text(plates.size());
+
+    if (log) {
+        if (is_selection(barcodes)) {
+            log("已选 " + count + " 块板件，开始转换（共指定 " + integer_text(barcodes->size()) +
+                " 个条码）...");
+        } else {
+            log("找到 " + count + " 块板件，开始转换...");
+        }
+    }
+
     DriverOutput output;
-    // The envelope lines and the panels, joined by line feeds. A panel list
-    // converts to about twice its size.
-    TextBuilder document_text(2 * text.size() + 4096);
-    document_text.append(xml_declaration);
-    document_text.append('\n');
-    document_text.append(root_start_tag);
-    {
-        auto parsed = xml::parse_document(text);
-        if (!parsed) return fail("XML 解析失败: " + parsed.error());
-        const xml::Document& document = parsed.value();
+    output.total = plates.size();
+    // The envelope lines and the panels, joined by line feeds. The panels
+    // are written straight into the document, reserved at once for more than
+    // the usual size (a panel list converts to about twice its size): room
+    // that is never written costs only address space, and the document is
+    // not copied while it grows.
+    std::string& document_text = output.document;
+    reserve_room(document_text, 3 * text.size() + 4096);
+    document_text += xml_declaration;
+    document_text += '\n';
+    document_text += root_start_tag;
+    for (std::size_t i = 0; i < plates.size(); ++i) {
+        const xml::Element& plate = *plates[i];
+        const std::string name = plate_name(document, plate, i + 1);
+        if (log) log("  [" + integer_text(i + 1) + "/" + count + "] 转换: " + name);
 
-        const std::vector<const xml::Element*> plates = select_plates(document, barcodes);
-        if (plates.empty()) return fail("未找到任何板件 (<plate>) 数据");
-        const std::string count = integer_text(plates.size());
-
-        if (log) {
-            if (is_selection(barcodes)) {
-                log("已选 " + count + " 块板件，开始转换（共指定 " +
-                    integer_text(barcodes->size()) + " 个条码）...");
-            } else {
-                log("找到 " + count + " 块板件，开始转换...");
-            }
+        const double width = size_attribute(document, plate, "width");
+        const double depth = size_attribute(document, plate, "depth");
+        if (width == 0 || depth == 0) {
+            output.warnings.push_back("板件 '" + name + "' 尺寸为0，跳过");
+            continue;
         }
-
-        output.total = plates.size();
-        for (std::size_t i = 0; i < plates.size(); ++i) {
-            const xml::Element& plate = *plates[i];
-            const std::string name = plate_name(document, plate, i + 1);
-            if (log) log("  [" + integer_text(i + 1) + "/" + count + "] 转换: " + name);
-
-            const double width = size_attribute(document, plate, "width");
-            const double depth = size_attribute(document, plate, "depth");
-            if (width == 0 || depth == 0) {
-                output.warnings.push_back("板件 '" + name + "' 尺寸为0，跳过");
-                continue;
-            }
-            auto panel = convert_plate(document, plate, width, depth, log);
-            if (!panel) {
-                output.warnings.push_back("板件 '" + name + "' 转换失败，跳过");
-                continue;
-            }
-            document_text.append('\n');
-            document_text.append(*panel);
-            ++output.converted;
+        document_text += '\n';
+        if (!append_plate(document_text, document, plate, width, depth, log)) {
+            document_text.pop_back();
+            output.warnings.push_back("板件 '" + name + "' 转换失败，跳过");
+            continue;
         }
-        if (log) log("转换完成: 成功 " + integer_text(output.converted) + "/" + count + " 块");
-    }  // the parsed document is released before the text is joined
+        ++output.converted;
+    }
+    if (log) log("转换完成: 成功 " + integer_text(output.converted) + "/" + count + " 块");
 
-    document_text.append('\n');
-    document_text.append(root_end_tag);
-    output.document = document_text.take();
+    document_text += '\n';
+    document_text += root_end_tag;
     return output;
 }
 

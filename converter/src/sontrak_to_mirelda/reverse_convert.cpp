@@ -3,7 +3,6 @@
 #include <unordered_set>
 
 #include "util/output_text.h"
-#include "util/text_builder.h"
 #include "util/text_rules.h"
 
 namespace dravel {
@@ -67,37 +66,35 @@ std::vector<const xml::Element*> select_panels(const xml::Document& document,
 
 Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* barcodes,
                                      const LogSink& log) {
+    auto document = xml::parse_document(text);
+    if (!document) return fail("XML 解析失败: " + document.error());
+
+    const std::vector<const xml::Element*> panels = select_panels(document.value(), barcodes);
+    if (panels.empty()) return fail("未找到任何板件 (<PanelProduc>) 数据");
+
+    if (log) log(start_line(panels.size(), barcodes));
     DriverOutput output;
-    // A production document converts to about half its size.
-    TextBuilder document_text(text.size() / 2 + 4096);
-    document_text.append(envelope_start);
-    {
-        auto document = xml::parse_document(text);
-        if (!document) return fail("XML 解析失败: " + document.error());
-
-        const std::vector<const xml::Element*> panels = select_panels(document.value(), barcodes);
-        if (panels.empty()) return fail("未找到任何板件 (<PanelProduc>) 数据");
-
-        if (log) log(start_line(panels.size(), barcodes));
-        for (std::size_t i = 0; i < panels.size(); ++i) {
-            if (log) log(progress_line(document.value(), *panels[i], i + 1, panels.size()));
-            // A panel without a plate was already reported by convert_panel; it is no warning.
-            if (auto plate = convert_panel(document.value(), *panels[i], log)) {
-                // The plates are joined by line feeds.
-                if (output.converted > 0) document_text.append('\n');
-                document_text.append(*plate);
-                ++output.converted;
-            }
+    // Reserved at once: a production document converts to less than its
+    // size, and room that is never written costs only address space.
+    std::string& document_text = output.document;
+    reserve_room(document_text, text.size() + 4096);
+    document_text += envelope_start;
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        if (log) log(progress_line(document.value(), *panels[i], i + 1, panels.size()));
+        // A panel without a plate was already reported by convert_panel; it is no warning.
+        if (auto plate = convert_panel(document.value(), *panels[i], log)) {
+            // The plates are joined by line feeds.
+            if (output.converted > 0) document_text += '\n';
+            document_text += *plate;
+            ++output.converted;
         }
-        if (log) {
-            log("转换完成: 成功 " + count_text(output.converted) + "/" + count_text(panels.size()) +
-                " 块");
-        }
-        output.total = panels.size();
-    }  // the parsed document is released before the text is joined
-
-    document_text.append(envelope_end);
-    output.document = document_text.take();
+    }
+    if (log) {
+        log("转换完成: 成功 " + count_text(output.converted) + "/" + count_text(panels.size()) +
+            " 块");
+    }
+    output.total = panels.size();
+    document_text += envelope_end;
     return output;
 }
 

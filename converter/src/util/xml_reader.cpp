@@ -822,7 +822,13 @@ bool Parser::parse_start_tag(std::size_t lt) {
         if (document_.attributes.size() >= 0xFFFFFFFFu) {
             return fail("more than 2^32 attributes were parsed");
         }
-        document_.attributes.push_back({attribute_name.prefix, attribute_name.local, value});
+        if (attribute_name.end - attribute_offset >= 0xFFFFFFFFu) {
+            return fail_invalid_name(attribute_offset);
+        }
+        const bool has_colon = attribute_name.local.data() != attribute_name.prefix.data();
+        document_.attributes.push_back(
+            {attribute_name.local.data(), static_cast<std::uint32_t>(attribute_name.local.size()),
+             has_colon ? static_cast<std::uint32_t>(attribute_name.prefix.size() + 1) : 0u, value});
     }
     pos_ = i;
 
@@ -846,7 +852,7 @@ bool Parser::check_tag_names(const Element& element, std::size_t name_offset,
     const std::size_t count = element.attribute_count;
     // Names keep their start in the text, even an empty prefix.
     const auto offset_of = [&](const Attribute& attribute) {
-        return static_cast<std::size_t>(attribute.prefix.data() - text_.data());
+        return static_cast<std::size_t>(attribute.prefix().data() - text_.data());
     };
     const auto fail_duplicate = [&](std::string_view local, std::size_t offset) {
         return fail("attribute '" + std::string(local) + "' at " + at(offset) + " is already defined");
@@ -854,8 +860,9 @@ bool Parser::check_tag_names(const Element& element, std::size_t name_offset,
     // An unprefixed attribute is in no namespace, told apart from any
     // namespace name (even an empty one) by having no prefix.
     const auto same_name = [&](std::size_t j, std::size_t k) {
-        return attributes[j].local_name == attributes[k].local_name &&
-               attributes[j].prefix.empty() == attributes[k].prefix.empty() && tag_uris_[j] == tag_uris_[k];
+        return attributes[j].local_name() == attributes[k].local_name() &&
+               attributes[j].prefix().empty() == attributes[k].prefix().empty() &&
+               tag_uris_[j] == tag_uris_[k];
     };
     // Few attributes are compared with those before them; many go through an
     // open-addressing table of attribute numbers (0 marks a free slot).
@@ -872,10 +879,10 @@ bool Parser::check_tag_names(const Element& element, std::size_t name_offset,
         if (k == duplicate.attributes_before) return fail_duplicate("xmlns", duplicate.name_offset);
         const Attribute& attribute = attributes[k];
         std::string_view uri;
-        if (!attribute.prefix.empty()) {
-            const auto resolved = resolve(attribute.prefix);
+        if (!attribute.prefix().empty()) {
+            const auto resolved = resolve(attribute.prefix());
             if (!resolved) {
-                return fail("an unknown namespace prefix '" + std::string(attribute.prefix) + "' at " +
+                return fail("an unknown namespace prefix '" + std::string(attribute.prefix()) + "' at " +
                             at(offset_of(attribute)));
             }
             uri = *resolved;
@@ -883,7 +890,7 @@ bool Parser::check_tag_names(const Element& element, std::size_t name_offset,
         tag_uris_.push_back(uri);
         bool is_duplicate = false;
         if (hashed) {
-            const std::size_t hash = std::hash<std::string_view>{}(attribute.local_name) * 31 +
+            const std::size_t hash = std::hash<std::string_view>{}(attribute.local_name()) * 31 +
                                      std::hash<std::string_view>{}(uri);
             std::size_t slot = hash & mask;
             while (slot_table_[slot] != 0 && !is_duplicate) {
@@ -894,7 +901,7 @@ bool Parser::check_tag_names(const Element& element, std::size_t name_offset,
         } else {
             for (std::size_t j = 0; j < k && !is_duplicate; ++j) is_duplicate = same_name(j, k);
         }
-        if (is_duplicate) return fail_duplicate(attribute.local_name, offset_of(attribute));
+        if (is_duplicate) return fail_duplicate(attribute.local_name(), offset_of(attribute));
     }
     if (duplicate.attributes_before == count) return fail_duplicate("xmlns", duplicate.name_offset);
     if (!element.prefix.empty() && !resolve(element.prefix)) {
@@ -945,7 +952,7 @@ std::optional<std::string_view> attribute(const Document& document, const Elemen
     const std::size_t end = std::size_t{element.first_attribute} + element.attribute_count;
     for (std::size_t k = element.first_attribute; k < end; ++k) {
         const Attribute& candidate = document.attributes[k];
-        if (candidate.prefix.empty() && candidate.local_name == local_name) return candidate.value;
+        if (candidate.prefix().empty() && candidate.local_name() == local_name) return candidate.value;
     }
     return std::nullopt;
 }

@@ -13,10 +13,21 @@ namespace dravel::xml {
 
 inline constexpr std::uint32_t no_element = 0xFFFFFFFFu;
 
+// An attribute as written. Documents hold many millions of them, so the name
+// is kept as its local part with the length of the prefix that stands before
+// it (names are shorter than 2^32 - 1 bytes; the reader rejects longer ones).
 struct Attribute {
-    std::string_view prefix;      // empty when the attribute has none
-    std::string_view local_name;
-    std::string_view value;       // references resolved, TAB/LF/CR turned into spaces
+    const char* local = nullptr;
+    std::uint32_t local_size = 0;
+    std::uint32_t prefix_field = 0;  // 0 without a colon, else the prefix's length + 1
+    std::string_view value;          // references resolved, TAB/LF/CR turned into spaces
+
+    std::string_view local_name() const { return {local, local_size}; }
+    // Empty when the attribute has none; then it starts where the name does.
+    std::string_view prefix() const {
+        if (prefix_field == 0) return {local, 0};
+        return {local - prefix_field, prefix_field - 1};
+    }
 };
 
 struct Element {
