@@ -22,3 +22,16 @@ cmake --build --preset windows
 cmake --preset default
 cmake --build --preset default
 ctest --preset default
+
+# The same suite with AddressSanitizer and UndefinedBehaviorSanitizer.
+cmake --preset sanitize
+cmake --build --preset sanitize
+ctest --preset sanitize
+
+# A short fuzz run of the conversion entry; any crash, leak, timeout or
+# sanitizer report fails it. The working corpus stays in the build folder.
+fuzz_seconds=${DRAVEL_FUZZ_SECONDS:-150}
+mkdir -p build/sanitize/fuzz-corpus
+build/sanitize/converter/convert_document_fuzz -max_total_time="$fuzz_seconds" -timeout=20 \
+  -rss_limit_mb=4096 -print_final_stats=1 \
+  build/sanitize/fuzz-corpus converter/fuzz/corpus converter/tests/data

@@ -1,13 +1,29 @@
 #pragma once
 
-// The conversion core's public entry.
+// The conversion core's public entry: one call converts one whole document.
 //
+//   // Mirelda panel list -> Sontrak production document, every plate:
 //   auto result = dravel::convert_document(bytes, /*reverse=*/false, std::nullopt);
+//   // Sontrak production document -> Mirelda panel list, two panels by barcode:
+//   auto back = dravel::convert_document(bytes, /*reverse=*/true,
+//                                        dravel::BarcodeList{"A001", "idx-3"});
 //   if (!result) print(result.error()); else write(result.value().document);
 //
-// Forward (reverse = false): Mirelda panel list -> Sontrak production document.
-// Reverse (reverse = true): Sontrak production document -> Mirelda panel list.
-// `barcodes` selects panels by barcode key; no list or an empty list selects all.
+// `bytes` is the raw file content (UTF-8, UTF-16 with a byte-order mark, or
+// GBK); the document comes back as UTF-8 without a byte-order mark. The
+// Sontrak document has no final line feed; the Mirelda document ends with one.
+//
+// `barcodes` selects panels by key: forward, the first present of numbercode,
+// newnumbercode and platenumber, trimmed; reverse, Barcode0, trimmed. A panel
+// whose key would be empty has the key "idx-N", N counting panel elements from
+// 0. List entries must match exactly, untrimmed. No list or an empty list
+// selects every panel.
+//
+// On success the result holds the document, every progress line in `log`,
+// one line per skipped plate in `warnings` (forward only; the reverse
+// direction reports skipped panels in `log`), the number of panels written
+// (`converted`) and selected (`total`). On failure the error text is what the
+// user should see: undecodable input, an XML error, or no panel selected.
 
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,9 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+#include <string_view>
+
 #include "mirelda_to_sontrak/records.h"
 #include "util/xml_reader.h"
 
@@ -10,5 +14,17 @@ void read_holes(const xml::Document& document, const xml::Element& plate, double
                 FaceFeatures& front, FaceFeatures& back);
 void read_slottings(const xml::Document& document, const xml::Element& plate, double thickness,
                     FaceFeatures& front, FaceFeatures& back);
+
+// Whole degrees (0, 90, 180 or 270) of a tool direction vector, as drills and
+// slots carry them.
+std::int32_t direction_angle(double dx, double dy, double dz);
+
+// "开孔{tag}{hardware}" for tagged holes, "孔{hardware}" otherwise.
+std::string drill_name(std::string_view hole_tag, std::string_view hardware_number);
+
+bool hole_is_on_back(std::string_view direction, std::string_view position_side, double z,
+                     double dz, double thickness);
+bool slot_is_on_back(std::string_view position_side, double start_z, double dz,
+                     double thickness);
 
 }  // namespace dravel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "mirelda_to_sontrak/records.h"
 #include "util/xml_reader.h"
@@ -26,6 +27,26 @@ struct PlateHeader {
     std::string cabinet_name;
     std::string remark;
 };
+
+// Banding of the four edges: the plate's first `banding` element, then the
+// plate's own attribute, then its "de" variant, then "0".
+Banding read_banding(const xml::Document& document, const xml::Element& plate);
+
+// "name\colour-18mm", or "colour-18mm" without a material name; the
+// thickness is truncated toward zero.
+std::string material_text(std::string_view material_name, std::string_view material_colour,
+                          double thickness);
+
+// The four banding values (front, back, left, right) with one decimal each.
+std::string fbface_text(const Banding& banding);
+
+// The remark sources in reading order; blank and repeated texts are left out.
+std::string remark_text(std::string_view plate_remark, std::string_view comments,
+                        std::string_view cabinet_remark, std::string_view process_route,
+                        std::string_view order_remark);
+
+double cut_width(const PlateHeader& header);
+double cut_depth(const PlateHeader& header);
 
 PlateHeader read_plate_header(const xml::Document& document, const xml::Element& plate,
                               double width, double depth);

@@ -1,0 +1,60 @@
+// Stage benchmarks over generated panel lists: decoding, parsing, and the
+// whole conversion. Sizes in plates; throughput in input bytes per second.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+
+#include "main/convert_document.h"
+#include "util/decode_input.h"
+#include "util/xml_reader.h"
+
+namespace {
+
+// Generated once per size by the generate_panels program next to this one.
+const std::string& panel_list(long plates) {
+    static std::map<long, std::string> cache;
+    auto found = cache.find(plates);
+    if (found != cache.end()) return found->second;
+    const std::string path = "bench-" + std::to_string(plates) + ".xml";
+    const std::string command =
+        "./generate_panels " + path + " --plates " + std::to_string(plates) + " --seed 7";
+    if (std::system(command.c_str()) != 0) std::abort();
+    std::ifstream file(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    return cache.emplace(plates, std::move(bytes)).first->second;
+}
+
+void decode(benchmark::State& state) {
+    const std::string& bytes = panel_list(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(dravel::decode_input(bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void parse(benchmark::State& state) {
+    const std::string& bytes = panel_list(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(dravel::xml::parse_document(bytes));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void convert(benchmark::State& state) {
+    const std::string& bytes = panel_list(state.range(0));
+    for (auto _ : state) benchmark::DoNotOptimize(dravel::convert_document(bytes, false, {}));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["plates/s"] = benchmark::Counter(
+        static_cast<double>(state.iterations() * state.range(0)), benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(decode)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(parse)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(convert)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

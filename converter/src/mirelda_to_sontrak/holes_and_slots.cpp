@@ -1,0 +1,105 @@
+#include "mirelda_to_sontrak/holes_and_slots.h"
+
+#include <cmath>
+#include <utility>
+
+#include "util/attribute_values.h"
+#include "util/values.h"
+
+namespace dravel {
+namespace {
+
+// A feature at or beyond half the thickness (less a hair, so that exactly
+// half counts) lies on the back.
+bool beyond_half_thickness(double z, double thickness) {
+    return z >= thickness * 0.5 - 0.000001;
+}
+
+}  // namespace
+
+std::int32_t direction_angle(double dx, double dy, double dz) {
+    if (std::fabs(dx) < 0.1 && std::fabs(dy) < 0.1 && std::fabs(dz) > 0.9) {
+        return dz > 0 ? 0 : 180;
+    }
+    if (std::fabs(dx) > 0.9) return dx > 0 ? 0 : 180;
+    if (std::fabs(dy) > 0.9) return dy > 0 ? 270 : 90;
+    return 0;
+}
+
+std::string drill_name(std::string_view hole_tag, std::string_view hardware_number) {
+    std::string name = hole_tag.empty() ? "孔" : "开孔";
+    name += hole_tag;
+    name += hardware_number;
+    return name;
+}
+
+bool hole_is_on_back(std::string_view direction, std::string_view position_side, double z,
+                     double dz, double thickness) {
+    if (direction != "1") return position_side == "1";
+    if (dz < -0.5) return true;
+    if (dz > 0.5) return false;
+    return beyond_half_thickness(z, thickness);
+}
+
+bool slot_is_on_back(std::string_view position_side, double start_z, double dz,
+                     double thickness) {
+    if (dz < -0.5) return true;
+    if (dz > 0.5) return false;
+    if (beyond_half_thickness(start_z, thickness)) return true;
+    return position_side == "1" && start_z > 0.000001;
+}
+
+void read_holes(const xml::Document& document, const xml::Element& plate, double thickness,
+                FaceFeatures& front, FaceFeatures& back) {
+    const xml::Element* holes = xml::first_child(document, plate, "holes");
+    if (holes == nullptr) return;
+    for (const xml::Element* hole : xml::children(document, *holes, "hole")) {
+        const Triple point = parse_point3(xml::attribute_text(document, *hole, "point"));
+        const Triple direction = parse_vector3(xml::attribute_text(document, *hole, "drilldirection"));
+        DrillRecord drill;
+        drill.direction = std::string(xml::attribute_text(document, *hole, "direction"));
+        drill.name = drill_name(xml::attribute_text(document, *hole, "holetag"),
+                                xml::attribute_text(document, *hole, "HardwareNum"));
+        drill.x = round3(point.x);
+        drill.y = round3(-point.y);
+        drill.z = point.z;
+        drill.diameter = number_attribute(document, *hole, "diameter");
+        drill.depth = number_attribute(document, *hole, "depth");
+        drill.dx = direction.x;
+        drill.dy = direction.y;
+        drill.dz = direction.z;
+        const bool on_back =
+            hole_is_on_back(drill.direction, xml::attribute_text(document, *hole, "positionside"),
+                            point.z, direction.z, thickness);
+        (on_back ? back : front).drills.push_back(std::move(drill));
+    }
+}
+
+void read_slottings(const xml::Document& document, const xml::Element& plate, double thickness,
+                    FaceFeatures& front, FaceFeatures& back) {
+    const xml::Element* slottings = xml::first_child(document, plate, "slottings");
+    if (slottings == nullptr) return;
+    for (const xml::Element* slotting : xml::children(document, *slottings, "slotting")) {
+        const double start_x = number_attribute(document, *slotting, "slottingstartx");
+        const double start_y = number_attribute(document, *slotting, "slottingstarty");
+        const double end_x = number_attribute(document, *slotting, "slottingendx");
+        const double end_y = number_attribute(document, *slotting, "slottingendy");
+        const double start_z = number_attribute(document, *slotting, "slottingstartz");
+        const Triple direction =
+            parse_vector3(xml::attribute_text(document, *slotting, "drilldirection"));
+        SlotRecord slot;
+        slot.name = "开槽";
+        slot.x = round3((start_x + end_x) * 0.5);
+        slot.y = round3(-(start_y + end_y) * 0.5);
+        slot.length = std::fabs(end_x - start_x);
+        slot.width = number_attribute(document, *slotting, "slottingwidth");
+        slot.depth = number_attribute(document, *slotting, "slottingdepth");
+        slot.angle = direction_angle(direction.x, direction.y, direction.z);
+        const bool on_back =
+            slot_is_on_back(xml::attribute_text(document, *slotting, "positionside"), start_z,
+                            direction.z, thickness);
+        (on_back ? back : front).slots.push_back(std::move(slot));
+    }
+}
+
+}  // namespace dravel

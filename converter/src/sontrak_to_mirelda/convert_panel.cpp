@@ -1,0 +1,23 @@
+#include <string>
+
+#include "sontrak_to_mirelda/panel_features.h"
+#include "sontrak_to_mirelda/panel_values.h"
+#include "sontrak_to_mirelda/plate_text.h"
+#include "sontrak_to_mirelda/reverse_convert.h"
+
+namespace dravel {
+
+std::optional<std::string> convert_panel(const xml::Document& document, const xml::Element& panel,
+                                         const LogSink& log) {
+    const PanelValues values = read_panel_values(document, panel);
+    // NaN is not zero and converts; only an exact zero size has nothing to cut.
+    if (values.width == 0 || values.depth == 0) {
+        if (log) log("板件 '" + values.name + "' 尺寸为0，跳过");
+        return std::nullopt;
+    }
+    const PanelFeatures features =
+        read_panel_features(document, panel, values.width, values.thickness);
+    return plate_text(values, features);
+}
+
+}  // namespace dravel

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "util/point.h"
+#include "util/values.h"
+#include "util/xml_reader.h"
+
+namespace dravel {
+
+// One Mirelda hole, in Mirelda coordinates (y up, x unmirrored).
+struct PlateHole {
+    Triple point;
+    double diameter = 0;
+    double depth = 0;
+    std::string direction;  // "1" vertical, "0" horizontal
+    std::string side;       // "0" front, "1" back
+    Triple drill_direction;
+    std::string tag;
+};
+
+// One straight Mirelda slotting.
+struct PlateSlotting {
+    std::string side;
+    Triple start;
+    Triple end;
+    double width = 0;
+    double depth = 0;
+    Triple drill_direction;
+};
+
+struct PanelFeatures {
+    std::vector<PlateHole> holes;  // face by face; vertical drills before horizontal ones
+    std::vector<PlateSlotting> slottings;
+    std::vector<Point> outline;    // Sontrak coordinates, from the first usable OutLine
+};
+
+// Reads the drills, slots and outline of every PanelFace of `panel`. Back
+// faces are seen from behind, so their x runs from the panel's other edge.
+PanelFeatures read_panel_features(const xml::Document& document, const xml::Element& panel,
+                                  double width, double thickness);
+
+}  // namespace dravel

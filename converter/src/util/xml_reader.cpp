@@ -1,0 +1,885 @@
+#include "util/xml_reader.h"
+
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace dravel::xml {
+namespace {
+
+constexpr std::string_view xml_namespace = "http://www.w3.org/XML/1998/namespace";
+constexpr std::string_view xmlns_namespace = "http://www.w3.org/2000/xmlns/";
+
+// Distinct (prefix, namespace name) pairs a document may declare, the
+// predeclared xml pair included.
+constexpr std::size_t namespace_limit = 65536;
+
+// Above this many attributes on one element, duplicates are found with a
+// hash set instead of comparing each attribute with those before it.
+constexpr std::size_t linear_duplicate_limit = 16;
+
+bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+struct CodePoint {
+    char32_t value;
+    std::size_t length;
+};
+
+// Decodes the scalar value at `offset`. The text is valid UTF-8 when it comes
+// from the input decoder; anything else reads as U+FFFD one byte at a time so
+// that no input can lead the reader astray.
+CodePoint decode_at(std::string_view text, std::size_t offset) {
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[offset + k]); };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80) return {lead, 1};
+    std::size_t length = 0;
+    char32_t value = 0;
+    char32_t smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, value = lead & 0x1Fu, smallest = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, value = lead & 0x0Fu, smallest = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, value = lead & 0x07u, smallest = 0x10000;
+    } else {
+        return {0xFFFD, 1};
+    }
+    if (text.size() - offset < length) return {0xFFFD, 1};
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char next = byte(k);
+        if ((next & 0xC0u) != 0x80u) return {0xFFFD, 1};
+        value = (value << 6) | (next & 0x3Fu);
+    }
+    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+        return {0xFFFD, 1};
+    }
+    return {value, length};
+}
+
+void append_utf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+}
+
+bool is_xml_char(char32_t c) {
+    if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD;
+    return c != 0xFFFE && c != 0xFFFF;
+}
+
+bool is_name_start(char32_t c) {
+    if (c < 0x80) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+    }
+    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
+           (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool is_name_char(char32_t c) {
+    if (is_name_start(c)) return true;
+    if (c < 0x80) return (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// Byte classes for the hot loops: a byte that is not special can be skipped
+// without looking further.
+enum : unsigned char {
+    special_in_text = 1,   // '<', '&', ']', control characters, lead byte of U+FFFE/U+FFFF
+    special_in_value = 2,  // quotes, '<', '&', control characters, lead byte of U+FFFE/U+FFFF
+    ascii_name = 4,        // ASCII name character other than ':'
+};
+
+constexpr std::array<unsigned char, 256> make_byte_classes() {
+    std::array<unsigned char, 256> classes{};
+    for (int b = 0; b < 0x20; ++b) classes[b] = special_in_text | special_in_value;
+    // TAB, LF and CR are ordinary in text; in attribute values they become spaces.
+    classes['\t'] = classes['\n'] = classes['\r'] = special_in_value;
+    classes['<'] = classes['&'] = classes[0xEF] = special_in_text | special_in_value;
+    classes[']'] = special_in_text;
+    classes['"'] = classes['\''] = special_in_value;
+    for (int b = 'a'; b <= 'z'; ++b) classes[b] |= ascii_name;
+    for (int b = 'A'; b <= 'Z'; ++b) classes[b] |= ascii_name;
+    for (int b = '0'; b <= '9'; ++b) classes[b] |= ascii_name;
+    classes['_'] |= ascii_name;
+    classes['-'] |= ascii_name;
+    classes['.'] |= ascii_name;
+    return classes;
+}
+
+constexpr std::array<unsigned char, 256> byte_classes = make_byte_classes();
+
+unsigned char byte_class(char c) { return byte_classes[static_cast<unsigned char>(c)]; }
+
+std::string number_text(std::uint64_t value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string hex_text(std::uint32_t value) {
+    char buffer[16];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
+    return std::string(buffer, result.ptr);
+}
+
+// "line:column", the column counting Unicode scalar values from the last LF.
+std::string position_text(std::string_view text, std::size_t offset) {
+    std::uint64_t line = 1;
+    std::uint64_t column = 1;
+    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        if (b == '\n') {
+            ++line;
+            column = 1;
+        } else if ((b & 0xC0u) != 0x80u) {
+            ++column;
+        }
+    }
+    return number_text(line) + ":" + number_text(column);
+}
+
+std::string escaped_character(char32_t c) {
+    if (c == 0) return "\\0";
+    return "\\u{" + hex_text(static_cast<std::uint32_t>(c)) + "}";
+}
+
+// The character at `offset` as "expected … not '…'" shows it.
+std::string shown_character(std::string_view text, std::size_t offset) {
+    const CodePoint c = decode_at(text, offset);
+    if (c.value < 0x20 || c.value == 0x7F) return escaped_character(c.value);
+    return std::string(text.substr(offset, c.length));
+}
+
+struct QualifiedName {
+    std::string_view prefix;
+    std::string_view local;
+    std::size_t end = 0;
+};
+
+// A prefix binding in scope; `element` is the element that declared it.
+struct Binding {
+    std::string_view uri;
+    std::uint32_t element;
+};
+
+// (prefix, namespace name) pair for the document-wide namespace count; the
+// default namespace has no prefix.
+struct NamespacePair {
+    bool has_prefix;
+    std::string_view prefix;
+    std::string_view uri;
+    bool operator==(const NamespacePair&) const = default;
+};
+
+struct NamespacePairHash {
+    std::size_t operator()(const NamespacePair& pair) const {
+        const std::size_t h = std::hash<std::string_view>{}(pair.prefix);
+        return (h * 31 + std::hash<std::string_view>{}(pair.uri)) ^ (pair.has_prefix ? 1u : 0u);
+    }
+};
+
+// An attribute's identity for the duplicate check: namespace name (none for
+// an unprefixed attribute) and local name.
+struct AttributeKey {
+    bool has_namespace;
+    std::string_view uri;
+    std::string_view local;
+    bool operator==(const AttributeKey&) const = default;
+};
+
+struct AttributeKeyHash {
+    std::size_t operator()(const AttributeKey& key) const {
+        const std::size_t h = std::hash<std::string_view>{}(key.local);
+        return (h * 31 + std::hash<std::string_view>{}(key.uri)) ^ (key.has_namespace ? 1u : 0u);
+    }
+};
+
+class Parser {
+public:
+    explicit Parser(std::string_view text) : text_(text) {
+        namespaces_seen_.insert({true, "xml", xml_namespace});
+    }
+
+    Result<Document> run();
+
+private:
+    struct OpenElement {
+        std::uint32_t element;
+        std::uint32_t last_child;
+        std::size_t first_declaration;  // index into declared_
+    };
+
+    // Where the current start tag's attributes start, to point errors at them.
+    struct TagAttribute {
+        std::size_t name_offset;
+        AttributeKey key;
+    };
+
+    bool parse_declaration();
+    bool parse_markup();
+    bool parse_start_tag(std::size_t lt);
+    bool parse_end_tag(std::size_t lt);
+    bool parse_comment(std::size_t lt);
+    bool parse_cdata(std::size_t lt);
+    bool parse_processing_instruction(std::size_t lt);
+    bool parse_text();
+    bool parse_attribute_value(char quote, std::string_view& value);
+    bool parse_plain_value(char quote);
+    bool parse_reference(std::size_t amp, char32_t& character, std::size_t& end);
+    bool declare_namespace(bool is_default, std::string_view prefix, std::string_view uri,
+                           std::size_t name_offset);
+    bool check_tag_names(const Element& element, std::size_t name_offset);
+    void close_element(std::uint32_t index, std::size_t first_declaration);
+
+    bool read_qualified_name(std::size_t start, QualifiedName& name) const;
+    std::size_t skip_spaces(std::size_t i) const {
+        while (i < text_.size() && is_space(text_[i])) ++i;
+        return i;
+    }
+    bool starts_with_at(std::size_t i, std::string_view s) const {
+        return text_.substr(i).starts_with(s);
+    }
+    bool is_non_xml_at(std::size_t i) const {
+        return !is_xml_char(decode_at(text_, i).value);
+    }
+    std::optional<std::string_view> resolve(std::string_view prefix) const;
+
+    // Errors. Each sets the description and returns false so that callers
+    // can write `return fail…(…);`.
+    bool fail(std::string description) {
+        error_ = std::move(description);
+        return false;
+    }
+    std::string at(std::size_t offset) const { return position_text(text_, offset); }
+    bool fail_end_of_stream() { return fail("unexpected end of stream"); }
+    bool fail_unknown_token(std::size_t offset) { return fail("unknown token at " + at(offset)); }
+    bool fail_invalid_name(std::size_t offset) { return fail("invalid name token at " + at(offset)); }
+    bool fail_expected_text(std::string_view expected, std::size_t offset) {
+        return fail("expected '" + std::string(expected) + "' at " + at(offset));
+    }
+    bool fail_expected_char(std::string_view expected, std::size_t offset) {
+        return fail("expected '" + std::string(expected) + "' not '" + shown_character(text_, offset) +
+                    "' at " + at(offset));
+    }
+    bool fail_expected_kind(std::string_view expected, std::size_t offset) {
+        return fail("expected " + std::string(expected) + " not '" + shown_character(text_, offset) +
+                    "' at " + at(offset));
+    }
+    bool fail_non_xml(std::size_t offset) {
+        return fail("a non-XML character '" + escaped_character(decode_at(text_, offset).value) +
+                    "' found at " + at(offset));
+    }
+    bool fail_malformed_reference(std::size_t amp) {
+        return fail("malformed entity reference at " + at(amp));
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+    Document document_;
+    std::string error_;
+
+    std::vector<OpenElement> open_;
+    std::vector<TagAttribute> tag_attributes_;
+
+    // Namespace scopes: per prefix (the empty key stands for the default
+    // namespace) the stack of bindings in scope, and the keys in the order
+    // they were declared so that closing an element can drop its own.
+    std::unordered_map<std::string_view, std::vector<Binding>> bindings_;
+    std::vector<std::string_view> declared_;
+    std::unordered_set<NamespacePair, NamespacePairHash> namespaces_seen_;
+};
+
+bool Parser::read_qualified_name(std::size_t start, QualifiedName& name) const {
+    std::size_t i = start;
+    std::size_t colon = std::string_view::npos;
+    while (i < text_.size()) {
+        const char c = text_[i];
+        if (byte_class(c) & ascii_name) {
+            ++i;
+        } else if (c == ':') {
+            if (colon != std::string_view::npos) return false;
+            colon = i;
+            ++i;
+        } else if (static_cast<unsigned char>(c) >= 0x80) {
+            const CodePoint cp = decode_at(text_, i);
+            if (!is_name_char(cp.value)) break;
+            i += cp.length;
+        } else {
+            break;
+        }
+    }
+    const auto starts_name = [&](std::string_view part) {
+        return !part.empty() && is_name_start(decode_at(part, 0).value);
+    };
+    if (colon == std::string_view::npos) {
+        name.prefix = {};
+        name.local = text_.substr(start, i - start);
+    } else {
+        name.prefix = text_.substr(start, colon - start);
+        name.local = text_.substr(colon + 1, i - colon - 1);
+        if (!name.prefix.empty() && !starts_name(name.prefix)) return false;
+    }
+    if (!starts_name(name.local)) return false;
+    name.end = i;
+    return true;
+}
+
+Result<Document> Parser::run() {
+    if (starts_with_at(0, "\xEF\xBB\xBF")) pos_ = 3;
+    if (starts_with_at(pos_, "<?xml") && pos_ + 5 < text_.size() && is_space(text_[pos_ + 5])) {
+        if (!parse_declaration()) return ::dravel::fail(std::move(error_));
+    }
+    while (pos_ < text_.size()) {
+        const char c = text_[pos_];
+        bool ok = true;
+        if (c == '<') {
+            ok = parse_markup();
+        } else if (!open_.empty()) {
+            ok = parse_text();
+        } else if (is_space(c)) {
+            ++pos_;
+        } else {
+            ok = fail_unknown_token(pos_);
+        }
+        if (!ok) return ::dravel::fail(std::move(error_));
+    }
+    if (document_.elements.empty()) return ::dravel::fail("the document does not have a root node");
+    if (!open_.empty()) return ::dravel::fail("the root node was opened but never closed");
+    return std::move(document_);
+}
+
+bool Parser::parse_declaration() {
+    // `<?xml` and one white space character are already known to be there.
+    std::size_t i = skip_spaces(pos_ + 6);
+    const auto read_pseudo_attribute = [&](std::string_view name) {
+        i += name.size();
+        i = skip_spaces(i);
+        if (i == text_.size()) return fail_end_of_stream();
+        if (text_[i] != '=') return fail_expected_char("=", i);
+        i = skip_spaces(i + 1);
+        if (i == text_.size()) return fail_end_of_stream();
+        const char quote = text_[i];
+        if (quote != '"' && quote != '\'') return fail_expected_kind("a quote", i);
+        ++i;
+        while (true) {
+            if (i == text_.size()) return fail_end_of_stream();
+            if (text_[i] == quote) break;
+            const CodePoint cp = decode_at(text_, i);
+            if (!is_xml_char(cp.value)) return fail_non_xml(i);
+            i += cp.length;
+        }
+        ++i;
+        return true;
+    };
+    if (!starts_with_at(i, "version")) return fail_expected_text("version", i);
+    if (!read_pseudo_attribute("version")) return false;
+    for (std::string_view name : {std::string_view("encoding"), std::string_view("standalone")}) {
+        const std::size_t after_space = skip_spaces(i);
+        if (after_space > i && starts_with_at(after_space, name)) {
+            i = after_space;
+            if (!read_pseudo_attribute(name)) return false;
+        }
+    }
+    i = skip_spaces(i);
+    if (!starts_with_at(i, "?>")) return fail_expected_text("?>", i);
+    pos_ = i + 2;
+    return true;
+}
+
+bool Parser::parse_markup() {
+    const std::size_t lt = pos_;
+    if (lt + 1 == text_.size()) return fail_end_of_stream();
+    const bool in_prolog = document_.elements.empty();
+    const bool in_content = !open_.empty();
+    switch (text_[lt + 1]) {
+        case '?':
+            if (starts_with_at(lt, "<?xml") && lt + 5 < text_.size() && is_space(text_[lt + 5])) {
+                return fail("unexpected XML declaration at " + at(lt));
+            }
+            return parse_processing_instruction(lt);
+        case '!':
+            if (starts_with_at(lt, "<!--")) return parse_comment(lt);
+            if (in_content && starts_with_at(lt, "<![CDATA[")) return parse_cdata(lt);
+            if (in_prolog && starts_with_at(lt, "<!DOCTYPE")) return fail("XML with DTD detected");
+            return fail_unknown_token(lt);
+        case '/':
+            return parse_end_tag(lt);
+        default:
+            if (!in_prolog && !in_content) return fail_unknown_token(lt);
+            return parse_start_tag(lt);
+    }
+}
+
+bool Parser::parse_comment(std::size_t lt) {
+    std::size_t i = lt + 4;
+    while (true) {
+        if (i == text_.size()) return fail_expected_text("-->", i);
+        const char c = text_[i];
+        if (c == '-' && i + 1 < text_.size() && text_[i + 1] == '-') {
+            if (i + 2 == text_.size()) return fail_expected_text("-->", text_.size());
+            if (text_[i + 2] != '>') return fail("comment at " + at(lt) + " contains '--'");
+            pos_ = i + 3;
+            return true;
+        }
+        const CodePoint cp = decode_at(text_, i);
+        if (!is_xml_char(cp.value)) return fail_non_xml(i);
+        i += cp.length;
+    }
+}
+
+bool Parser::parse_cdata(std::size_t lt) {
+    std::size_t i = lt + 9;
+    while (true) {
+        if (i == text_.size()) return fail_expected_text("]]>", i);
+        const char c = text_[i];
+        if (c == ']' && starts_with_at(i, "]]>")) {
+            pos_ = i + 3;
+            return true;
+        }
+        if (byte_class(c) & special_in_text) {
+            if (is_non_xml_at(i)) return fail_non_xml(i);
+        }
+        ++i;
+    }
+}
+
+bool Parser::parse_processing_instruction(std::size_t lt) {
+    const std::size_t target = lt + 2;
+    if (target == text_.size()) return fail_end_of_stream();
+    QualifiedName name;
+    if (!read_qualified_name(target, name)) return fail_invalid_name(target);
+    std::size_t i = name.end;
+    if (!starts_with_at(i, "?>")) {
+        if (i == text_.size()) return fail_expected_text("?>", i);
+        if (!is_space(text_[i])) return fail_expected_text("?>", i);
+        while (true) {
+            if (i == text_.size()) return fail_expected_text("?>", i);
+            const char c = text_[i];
+            if (c == '?' && starts_with_at(i, "?>")) break;
+            if (byte_class(c) & special_in_text) {
+                if (is_non_xml_at(i)) return fail_non_xml(i);
+            }
+            ++i;
+        }
+    }
+    pos_ = i + 2;
+    return true;
+}
+
+bool Parser::parse_text() {
+    std::size_t i = pos_;
+    const std::size_t size = text_.size();
+    while (i < size) {
+        const char c = text_[i];
+        if (!(byte_class(c) & special_in_text)) {
+            ++i;
+            continue;
+        }
+        if (c == '<') break;
+        if (c == '&') {
+            char32_t character;
+            if (!parse_reference(i, character, i)) return false;
+            continue;
+        }
+        if (c == ']') {
+            if (starts_with_at(i, "]]>")) {
+                return fail("']]>' at " + at(i) + " is not allowed inside a character data");
+            }
+        } else if (is_non_xml_at(i)) {
+            return fail_non_xml(i);
+        }
+        ++i;
+    }
+    pos_ = i;
+    return true;
+}
+
+bool Parser::parse_reference(std::size_t amp, char32_t& character, std::size_t& end) {
+    std::size_t i = amp + 1;
+    const std::size_t size = text_.size();
+    if (i == size) return fail_malformed_reference(amp);
+    if (text_[i] == '#') {
+        ++i;
+        unsigned base = 10;
+        if (i < size && text_[i] == 'x') {
+            base = 16;
+            ++i;
+        }
+        const std::size_t digits = i;
+        std::uint64_t value = 0;
+        bool too_large = false;
+        while (i < size) {
+            const char c = text_[i];
+            unsigned digit = 0;
+            if (c >= '0' && c <= '9') {
+                digit = static_cast<unsigned>(c - '0');
+            } else if (base == 16 && c >= 'a' && c <= 'f') {
+                digit = static_cast<unsigned>(c - 'a' + 10);
+            } else if (base == 16 && c >= 'A' && c <= 'F') {
+                digit = static_cast<unsigned>(c - 'A' + 10);
+            } else {
+                break;
+            }
+            if (!too_large) {
+                value = value * base + digit;
+                too_large = value > 0xFFFFFFFFu;
+            }
+            ++i;
+        }
+        if (i == digits || i == size || text_[i] != ';' || too_large) {
+            return fail_malformed_reference(amp);
+        }
+        const auto code = static_cast<char32_t>(value);
+        if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
+            character = 0xFFFD;
+        } else if (!is_xml_char(code)) {
+            return fail_malformed_reference(amp);
+        } else {
+            character = code;
+        }
+        end = i + 1;
+        return true;
+    }
+    const std::size_t name_start = i;
+    const CodePoint first = decode_at(text_, i);
+    if (!is_name_start(first.value)) return fail_malformed_reference(amp);
+    i += first.length;
+    while (i < size) {
+        const CodePoint cp = decode_at(text_, i);
+        if (!is_name_char(cp.value)) break;
+        i += cp.length;
+    }
+    if (i == size || text_[i] != ';') return fail_malformed_reference(amp);
+    const std::string_view name = text_.substr(name_start, i - name_start);
+    if (name == "amp") {
+        character = '&';
+    } else if (name == "lt") {
+        character = '<';
+    } else if (name == "gt") {
+        character = '>';
+    } else if (name == "quot") {
+        character = '"';
+    } else if (name == "apos") {
+        character = '\'';
+    } else {
+        return fail("unknown entity reference '" + std::string(name) + "' at " + at(amp));
+    }
+    end = i + 1;
+    return true;
+}
+
+bool Parser::parse_attribute_value(char quote, std::string_view& value) {
+    // pos_ stands after the opening quote. The value stays a view into the
+    // text unless a reference or a line break forces a rewritten copy.
+    const std::size_t start = pos_;
+    const std::size_t size = text_.size();
+    std::string* rewritten = nullptr;
+    std::size_t run = start;
+    std::size_t i = start;
+    const auto rewrite = [&](std::size_t upto) -> std::string& {
+        if (rewritten == nullptr) rewritten = &document_.storage.emplace_back();
+        rewritten->append(text_.data() + run, upto - run);
+        return *rewritten;
+    };
+    while (true) {
+        if (i == size) return fail_end_of_stream();
+        const char c = text_[i];
+        if (!(byte_class(c) & special_in_value)) {
+            ++i;
+            continue;
+        }
+        if (c == quote) break;
+        switch (c) {
+            case '"':
+            case '\'':
+                ++i;
+                break;
+            case '<':
+                return fail("unescaped '<' found at " + at(i));
+            case '&': {
+                char32_t character;
+                std::size_t end;
+                if (!parse_reference(i, character, end)) return false;
+                append_utf8(rewrite(i), character);
+                i = run = end;
+                break;
+            }
+            case '\t':
+            case '\n':
+            case '\r': {
+                rewrite(i).push_back(' ');
+                i += (c == '\r' && i + 1 < size && text_[i + 1] == '\n') ? 2 : 1;
+                run = i;
+                break;
+            }
+            default:
+                if (is_non_xml_at(i)) return fail_non_xml(i);
+                ++i;
+                break;
+        }
+    }
+    if (rewritten == nullptr) {
+        value = text_.substr(start, i - start);
+    } else {
+        rewrite(i);
+        value = *rewritten;
+    }
+    pos_ = i + 1;
+    return true;
+}
+
+std::optional<std::string_view> Parser::resolve(std::string_view prefix) const {
+    if (prefix == "xml") return xml_namespace;
+    const auto found = bindings_.find(prefix);
+    if (found == bindings_.end() || found->second.empty()) return std::nullopt;
+    return found->second.back().uri;
+}
+
+bool Parser::declare_namespace(bool is_default, std::string_view prefix, std::string_view uri,
+                               std::size_t name_offset) {
+    if (!is_default && prefix == "xml") {
+        if (uri != xml_namespace) {
+            return fail("'xml' namespace prefix mapped to wrong URI at " + at(name_offset));
+        }
+    } else if (uri == xml_namespace) {
+        return fail("the 'xml' namespace URI is used for not 'xml' prefix at " + at(name_offset));
+    }
+    if (uri == xmlns_namespace) {
+        return fail("the 'xmlns' URI is used at " + at(name_offset) + ", but it must not be declared");
+    }
+    const std::string_view key = is_default ? std::string_view() : prefix;
+    const auto element = static_cast<std::uint32_t>(document_.elements.size() - 1);
+    std::vector<Binding>& scope = bindings_[key];
+    if (!scope.empty() && scope.back().element == element) {
+        return fail("namespace '" + std::string(key) + "' at " + at(name_offset) +
+                    " is already defined");
+    }
+    if (namespaces_seen_.insert({!is_default, key, uri}).second &&
+        namespaces_seen_.size() > namespace_limit) {
+        return fail("more than 2^16 unique namespaces were parsed");
+    }
+    scope.push_back({uri, element});
+    declared_.push_back(key);
+    return true;
+}
+
+bool Parser::parse_start_tag(std::size_t lt) {
+    const std::size_t name_offset = lt + 1;
+    QualifiedName name;
+    if (!read_qualified_name(name_offset, name)) return fail_invalid_name(name_offset);
+    if (name.prefix == "xmlns") {
+        return fail("the 'xmlns' prefix is used at " + at(name_offset) + ", but it must not be");
+    }
+    if (document_.elements.size() >= no_element - 1) return fail("nodes limit reached");
+
+    const auto index = static_cast<std::uint32_t>(document_.elements.size());
+    Element& element = document_.elements.emplace_back();
+    element.prefix = name.prefix;
+    element.local_name = name.local;
+    element.first_attribute = static_cast<std::uint32_t>(document_.attributes.size());
+    if (!open_.empty()) {
+        OpenElement& parent = open_.back();
+        element.parent = parent.element;
+        if (parent.last_child == no_element) {
+            document_.elements[parent.element].first_child = index;
+        } else {
+            document_.elements[parent.last_child].next_sibling = index;
+        }
+        parent.last_child = index;
+    }
+    const std::size_t first_declaration = declared_.size();
+    tag_attributes_.clear();
+
+    std::size_t i = name.end;
+    const std::size_t size = text_.size();
+    bool self_closing = false;
+    while (true) {
+        if (i == size) return fail_end_of_stream();
+        char c = text_[i];
+        if (c == '>') {
+            ++i;
+            break;
+        }
+        if (c == '/') {
+            ++i;
+            if (i == size) return fail_end_of_stream();
+            if (text_[i] != '>') return fail_expected_char(">", i);
+            ++i;
+            self_closing = true;
+            break;
+        }
+        if (!is_space(c)) return fail_expected_kind("a whitespace", i);
+        i = skip_spaces(i);
+        if (i == size) return fail_end_of_stream();
+        c = text_[i];
+        if (c == '>' || c == '/') continue;
+
+        const std::size_t attribute_offset = i;
+        QualifiedName attribute_name;
+        if (!read_qualified_name(i, attribute_name)) return fail_invalid_name(i);
+        const bool is_declaration = attribute_name.prefix == "xmlns";
+        const bool is_default_declaration = attribute_name.prefix.empty() && attribute_name.local == "xmlns";
+        if (is_declaration && attribute_name.local == "xmlns") {
+            return fail("the 'xmlns' prefix is used at " + at(attribute_offset) + ", but it must not be");
+        }
+        i = skip_spaces(attribute_name.end);
+        if (i == size) return fail_end_of_stream();
+        if (text_[i] != '=') return fail_expected_char("=", i);
+        i = skip_spaces(i + 1);
+        if (i == size) return fail_end_of_stream();
+        const char quote = text_[i];
+        if (quote != '"' && quote != '\'') return fail_expected_kind("a quote", i);
+        pos_ = i + 1;
+        std::string_view value;
+        if (!parse_attribute_value(quote, value)) return false;
+        i = pos_;
+        if (is_declaration || is_default_declaration) {
+            if (!declare_namespace(is_default_declaration, attribute_name.local, value, attribute_offset)) {
+                return false;
+            }
+            continue;
+        }
+        if (document_.attributes.size() >= 0xFFFFFFFFu) {
+            return fail("more than 2^32 attributes were parsed");
+        }
+        document_.attributes.push_back({attribute_name.prefix, attribute_name.local, value});
+        tag_attributes_.push_back({attribute_offset, {false, {}, attribute_name.local}});
+    }
+    pos_ = i;
+
+    Element& finished = document_.elements[index];
+    finished.attribute_count = static_cast<std::uint32_t>(tag_attributes_.size());
+    if (!check_tag_names(finished, name_offset)) return false;
+    if (self_closing) {
+        close_element(index, first_declaration);
+    } else {
+        open_.push_back({index, no_element, first_declaration});
+    }
+    return true;
+}
+
+// Resolves the prefixes of the finished start tag and looks for duplicate
+// attributes, in attribute order, the element's own prefix last.
+bool Parser::check_tag_names(const Element& element, std::size_t name_offset) {
+    const std::size_t count = tag_attributes_.size();
+    const bool hashed = count > linear_duplicate_limit;
+    std::unordered_set<AttributeKey, AttributeKeyHash> seen;
+    if (hashed) seen.reserve(count);
+    for (std::size_t k = 0; k < count; ++k) {
+        const Attribute& attribute = document_.attributes[element.first_attribute + k];
+        TagAttribute& current = tag_attributes_[k];
+        if (!attribute.prefix.empty()) {
+            const auto uri = resolve(attribute.prefix);
+            if (!uri) {
+                return fail("an unknown namespace prefix '" + std::string(attribute.prefix) + "' at " +
+                            at(current.name_offset));
+            }
+            current.key.has_namespace = true;
+            current.key.uri = *uri;
+        }
+        bool duplicate = false;
+        if (hashed) {
+            duplicate = !seen.insert(current.key).second;
+        } else {
+            for (std::size_t j = 0; j < k && !duplicate; ++j) duplicate = tag_attributes_[j].key == current.key;
+        }
+        if (duplicate) {
+            return fail("attribute '" + std::string(attribute.local_name) + "' at " +
+                        at(current.name_offset) + " is already defined");
+        }
+    }
+    if (!element.prefix.empty() && !resolve(element.prefix)) {
+        return fail("an unknown namespace prefix '" + std::string(element.prefix) + "' at " +
+                    at(name_offset));
+    }
+    return true;
+}
+
+void Parser::close_element(std::uint32_t index, std::size_t first_declaration) {
+    document_.elements[index].end = static_cast<std::uint32_t>(document_.elements.size());
+    while (declared_.size() > first_declaration) {
+        bindings_[declared_.back()].pop_back();
+        declared_.pop_back();
+    }
+}
+
+bool Parser::parse_end_tag(std::size_t lt) {
+    const std::size_t name_offset = lt + 2;
+    if (name_offset == text_.size()) return fail_end_of_stream();
+    QualifiedName name;
+    if (!read_qualified_name(name_offset, name)) return fail_invalid_name(name_offset);
+    const std::size_t i = skip_spaces(name.end);
+    if (i == text_.size()) return fail_end_of_stream();
+    if (text_[i] != '>') return fail_expected_char(">", i);
+    pos_ = i + 1;
+    if (open_.empty()) return fail("unexpected close tag at " + at(lt));
+    const OpenElement open = open_.back();
+    const Element& element = document_.elements[open.element];
+    if (element.prefix != name.prefix || element.local_name != name.local) {
+        const auto written = [](std::string_view prefix, std::string_view local) {
+            return prefix.empty() ? std::string(local) : std::string(prefix) + ":" + std::string(local);
+        };
+        return fail("expected '" + written(element.prefix, element.local_name) + "' tag, not '" +
+                    written(name.prefix, name.local) + "' at " + at(lt));
+    }
+    close_element(open.element, open.first_declaration);
+    open_.pop_back();
+    return true;
+}
+
+}  // namespace
+
+Result<Document> parse_document(std::string_view text) { return Parser(text).run(); }
+
+std::optional<std::string_view> attribute(const Document& document, const Element& element,
+                                          std::string_view local_name) {
+    const std::size_t end = std::size_t{element.first_attribute} + element.attribute_count;
+    for (std::size_t k = element.first_attribute; k < end; ++k) {
+        const Attribute& candidate = document.attributes[k];
+        if (candidate.prefix.empty() && candidate.local_name == local_name) return candidate.value;
+    }
+    return std::nullopt;
+}
+
+std::string_view attribute_text(const Document& document, const Element& element,
+                                std::string_view local_name) {
+    return attribute(document, element, local_name).value_or(std::string_view());
+}
+
+const Element* first_child(const Document& document, const Element& element,
+                           std::string_view local_name) {
+    for (std::uint32_t k = element.first_child; k != no_element; k = document.elements[k].next_sibling) {
+        if (document.elements[k].local_name == local_name) return &document.elements[k];
+    }
+    return nullptr;
+}
+
+std::vector<const Element*> children(const Document& document, const Element& element,
+                                     std::string_view local_name) {
+    std::vector<const Element*> found;
+    for (std::uint32_t k = element.first_child; k != no_element; k = document.elements[k].next_sibling) {
+        if (document.elements[k].local_name == local_name) found.push_back(&document.elements[k]);
+    }
+    return found;
+}
+
+}  // namespace dravel::xml

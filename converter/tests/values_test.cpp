@@ -1,0 +1,176 @@
+#include "util/values.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace dravel {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr std::int64_t kMax64 = std::numeric_limits<std::int64_t>::max();
+constexpr std::int64_t kMin64 = std::numeric_limits<std::int64_t>::min();
+constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kMin32 = std::numeric_limits<std::int32_t>::min();
+
+TEST(NumberText, ShortestDigitsInPositionalNotation) {
+    const struct {
+        double value;
+        std::string expected;
+    } cases[] = {
+        {2.0, "2"},
+        {0.5, "0.5"},
+        {234.5, "234.5"},
+        {100.0, "100"},
+        {0.001, "0.001"},
+        {-2.5, "-2.5"},
+        {600.125, "600.125"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1e-7, "0.0000001"},
+        {1e21, "1" + std::string(21, '0')},
+        {1e23, "100000000000000000000000"},           // fixed notation would print 99999999999999991611392
+        {std::ldexp(1.0, 70), "1180591620717411300000"},  // not the exact 1180591620717411303424
+        {5e-324, "0." + std::string(323, '0') + "5"},
+        {1.7976931348623157e308, "17976931348623157" + std::string(292, '0')},
+        {-1234.5678, "-1234.5678"},
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {kNaN, "NaN"},
+        {-kNaN, "NaN"},
+        {kInf, "inf"},
+        {-kInf, "-inf"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(number_text(c.value), c.expected);
+}
+
+TEST(Round3, RoundsTheProductHalfAwayFromZero) {
+    const struct {
+        double value;
+        std::string expected;
+    } cases[] = {
+        {1.0005, "1.001"},    // product is exactly 1000.5
+        {-12.3455, "-12.346"},
+        {2.0005, "2.001"},    // product lies just above the half
+        {18.00049, "18"},
+        {18.0005, "18.001"},
+        {-0.0004, "-0"},      // rounds to zero and keeps its sign
+        {0.1 + 0.2, "0.3"},
+        {kInf, "inf"},
+        {kNaN, "NaN"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(number_text(round3(c.value)), c.expected) << c.value;
+}
+
+TEST(Key3, CountsThousandthsAndSaturates) {
+    const struct {
+        double value;
+        std::int64_t expected;
+    } cases[] = {
+        {1.0005, 1001},
+        {1.001, 1001},
+        {-1.0005, -1001},
+        {-0.0004, 0},
+        {kNaN, 0},
+        {kInf, kMax64},
+        {-kInf, kMin64},
+        {1e300, kMax64},
+        {-1e300, kMin64},
+    };
+    for (const auto& c : cases) EXPECT_EQ(key3(c.value), c.expected) << c.value;
+}
+
+TEST(SaturatingConversions, TruncateTowardZeroAndClamp) {
+    const struct {
+        double value;
+        std::int64_t expected;
+    } cases64[] = {
+        {1.9, 1},
+        {-1.9, -1},
+        {kNaN, 0},
+        {9223372036854774784.0, 9223372036854774784},  // largest double below 2^63
+        {9223372036854775808.0, kMax64},
+        {-9223372036854775808.0, kMin64},
+        {kInf, kMax64},
+        {-kInf, kMin64},
+    };
+    for (const auto& c : cases64) EXPECT_EQ(saturate_to_int64(c.value), c.expected) << c.value;
+
+    const struct {
+        double value;
+        std::int32_t expected;
+    } cases32[] = {
+        {1.9, 1},
+        {-1.9, -1},
+        {kNaN, 0},
+        {2147483646.9, 2147483646},
+        {2147483647.9, kMax32},
+        {2147483648.0, kMax32},
+        {-2147483648.9, kMin32},
+        {-2147483649.0, kMin32},
+        {1e300, kMax32},
+        {-kInf, kMin32},
+    };
+    for (const auto& c : cases32) EXPECT_EQ(saturate_to_int32(c.value), c.expected) << c.value;
+}
+
+void expect_triple(const Triple& got, const Triple& expected, std::string_view text) {
+    EXPECT_EQ(got.x, expected.x) << '"' << text << '"';
+    EXPECT_EQ(got.y, expected.y) << '"' << text << '"';
+    EXPECT_EQ(got.z, expected.z) << '"' << text << '"';
+}
+
+TEST(ParsePoint3, ReadsParenthesisedTriplesWithZeroDefaults) {
+    const struct {
+        std::string_view text;
+        Triple expected;
+    } cases[] = {
+        {"(10,20,30)", {10, 20, 30}},
+        {" ( 1.5 , -2 , 0 ) ", {1.5, -2, 0}},
+        {"(1,2)", {0, 0, 0}},
+        {"(a,2,3)", {0, 2, 3}},
+        {"((1,2,3,4))", {1, 2, 3}},
+        {"1,2,3", {1, 2, 3}},
+        {"", {0, 0, 0}},
+        {"(,,)", {0, 0, 0}},
+        {"\xE3\x80\x80(1,2,3)\xE3\x80\x80", {1, 2, 3}},
+        {"(1,2,3", {1, 2, 3}},
+        {"[1,2,3]", {0, 2, 0}},  // only parentheses are removed
+    };
+    for (const auto& c : cases) expect_triple(parse_point3(c.text), c.expected, c.text);
+}
+
+TEST(ParseVector3, DefaultsToTheZAxis) {
+    const struct {
+        std::string_view text;
+        Triple expected;
+    } cases[] = {
+        {"", {0, 0, 1}},
+        {"(0,0)", {0, 0, 1}},
+        {"(0,0,x)", {0, 0, 1}},
+        {"(0,0,-1)", {0, 0, -1}},
+        {"(x,y,z)", {0, 0, 1}},
+        {"(1,0,0)", {1, 0, 0}},
+        {" ", {0, 0, 1}},  // not empty, but fewer than three parts after trimming
+    };
+    for (const auto& c : cases) expect_triple(parse_vector3(c.text), c.expected, c.text);
+}
+
+TEST(EscapeAttr, ReplacesAmpersandQuoteAndLessThanOnly) {
+    const struct {
+        std::string_view text;
+        std::string_view expected;
+    } cases[] = {
+        {"", ""},
+        {"a\"b&c<d>e'f", "a&quot;b&amp;c&lt;d>e'f"},
+        {"&amp;", "&amp;amp;"},
+        {"\"<&", "&quot;&lt;&amp;"},
+        {"中文\t", "中文\t"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(escape_attr(c.text), c.expected);
+}
+
+}  // namespace
+}  // namespace dravel
