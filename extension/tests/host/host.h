@@ -22,6 +22,9 @@ struct HostSetup {
   const char* version = "24.0.594";  // nullptr: the host writes nothing
   std::uint64_t view_width = 640;
   std::uint64_t view_height = 480;
+  // Class of a top-level window that another process shows above the host's
+  // windows; empty for none.
+  std::wstring decoy_class;
 };
 
 extern HostSetup host_setup;
@@ -33,6 +36,7 @@ struct Windows {
   HWND class_view = nullptr;    // the class-named view of hosts up to 22
   HWND first_size_view = nullptr;
   HWND last_size_view = nullptr;  // the match that the size search meets last
+  HWND decoy = nullptr;           // the other process's window, when there is one
 };
 
 struct Host {

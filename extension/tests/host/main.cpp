@@ -58,13 +58,15 @@ __declspec(dllexport) int SUHLROutputRelease(void** output) {
 
 namespace {
 
-HWND make_window(const wchar_t* class_name, DWORD style, int x, int y, int width, int height, HWND parent) {
+// Colours only tell the windows apart on a screenshot.
+HWND make_window(const wchar_t* class_name, DWORD style, int x, int y, int width, int height, HWND parent,
+                 int colour = COLOR_WINDOW) {
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof window_class;
   window_class.lpfnWndProc = DefWindowProcW;
   window_class.hInstance = GetModuleHandleW(nullptr);
   window_class.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-  window_class.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  window_class.hbrBackground = GetSysColorBrush(colour);
   window_class.lpszClassName = class_name;
   RegisterClassExW(&window_class);  // several windows share a class
   return CreateWindowExW(0, class_name, L"", style, x, y, width, height, parent, nullptr, GetModuleHandleW(nullptr),
@@ -78,11 +80,13 @@ constexpr DWORD child_style = WS_CHILD | WS_VISIBLE;
 // last match, then near misses and an empty window below everything.
 host::Windows create_host_windows() {
   host::Windows windows;
-  windows.main = make_window(host_setup.main_class.c_str(), WS_POPUP | WS_VISIBLE, 0, 0, 1200, 900, nullptr);
-  windows.toolbar = make_window(L"HostToolbar", child_style | WS_TABSTOP, 0, 0, 1200, 40, windows.main);
+  windows.main = make_window(host_setup.main_class.c_str(), WS_POPUP | WS_VISIBLE, 0, 0, 1200, 900, nullptr,
+                             COLOR_APPWORKSPACE);
+  windows.toolbar = make_window(L"HostToolbar", child_style | WS_TABSTOP, 0, 0, 1200, 40, windows.main,
+                                COLOR_BTNFACE);
   windows.class_view = make_window(L"AfxFrameOrView140u", child_style, 300, 100, 500, 400, windows.main);
   windows.first_size_view = make_window(L"HostView", child_style, 20, 60, 640, 480, windows.main);
-  const HWND frame = make_window(L"HostFrame", child_style, 500, 380, 660, 500, windows.main);
+  const HWND frame = make_window(L"HostFrame", child_style, 500, 380, 660, 500, windows.main, COLOR_BTNSHADOW);
   windows.last_size_view = make_window(L"HostView", child_style, 10, 10, 640, 480, frame);
   const HWND misses[] = {
       make_window(L"HostPanel", child_style, 30, 700, 641, 480, windows.main),
@@ -92,8 +96,13 @@ host::Windows create_host_windows() {
   const HWND bottom_up[] = {windows.toolbar, windows.class_view, windows.first_size_view, frame,
                             misses[0],       misses[1],           misses[2]};
   for (const HWND window : bottom_up) SetWindowPos(window, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
-  windows.palette = make_window(L"HostPalette", WS_POPUP | WS_VISIBLE | WS_BORDER, 1000, 60, 150, 300, windows.main);
+  windows.palette = make_window(L"HostPalette", WS_POPUP | WS_VISIBLE | WS_BORDER, 1000, 60, 150, 300, windows.main,
+                                COLOR_BTNFACE);
   SetForegroundWindow(windows.main);
+  host::pump();
+  // Owned windows stay above their owner; Wine needs telling once the
+  // activation has settled.
+  SetWindowPos(windows.palette, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   host::pump();
   return windows;
 }
@@ -118,6 +127,43 @@ HMODULE load_runtime(const std::wstring& folder) {
   return nullptr;
 }
 
+// sketchup.exe --decoy <class>: a window of another process, shown until ended.
+int run_decoy(const char* class_name) {
+  const std::wstring name = host::widen(class_name);
+  make_window(name.c_str(), WS_POPUP | WS_VISIBLE, 1200, 950, 40, 40, nullptr, COLOR_HIGHLIGHT);
+  MSG message;
+  while (GetMessageW(&message, nullptr, 0, 0) > 0) DispatchMessageW(&message);
+  return 0;
+}
+
+struct Decoy {
+  PROCESS_INFORMATION process{};
+  HWND window = nullptr;
+};
+
+Decoy start_decoy(const std::wstring& class_name) {
+  Decoy decoy;
+  wchar_t path[MAX_PATH] = {};
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring command = L"\"" + std::wstring(path) + L"\" --decoy " + class_name;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  if (!CreateProcessW(path, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &decoy.process)) {
+    return decoy;
+  }
+  for (int attempt = 0; attempt < 500 && decoy.window == nullptr; ++attempt) {
+    for (HWND window = FindWindowW(class_name.c_str(), nullptr); window != nullptr;
+         window = FindWindowExW(nullptr, window, class_name.c_str(), nullptr)) {
+      DWORD process = 0;
+      GetWindowThreadProcessId(window, &process);
+      if (process == decoy.process.dwProcessId) decoy.window = window;
+    }
+    if (decoy.window == nullptr) Sleep(20);
+  }
+  return decoy;
+}
+
 const host::Scenario* find_scenario(const char* name) {
   for (std::size_t i = 0; i < host::scenario_count; ++i) {
     if (std::strcmp(host::scenarios[i].name, name) == 0) return &host::scenarios[i];
@@ -128,6 +174,7 @@ const host::Scenario* find_scenario(const char* name) {
 }  // namespace
 
 int main(int argument_count, char** argument_values) {
+  if (argument_count == 3 && std::strcmp(argument_values[1], "--decoy") == 0) return run_decoy(argument_values[2]);
   const host::Scenario* scenario = argument_count >= 2 ? find_scenario(argument_values[1]) : nullptr;
   if (scenario == nullptr) {
     std::fputs("usage: sketchup.exe <scenario> [arguments]\n", stderr);
@@ -136,8 +183,21 @@ int main(int argument_count, char** argument_values) {
   const host::Arguments arguments(argument_values + 2, argument_values + argument_count);
   if (scenario->configure) scenario->configure(arguments);
 
+  Decoy decoy;
+  if (!host_setup.decoy_class.empty()) {
+    decoy = start_decoy(host_setup.decoy_class);
+    if (decoy.window == nullptr) {
+      std::fputs("the decoy window did not appear\n", stderr);
+      return 2;
+    }
+  }
   host::Host host;
   host.windows = create_host_windows();
+  if (decoy.window != nullptr) {
+    host.windows.decoy = decoy.window;
+    SetWindowPos(decoy.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    host::pump();
+  }
   const std::wstring folder = executable_folder();
   const HMODULE runtime = load_runtime(folder);
   const auto runtime_entry = reinterpret_cast<standin::RuntimeEntry>(
@@ -164,6 +224,11 @@ int main(int argument_count, char** argument_values) {
 
   for (int i = 0; i < host.ruby->fault_count(); ++i) {
     host::check(false, host.ruby->fault(i), "stand-in runtime", 0);
+  }
+  if (decoy.window != nullptr) {
+    TerminateProcess(decoy.process.hProcess, 0);
+    CloseHandle(decoy.process.hProcess);
+    CloseHandle(decoy.process.hThread);
   }
   const bool passed = !host::any_check_failed();
   std::fputs(passed ? "passed\n" : "FAILED\n", stdout);

@@ -81,8 +81,23 @@ void press_enter_and_expect(Host& host, VALUE block, const std::string& handed_o
   CHECK_TEXT(block_argument(host, block, calls), handed_over);
 }
 
+// The host's own tool window lies above its main window, so the main-window
+// search meets it first and must go to its root owner.
+void check_palette_above_main(Host& host) {
+  HWND first_of_ours = nullptr;
+  for (HWND window = GetTopWindow(nullptr); window != nullptr && first_of_ours == nullptr;
+       window = GetWindow(window, GW_HWNDNEXT)) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId() && IsWindowVisible(window)) first_of_ours = window;
+  }
+  CHECK(IsWindowVisible(host.windows.palette));
+  CHECK(first_of_ours == host.windows.palette);
+}
+
 void module_functions(Host& host, const Arguments&) {
   CHECK(host.quillet != 0);
+  check_palette_above_main(host);
   const char* names[] = {"show", "visible?", "zephrin"};
   const int arities[] = {-1, 0, 0};
   CHECK_EQ(host.ruby->method_count(host.quillet), 3);
@@ -459,11 +474,16 @@ void check_zephrin(Host& host, HWND owner) {
 
 void zephrin(Host& host, const Arguments&) { check_zephrin(host, host.windows.main); }
 
-// Arguments: the main window's class name, and "owner" or "no owner".
-void configure_main_class(const Arguments& arguments) { host_setup.main_class = widen(arguments.at(0)); }
+// Arguments: the main window's class name, "owner" or "no owner", and
+// optionally the class of a window that another process shows above ours.
+void configure_main_class(const Arguments& arguments) {
+  host_setup.main_class = widen(arguments.at(0));
+  if (arguments.size() > 2) host_setup.decoy_class = widen(arguments[2]);
+}
 
 void main_window_class(Host& host, const Arguments& arguments) {
   const HWND owner = arguments.at(1) == "owner" ? host.windows.main : nullptr;
+  if (host.windows.decoy != nullptr) CHECK(GetTopWindow(nullptr) == host.windows.decoy);
   show(host, "m", new_block(host));
   CHECK(quillet_visible(host));
   CHECK(GetWindow(box_window(), GW_OWNER) == owner);

@@ -36,7 +36,20 @@ void check_equal(long long actual, long long expected, const char* what, const c
 
 void check_text(const std::string& actual, const std::string& expected, const char* what, const char* file,
                 int line) {
-  if (actual != expected) report(file, line, std::string(what) + " is \"" + actual + "\", expected \"" + expected + "\"");
+  if (actual == expected) return;
+  if (actual.size() + expected.size() <= 160) {
+    report(file, line, std::string(what) + " is \"" + actual + "\", expected \"" + expected + "\"");
+    return;
+  }
+  std::size_t first_difference = 0;
+  while (first_difference < actual.size() && first_difference < expected.size() &&
+         actual[first_difference] == expected[first_difference]) {
+    ++first_difference;
+  }
+  report(file, line,
+         std::string(what) + " has " + number_text(static_cast<long long>(actual.size())) + " bytes, expected " +
+             number_text(static_cast<long long>(expected.size())) + ", first difference at byte " +
+             number_text(static_cast<long long>(first_difference)));
 }
 
 bool any_check_failed() { return failed; }
