@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ clang libgtest-dev libbenchmark-dev
-          g++-mingw-w64-x86-64-posix wine64 xvfb xauth imagemagick)
+          g++-mingw-w64-x86-64-posix wine64 xvfb xauth imagemagick python3)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

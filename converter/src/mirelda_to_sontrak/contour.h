@@ -1,13 +1,28 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "mirelda_to_sontrak/records.h"
 #include "util/xml_reader.h"
 
 namespace dravel {
+
+// The attributes of one Mirelda `point` element, in Mirelda coordinates.
+// `edge_text` views the document (or a literal) and lives as long as it.
+struct PointSegment {
+    Point start;
+    Point end;
+    double radius = 0;
+    std::int32_t direction = 3;  // 1 clockwise, 2 counter-clockwise, else straight
+    Point centre;
+    std::string_view edge_text = "1";
+};
+
+PointSegment read_point_segment(const xml::Document& document, const xml::Element& point);
 
 // Contour in output coordinates from the `point` elements of one contour.
 Contour read_contour(const xml::Document& document, std::span<const xml::Element* const> points);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mirelda_to_sontrak/contour.h"
@@ -96,12 +97,19 @@ void append_inner_line(std::vector<std::string>& lines, const Contour& inner_lin
     lines.push_back("      </PLInnerLine>");
 }
 
-std::string vertical_drill_line(const DrillRecord& drill) {
-    std::string line = "      <VerticalDrill";
+// Name, position and angle, which every drill line starts with.
+std::string drill_line_start(std::string_view element, const DrillRecord& drill) {
+    std::string line = "      <";
+    line += element;
     append_attribute(line, "Name", escape_attr(drill.name));
     append_attribute(line, "Pos_x", number_text(drill.x));
     append_attribute(line, "Pos_y", number_text(drill.y));
     append_attribute(line, "Angle", integer_text(direction_angle(drill.dx, drill.dy, drill.dz)));
+    return line;
+}
+
+std::string vertical_drill_line(const DrillRecord& drill) {
+    std::string line = drill_line_start("VerticalDrill", drill);
     append_attribute(line, "Size_x", number_text(drill.diameter));
     append_attribute(line, "Size_y", number_text(drill.diameter));
     append_attribute(line, "Depth", number_text(drill.depth));
@@ -110,11 +118,7 @@ std::string vertical_drill_line(const DrillRecord& drill) {
 
 // An edge drill goes `depth` into the edge at height z.
 std::string horizontal_drill_line(const DrillRecord& drill) {
-    std::string line = "      <HorizontalDrill";
-    append_attribute(line, "Name", escape_attr(drill.name));
-    append_attribute(line, "Pos_x", number_text(drill.x));
-    append_attribute(line, "Pos_y", number_text(drill.y));
-    append_attribute(line, "Angle", integer_text(direction_angle(drill.dx, drill.dy, drill.dz)));
+    std::string line = drill_line_start("HorizontalDrill", drill);
     append_attribute(line, "Size_x", number_text(drill.depth));
     append_attribute(line, "Size_y", number_text(drill.diameter));
     append_attribute(line, "Size_z", number_text(drill.diameter));

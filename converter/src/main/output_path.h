@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dravel {
+
+// Windows takes both "/" and "\" as separators and knows drives ("D:") and
+// network roots ("\\server\share"); POSIX has only "/".
+enum class PathStyle { posix, windows };
+
+#ifdef _WIN32
+inline constexpr PathStyle native_path_style = PathStyle::windows;
+#else
+inline constexpr PathStyle native_path_style = PathStyle::posix;
+#endif
+
+// The input path with its extension replaced by "Sontrak.xml", in the input's
+// folder. A path that ends in a root, a drive or ".." is given back unchanged.
+std::string default_output_path(std::string_view input, PathStyle style);
+
+// The folder that holds `path` as written ("a/b" for "a/b/c.xml", "/" for
+// "/c.xml"), or the empty text for a bare name.
+std::string parent_folder(std::string_view path, PathStyle style);
+
+}  // namespace dravel

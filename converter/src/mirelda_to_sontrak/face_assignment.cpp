@@ -1,0 +1,158 @@
+#include "mirelda_to_sontrak/face_assignment.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "util/values.h"
+
+namespace dravel {
+namespace {
+
+void mirror_points_x(Contour& contour, double width) {
+    for (Point& point : contour) point.x = round3(width - point.x);
+}
+
+void mirror_points_y(Contour& contour, double depth) {
+    for (Point& point : contour) point.y = round3(depth - point.y);
+}
+
+// A message that quotes the plate name; built only when someone listens.
+void log_line(const LogSink& log, std::string_view before, std::string_view name,
+              std::string_view after) {
+    if (!log) return;
+    std::string line(before);
+    line += name;
+    line += after;
+    log(line);
+}
+
+// The back face is machined from the other side; seen from the front its
+// features lie mirrored left to right.
+void mirror_back_face(FaceFeatures& back, double width, std::string_view plate_name,
+                      const LogSink& log) {
+    if (!has_features(back)) return;
+    mirror_x(back, width);
+    log_line(log, "   几何检测: '", plate_name, "' 反面孔槽 X 镜像 (W−x)");
+}
+
+}  // namespace
+
+bool has_vertical_machining(const FaceFeatures& face) {
+    for (const DrillRecord& drill : face.drills) {
+        if (drill.direction == "1") return true;
+    }
+    return !face.slots.empty() || !face.inner_lines.empty() || !face.through_contours.empty();
+}
+
+bool has_features(const FaceFeatures& face) {
+    return !face.drills.empty() || !face.slots.empty() || !face.inner_lines.empty() ||
+           !face.through_contours.empty();
+}
+
+bool plate_is_horizontal(std::string_view plateflag) {
+    for (const std::string_view upright : {"侧", "背", "立", "门"}) {
+        if (plateflag.find(upright) != std::string_view::npos) return false;
+    }
+    return plateflag.find("层") != std::string_view::npos ||
+           plateflag.find("水平") != std::string_view::npos;
+}
+
+void mirror_x(FaceFeatures& face, double width) {
+    for (DrillRecord& drill : face.drills) {
+        drill.x = round3(width - drill.x);
+        if (drill.direction == "0") drill.dx = round3(-drill.dx);
+    }
+    for (SlotRecord& slot : face.slots) {
+        slot.x = round3(width - slot.x);
+        if (slot.angle == 0) {
+            slot.angle = 180;
+        } else if (slot.angle == 180) {
+            slot.angle = 0;
+        }
+    }
+    for (Contour& line : face.inner_lines) mirror_points_x(line, width);
+    for (Contour& contour : face.through_contours) mirror_points_x(contour, width);
+}
+
+void mirror_y(FaceFeatures& face, double depth) {
+    for (DrillRecord& drill : face.drills) {
+        drill.y = round3(depth - drill.y);
+        if (drill.direction == "0") drill.dy = round3(-drill.dy);
+    }
+    for (SlotRecord& slot : face.slots) slot.y = round3(depth - slot.y);
+    for (Contour& line : face.inner_lines) mirror_points_y(line, depth);
+    for (Contour& contour : face.through_contours) mirror_points_y(contour, depth);
+}
+
+void mirror_x(PlateOutline& outline, double width) {
+    mirror_points_x(outline.points, width);
+    for (OutlineVertex& vertex : outline.vertices) vertex.x = round3(width - vertex.x);
+    for (ArcMark& arc : outline.arcs) {
+        if (arc.is_arc) arc.centre_x = round3(width - arc.centre_x);
+    }
+}
+
+void mirror_y(PlateOutline& outline, double depth) {
+    mirror_points_y(outline.points, depth);
+    for (OutlineVertex& vertex : outline.vertices) vertex.y = round3(depth - vertex.y);
+    for (ArcMark& arc : outline.arcs) {
+        if (arc.is_arc) arc.centre_y = round3(depth - arc.centre_y);
+    }
+}
+
+void log_geometry_check(const FaceFeatures& front, const FaceFeatures& back,
+                        std::string_view plate_name, const LogSink& log) {
+    if (has_vertical_machining(front) && has_vertical_machining(back)) {
+        log_line(log, "   几何检测: '", plate_name, "' 双面垂直孔, Face5 不做 Y 镜像");
+    }
+}
+
+void assign_faces(FaceFeatures& front, FaceFeatures& back, PlateOutline& outline,
+                  bool horizontal, double width, double depth, std::string_view plate_name,
+                  const LogSink& log) {
+    if (!has_vertical_machining(back) || has_vertical_machining(front)) {
+        mirror_back_face(back, width, plate_name, log);
+        return;
+    }
+
+    // Turn the panel over: the back machining becomes the front. Vertical
+    // front drills (none in practice) go the other way; horizontal drills
+    // of both faces stay with the face that is written first.
+    std::vector<DrillRecord> new_front_drills;
+    std::vector<DrillRecord> new_back_drills;
+    for (DrillRecord& drill : front.drills) {
+        (drill.direction == "1" ? new_back_drills : new_front_drills).push_back(std::move(drill));
+    }
+    for (DrillRecord& drill : back.drills) {
+        if (drill.direction == "1") drill.dz = -drill.dz;
+        new_front_drills.push_back(std::move(drill));
+    }
+    front.drills = std::move(new_front_drills);
+    back.drills = std::move(new_back_drills);
+    std::swap(front.slots, back.slots);
+    std::swap(front.inner_lines, back.inner_lines);
+    std::swap(front.inner_line_depths, back.inner_line_depths);
+    std::swap(front.through_contours, back.through_contours);
+
+    if (horizontal) {
+        // A shelf is turned over about its depth axis.
+        mirror_x(outline, width);
+        mirror_x(front, width);
+        mirror_x(back, width);
+        reorient_outline(outline);
+        log_line(log, "   ⚠ 几何检测: '", plate_name, "' 垂直孔全在 Back → Face0=Back（X镜像）");
+        return;
+    }
+
+    // An upright panel is turned over about its width axis.
+    mirror_y(outline, depth);
+    mirror_y(front, depth);
+    mirror_y(back, depth);
+    reorient_outline(outline);
+    log_line(log, "   ⚠ 几何检测: '", plate_name,
+             "' 垂直孔全在 Back → Face0=Back（轮廓+孔槽 Y镜像）");
+    mirror_back_face(back, width, plate_name, log);
+}
+
+}  // namespace dravel

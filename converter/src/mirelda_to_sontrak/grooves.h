@@ -1,0 +1,52 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "mirelda_to_sontrak/records.h"
+#include "util/conversion_types.h"
+#include "util/xml_reader.h"
+
+namespace dravel {
+
+// What the grooves of one plate turned into, for the summary line.
+struct GrooveCounts {
+    std::uint64_t round_slots = 0;
+    std::uint64_t slots = 0;
+    std::uint64_t through_contours = 0;
+    std::uint64_t inner_lines = 0;
+};
+
+// Integer thousandths identifying a groove for duplicate detection: a circle
+// (centre x, centre y, radius) or a box (min x, min y, max x, max y).
+struct GrooveKey {
+    enum class Kind : std::uint8_t { circle, box };
+    Kind kind = Kind::box;
+    std::array<std::int64_t, 4> values{};  // the fourth stays 0 for a circle
+};
+
+// Same kind and every component at most 1 apart (no overflow at the limits).
+bool keys_match(const GrooveKey& a, const GrooveKey& b);
+
+// Whether the groove's `ishole` lets it be converted at all, and whether it
+// permits a through cut.
+enum class IsHole : std::uint8_t { open, zero, one, invalid };
+IsHole read_is_hole(const xml::Document& document, const xml::Element& groove);
+bool is_through(IsHole is_hole, double depth, double thickness);
+bool lies_on_back(double z0, std::string_view side, double thickness);
+bool is_rectangle_like(const Contour& contour);
+
+// Turns every groove of the plate into a round slot, slot, through contour or
+// inner line of the face it lies on, dropping repeated through cuts. Appends
+// to the faces, so call it before the holes and slottings are read.
+GrooveCounts convert_grooves(const xml::Document& document, const xml::Element& plate,
+                             double thickness, FaceFeatures& front, FaceFeatures& back);
+
+// The parts of the summary joined by a full-width comma; empty when every
+// count is zero.
+std::string groove_summary_text(const GrooveCounts& counts);
+void log_groove_summary(const GrooveCounts& counts, const LogSink& log);
+
+}  // namespace dravel

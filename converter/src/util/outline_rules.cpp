@@ -1,0 +1,81 @@
+#include "util/outline_rules.h"
+
+#include <cmath>
+
+#include "util/values.h"
+
+namespace dravel {
+
+namespace {
+
+constexpr double two_pi = 6.283185307179586;
+constexpr double arc_step = 0.09817477042468103;  // π/32: 64 steps per full circle
+
+}  // namespace
+
+PointList normalize_outline(const PointList& points) {
+    PointList result;
+    result.reserve(points.size());
+    for (const Point& point : points) {
+        // round3 of the negated y, spelled out so the y flip and the rounding
+        // happen in one multiplication.
+        const Point flipped{round3(point.x), std::round(point.y * -1000.0) / 1000.0};
+        if (!result.empty()) {
+            if (same_place(flipped, result.back())) {
+                continue;
+            }
+        }
+        result.push_back(flipped);
+    }
+    if (result.size() > 1 && result.back().x == result.front().x &&
+        result.back().y == result.front().y) {
+        result.pop_back();
+    }
+    return result;
+}
+
+PointList sample_arc(Point start, Point end, double radius, Point centre, std::int32_t direction,
+                     std::int32_t segment_limit) {
+    if (radius <= 0 || direction == 3) {
+        return {end};
+    }
+    const double a0 = std::atan2(start.y - centre.y, start.x - centre.x);
+    double sweep = std::atan2(end.y - centre.y, end.x - centre.x) - a0;
+
+    // atan2 keeps both angles within [-π, π], so a finite sweep needs at most
+    // two turns; the cap only guards against a sweep that adding 2π cannot move.
+    constexpr int max_turns = 4;
+    if (direction == 2) {
+        for (int turn = 0; turn < max_turns && sweep <= 1e-9; ++turn) {
+            sweep += two_pi;
+        }
+    } else if (direction == 1) {
+        for (int turn = 0; turn < max_turns && sweep >= -1e-9; ++turn) {
+            sweep -= two_pi;
+        }
+    } else {
+        return {end};
+    }
+    if (std::fabs(sweep) < 1e-9) {
+        return {end};
+    }
+
+    std::int32_t steps = saturate_to_int32(std::ceil(std::fabs(sweep) / arc_step));
+    const std::int32_t limit = segment_limit < 1 ? 1 : segment_limit;
+    if (steps < 1) {
+        steps = 1;
+    }
+    if (steps > limit) {
+        steps = limit;
+    }
+
+    PointList result;
+    result.reserve(static_cast<std::size_t>(steps));
+    for (std::int32_t i = 1; i <= steps; ++i) {
+        const double theta = a0 + (static_cast<double>(i) * sweep) / static_cast<double>(steps);
+        result.push_back({centre.x + radius * std::cos(theta), centre.y + radius * std::sin(theta)});
+    }
+    return result;
+}
+
+}  // namespace dravel

@@ -1,0 +1,142 @@
+#include "mirelda_to_sontrak/convert_plate.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "util/attribute_values.h"
+#include "util/xml_reader.h"
+
+namespace dravel {
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << "cannot open " << path;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return lines;
+}
+
+// Expected files end with a line feed like any text file; the converted
+// text does not.
+std::vector<std::string> expected_lines(const std::string& path) {
+    std::vector<std::string> lines = split_lines(read_file(path));
+    if (!lines.empty() && lines.back().empty()) lines.pop_back();
+    return lines;
+}
+
+// Compares line by line and reports the first difference with its number.
+void expect_same_lines(const std::vector<std::string>& actual,
+                       const std::vector<std::string>& expected, const std::string& what) {
+    const std::size_t common = std::min(actual.size(), expected.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (actual[i] != expected[i]) {
+            ADD_FAILURE() << what << ": line " << i + 1 << " differs\n  expected: " << expected[i]
+                          << "\n  actual:   " << actual[i];
+            return;
+        }
+    }
+    if (actual.size() != expected.size()) {
+        ADD_FAILURE() << what << ": " << actual.size() << " lines instead of " << expected.size()
+                      << "; first extra line: "
+                      << (actual.size() > common ? actual[common] : expected[common]);
+    }
+}
+
+struct Converted {
+    std::optional<std::string> text;
+    std::vector<std::string> log;
+};
+
+Converted convert_first_plate(const std::string& document_text, bool with_log = true) {
+    Converted out;
+    auto parsed = xml::parse_document(document_text);
+    EXPECT_TRUE(parsed.ok()) << parsed.error();
+    if (!parsed.ok()) return out;
+    const xml::Document& document = parsed.value();
+    const auto plate = std::find_if(document.elements.begin(), document.elements.end(),
+                                    [](const xml::Element& e) { return e.local_name == "plate"; });
+    EXPECT_NE(plate, document.elements.end());
+    if (plate == document.elements.end()) return out;
+    LogSink sink;
+    if (with_log) sink = [&out](std::string_view line) { out.log.emplace_back(line); };
+    out.text = convert_plate(document, *plate, number_attribute(document, *plate, "width"),
+                             number_attribute(document, *plate, "depth"), sink);
+    return out;
+}
+
+// Each fixture holds one plate; NAME.expected is its PanelProduc text and
+// NAME.log the lines it reports, both worked out by hand.
+TEST(ConvertPlate, Fixtures) {
+    const char* const fixtures[] = {
+        "plain_rectangle_with_banding",      // default outline, banding inset, remark
+        "holes_on_both_faces",               // both faces written, back mirrored
+        "all_back_drills_on_shelf",          // turned over sideways
+        "all_back_machining_on_side_panel",  // turned over endwise, outline re-oriented
+        "grooves_of_every_kind",             // round slots, slots, cut-outs, inner lines, repeats
+        "outline_with_arcs",                 // true arc and a polyline arc, cut inwards
+    };
+    for (const std::string name : fixtures) {
+        SCOPED_TRACE(name);
+        const std::string base = std::string(DRAVEL_TEST_DATA_DIR) + "/plates/" + name;
+        const Converted out = convert_first_plate(read_file(base + ".xml"));
+        ASSERT_TRUE(out.text.has_value());
+        EXPECT_NE(out.text->back(), '\n');
+        expect_same_lines(split_lines(*out.text), expected_lines(base + ".expected"), "text");
+        expect_same_lines(out.log, expected_lines(base + ".log"), "log");
+
+        // The log sink changes nothing but the messages.
+        const Converted quiet = convert_first_plate(read_file(base + ".xml"), false);
+        EXPECT_EQ(quiet.text, out.text);
+    }
+}
+
+TEST(ConvertPlate, ZeroSizeGivesNothingAndReadsNothing) {
+    const std::string plate =
+        "<plate platenickname=\"空\" height=\"18\"><holes><hole point=\"(1,1,18)\" direction=\"1\" "
+        "drilldirection=\"(0,0,-1)\"/></holes><slottings><slotting drilldirection=\"(0,0,1)\"/>"
+        "</slottings></plate>";
+    std::vector<std::string> log;
+    const LogSink sink = [&log](std::string_view line) { log.emplace_back(line); };
+    auto parsed = xml::parse_document(plate);
+    ASSERT_TRUE(parsed.ok());
+    const xml::Element& element = parsed.value().elements.front();
+    EXPECT_FALSE(convert_plate(parsed.value(), element, 0, 400, sink).has_value());
+    EXPECT_FALSE(convert_plate(parsed.value(), element, 600, -0.0, sink).has_value());
+    EXPECT_TRUE(log.empty());
+    // Not a number is not zero: the plate converts.
+    EXPECT_TRUE(convert_plate(parsed.value(), element, std::nan(""), 400, sink).has_value());
+}
+
+TEST(ConvertPlate, BackFaceTakesTheFrontBarcodeWhenItHasNoneOfItsOwn) {
+    const std::string plate =
+        "<plate numbercode=\"F&amp;1\" numbercode1=\"\" width=\"600\" depth=\"400\" height=\"18\">"
+        "<holes>"
+        "<hole point=\"(1,1,9)\" direction=\"0\" positionside=\"1\"/></holes></plate>";
+    const Converted out = convert_first_plate(plate);
+    ASSERT_TRUE(out.text.has_value());
+    EXPECT_NE(out.text->find("    <PanelFace Index=\"5\" Barcode=\"F&amp;1\">"), std::string::npos);
+    // A horizontal drill on the back is mirrored and the back face written.
+    EXPECT_EQ(out.log, std::vector<std::string>{"   几何检测: '' 反面孔槽 X 镜像 (W−x)"});
+}
+
+}  // namespace
+}  // namespace dravel

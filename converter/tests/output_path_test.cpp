@@ -1,0 +1,120 @@
+#include "main/output_path.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+namespace dravel {
+namespace {
+
+constexpr PathStyle posix = PathStyle::posix;
+constexpr PathStyle windows = PathStyle::windows;
+
+struct PathCase {
+    PathStyle style;
+    std::string_view input;
+    std::string_view expected;
+};
+
+TEST(DefaultOutputPath, ReplacesTheExtensionOfTheLastPlainName) {
+    const PathCase cases[] = {
+        {windows, R"(D:\jobs\a.xml)", R"(D:\jobs\a.Sontrak.xml)"},
+        {posix, "a.b.xml", "a.b.Sontrak.xml"},
+        {posix, "plates", "plates.Sontrak.xml"},
+        {posix, ".xml", ".xml.Sontrak.xml"},      // a leading dot starts no extension
+        {posix, "a.", "a.Sontrak.xml"},           // an empty extension is still one
+        {posix, "...", "...Sontrak.xml"},
+        {posix, "jobs.v2/plates", "jobs.v2/plates.Sontrak.xml"},  // dots of folders stay
+        {posix, "/abs/a.xml", "/abs/a.Sontrak.xml"},
+        {posix, "jobs/a.xml/", "jobs/a.Sontrak.xml"},  // trailing separators are ignored
+        {posix, "jobs//a.xml//", "jobs//a.Sontrak.xml"},
+        {posix, "./a.xml", "./a.Sontrak.xml"},
+        {posix, "中文/板件.xml", "中文/板件.Sontrak.xml"},
+        // Only Windows separates with a backslash.
+        {posix, R"(jobs\a.xml)", R"(jobs\a.Sontrak.xml)"},
+        {posix, R"(jobs.d\plates)", R"(jobs.Sontrak.xml)"},
+        {windows, R"(jobs.d\plates)", R"(jobs.d\plates.Sontrak.xml)"},
+        {windows, "jobs.d/plates", "jobs.d/plates.Sontrak.xml"},
+        {windows, R"(D:a.xml)", R"(D:a.Sontrak.xml)"},
+        {windows, R"(D:\a.xml\)", R"(D:\a.Sontrak.xml)"},
+        {windows, R"(\\server\share\a.xml)", R"(\\server\share\a.Sontrak.xml)"},
+        {windows, R"(\\?\D:\jobs\a.xml)", R"(\\?\D:\jobs\a.Sontrak.xml)"},
+        {windows, R"(\\?\UNC\server\share\a.xml)", R"(\\?\UNC\server\share\a.Sontrak.xml)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(default_output_path(c.input, c.style), c.expected) << c.input;
+    }
+}
+
+// "jobs\a.xml\." opens jobs\a.xml on Windows; kept unchanged, it would have
+// the input overwritten by its own conversion.
+TEST(DefaultOutputPath, SkipsTrailingDotComponentsLikeSeparators) {
+    const PathCase cases[] = {
+        {windows, R"(jobs\a.xml\.)", R"(jobs\a.Sontrak.xml)"},
+        {windows, R"(jobs\a.xml\.\.\)", R"(jobs\a.Sontrak.xml)"},
+        {windows, R"(jobs/a.xml/./)", R"(jobs/a.Sontrak.xml)"},
+        {posix, "jobs/a.xml/.", "jobs/a.Sontrak.xml"},
+        {posix, "jobs/./a.xml", "jobs/./a.Sontrak.xml"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(default_output_path(c.input, c.style), c.expected) << c.input;
+    }
+}
+
+// Reading such a path fails before the output path matters.
+TEST(DefaultOutputPath, KeepsRootsDrivesAndParentReferencesUnchanged) {
+    const PathCase cases[] = {
+        {posix, "", ""},
+        {posix, "/", "/"},
+        {posix, "//", "//"},
+        {posix, ".", "."},
+        {posix, "./", "./"},
+        {posix, "..", ".."},
+        {posix, "jobs/..", "jobs/.."},
+        {posix, "jobs/../", "jobs/../"},
+        {posix, "/.", "/."},
+        {windows, "D:", "D:"},
+        {windows, R"(D:\)", R"(D:\)"},
+        {windows, "D:/", "D:/"},
+        {windows, R"(D:\\)", R"(D:\\)"},
+        {windows, R"(D:.)", R"(D:.)"},
+        {windows, R"(D:..)", R"(D:..)"},
+        {windows, R"(D:\jobs\..)", R"(D:\jobs\..)"},
+        {windows, R"(\)", R"(\)"},
+        {windows, R"(\\server\share)", R"(\\server\share)"},
+        {windows, R"(\\server\share\)", R"(\\server\share\)"},
+        {windows, "//server/share/", "//server/share/"},
+        {windows, R"(\\server)", R"(\\server)"},
+        {windows, R"(\\?\D:\)", R"(\\?\D:\)"},
+        {windows, R"(\\?\UNC\server\share)", R"(\\?\UNC\server\share)"},
+        {windows, R"(\\.\pipe\)", R"(\\.\pipe\)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(default_output_path(c.input, c.style), c.expected) << c.input;
+    }
+}
+
+TEST(ParentFolder, IsThePathUpToTheLastComponent) {
+    const PathCase cases[] = {
+        {posix, "out.xml", ""},
+        {posix, "new/sub/out.xml", "new/sub"},
+        {posix, "new//out.xml", "new"},
+        {posix, "new/sub/", "new"},
+        {posix, "/out.xml", "/"},
+        {posix, "/", ""},
+        {posix, R"(new\out.xml)", ""},
+        {windows, R"(new\sub\out.xml)", R"(new\sub)"},
+        {windows, "new/out.xml", "new"},
+        {windows, R"(D:\out.xml)", R"(D:\)"},
+        {windows, R"(D:out.xml)", "D:"},
+        {windows, R"(D:\)", ""},
+        {windows, R"(\\server\share\out.xml)", R"(\\server\share\)"},
+        {windows, R"(\\server\share)", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parent_folder(c.input, c.style), c.expected) << c.input;
+    }
+}
+
+}  // namespace
+}  // namespace dravel
