@@ -87,8 +87,9 @@ RECT format_rect();
 int font_height();  // the height the box's font was asked for
 SIZE text_extent(const std::wstring& text);  // measured in the box's font on the edit field
 
-// Dispatches messages, as the host's own loop would, until the queue stays idle.
-void pump();
+// Dispatches messages, as the host's own loop would, until the queue has
+// stayed idle for `idle_rounds` waits of 20 ms.
+void pump(int idle_rounds = 3);
 void press_key(WORD key, bool with_control = false);
 void type_characters(const std::wstring& text);
 void click_at(POINT screen_point);

@@ -196,8 +196,11 @@ int main(int argument_count, char** argument_values) {
   if (decoy.window != nullptr) {
     host.windows.decoy = decoy.window;
     SetWindowPos(decoy.window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-    host::pump();
   }
+  // Focus events from the display arrive late on a loaded machine; a late
+  // one would take the focus from the box once it opens.
+  for (int wait = 0; wait < 20 && GetForegroundWindow() != host.windows.main; ++wait) host::pump();
+  host::pump(15);
   const std::wstring folder = executable_folder();
   const HMODULE runtime = load_runtime(folder);
   const auto runtime_entry = reinterpret_cast<standin::RuntimeEntry>(

@@ -142,16 +142,16 @@ SIZE text_extent(const std::wstring& text) {
   return extent;
 }
 
-void pump() {
-  for (int idle_rounds = 0; idle_rounds < 3;) {
+void pump(int idle_rounds) {
+  for (int idle = 0; idle < idle_rounds;) {
     MSG message;
     if (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&message);
       DispatchMessageW(&message);
-      idle_rounds = 0;
+      idle = 0;
     } else {
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-      ++idle_rounds;
+      ++idle;
     }
   }
 }
