@@ -4,7 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ clang libgtest-dev libbenchmark-dev
-          g++-mingw-w64-x86-64-posix wine64 xvfb xauth imagemagick python3)
+          g++-mingw-w64-x86-64-posix wine64 xvfb xauth imagemagick python3
+          chromium chromium-driver)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "main/convert_document.h"
 #include "util/attribute_values.h"
 #include "util/xml_reader.h"
 
@@ -136,6 +137,33 @@ TEST(ConvertPlate, BackFaceTakesTheFrontBarcodeWhenItHasNoneOfItsOwn) {
     EXPECT_NE(out.text->find("    <PanelFace Index=\"5\" Barcode=\"F&amp;1\">"), std::string::npos);
     // A horizontal drill on the back is mirrored and the back face written.
     EXPECT_EQ(out.log, std::vector<std::string>{"   几何检测: '' 反面孔槽 X 镜像 (W−x)"});
+}
+
+// The whole document for one fixture: the envelope round the worked-out panel.
+TEST(ConvertPlate, WholeDocumentIsTheEnvelopeRoundThePanel) {
+    const std::string base = std::string(DRAVEL_TEST_DATA_DIR) + "/plates/holes_on_both_faces";
+    std::string panel = read_file(base + ".expected");
+    ASSERT_FALSE(panel.empty());
+    panel.pop_back();  // the file's own final line feed
+    const auto result = convert_document(read_file(base + ".xml"), false, std::nullopt);
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value().document, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                                       "<ProducData_ExpXML Version=\"2\">\n" +
+                                           panel + "\n</ProducData_ExpXML>");
+}
+
+// The bundled sample converts completely, and its GBK copy to the same text.
+TEST(ConvertPlate, SamplePanelListInBothEncodings) {
+    const std::string examples = std::string(DRAVEL_TEST_DATA_DIR) + "/../../../examples/";
+    const auto utf8 = convert_document(read_file(examples + "panels.xml"), false, std::nullopt);
+    const auto gbk = convert_document(read_file(examples + "panels-gbk.xml"), false, std::nullopt);
+    ASSERT_TRUE(utf8.ok()) << utf8.error();
+    ASSERT_TRUE(gbk.ok()) << gbk.error();
+    EXPECT_EQ(utf8.value().converted, 8u);
+    EXPECT_EQ(utf8.value().total, 8u);
+    EXPECT_EQ(gbk.value().document, utf8.value().document);
+    EXPECT_EQ(gbk.value().log, utf8.value().log);
+    EXPECT_NE(utf8.value().document.find("Name=\"抽屉底板\""), std::string::npos);
 }
 
 }  // namespace

@@ -16,6 +16,13 @@ struct PathCase {
     std::string_view expected;
 };
 
+template <std::size_t n>
+void expect_default_paths(const PathCase (&cases)[n]) {
+    for (const PathCase& c : cases) {
+        EXPECT_EQ(default_output_path(c.input, c.style), c.expected) << c.input;
+    }
+}
+
 TEST(DefaultOutputPath, ReplacesTheExtensionOfTheLastPlainName) {
     const PathCase cases[] = {
         {windows, R"(D:\jobs\a.xml)", R"(D:\jobs\a.Sontrak.xml)"},
@@ -41,9 +48,7 @@ TEST(DefaultOutputPath, ReplacesTheExtensionOfTheLastPlainName) {
         {windows, R"(\\?\D:\jobs\a.xml)", R"(\\?\D:\jobs\a.Sontrak.xml)"},
         {windows, R"(\\?\UNC\server\share\a.xml)", R"(\\?\UNC\server\share\a.Sontrak.xml)"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(default_output_path(c.input, c.style), c.expected) << c.input;
-    }
+    expect_default_paths(cases);
 }
 
 // "jobs\a.xml\." opens jobs\a.xml on Windows; kept unchanged, it would have
@@ -56,9 +61,7 @@ TEST(DefaultOutputPath, SkipsTrailingDotComponentsLikeSeparators) {
         {posix, "jobs/a.xml/.", "jobs/a.Sontrak.xml"},
         {posix, "jobs/./a.xml", "jobs/./a.Sontrak.xml"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(default_output_path(c.input, c.style), c.expected) << c.input;
-    }
+    expect_default_paths(cases);
 }
 
 // Reading such a path fails before the output path matters.
@@ -89,9 +92,13 @@ TEST(DefaultOutputPath, KeepsRootsDrivesAndParentReferencesUnchanged) {
         {windows, R"(\\?\UNC\server\share)", R"(\\?\UNC\server\share)"},
         {windows, R"(\\.\pipe\)", R"(\\.\pipe\)"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(default_output_path(c.input, c.style), c.expected) << c.input;
-    }
+    expect_default_paths(cases);
+}
+
+TEST(PathWithExtension, FollowsTheSameRuleWithAnyExtension) {
+    EXPECT_EQ(path_with_extension("jobs/a.Sontrak.xml", posix, "html"), "jobs/a.Sontrak.html");
+    EXPECT_EQ(path_with_extension(".xml", posix, "html"), ".xml.html");
+    EXPECT_EQ(path_with_extension(R"(D:\jobs\a.xml\)", windows, "html"), R"(D:\jobs\a.html)");
 }
 
 TEST(ParentFolder, IsThePathUpToTheLastComponent) {

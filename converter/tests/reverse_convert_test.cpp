@@ -3,20 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "main/convert_document.h"
+#include "test_data.h"
+
 namespace dravel {
 namespace {
 
-std::string read_data(const std::string& name) {
-    std::ifstream file(std::string(DRAVEL_TEST_DATA_DIR) + "/reverse/" + name, std::ios::binary);
-    EXPECT_TRUE(file.good()) << name;
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
+std::string read_data(const std::string& name) { return read_test_data("reverse/" + name); }
 
 using Lines = std::vector<std::string>;
 
@@ -106,6 +103,21 @@ TEST(ReverseConvert, BarcodeSelectionUsesTrimmedKeysAndIndexKeys) {
     result = run(input, BarcodeList{});
     ASSERT_EQ(result.error, "");
     EXPECT_EQ(result.log.front(), "找到 3 块板件，开始转换...");
+}
+
+TEST(ReverseConvert, ConversionEntryDecodesAndCollectsTheLog) {
+    const std::string input = read_data("three_panels.sontrak.xml");
+    auto result = convert_document("\xEF\xBB\xBF" + input, true, BarcodeList{"A001"});
+    ASSERT_TRUE(result.ok()) << result.error();
+    EXPECT_EQ(result.value().log, (Lines{
+                                      "已选 1 块板件，开始转换（共指定 1 个条码）...",
+                                      "  [1/1] 转换: 左侧板",
+                                      "转换完成: 成功 1/1 块",
+                                  }));
+    EXPECT_EQ(result.value().document, run(input, BarcodeList{"A001"}).output.document);
+    EXPECT_TRUE(result.value().warnings.empty());
+    EXPECT_EQ(result.value().converted, 1u);
+    EXPECT_EQ(result.value().total, 1u);
 }
 
 TEST(SelectPanels, KeysAndSelection) {

@@ -118,5 +118,266 @@ TEST(XmlReader, RejectsDocumentTypeDeclarations) {
               "XML with DTD detected");
 }
 
+struct ErrorCase {
+    std::string_view input;
+    std::string_view expected;
+};
+
+void expect_errors(const std::vector<ErrorCase>& cases) {
+    for (const ErrorCase& c : cases) {
+        EXPECT_EQ(error_of(c.input), c.expected) << "input: " << c.input;
+    }
+}
+
+TEST(XmlReader, ReportsEveryDescription) {
+    expect_errors({
+        {"", "the document does not have a root node"},
+        {" \n<!-- only a comment -->\n", "the document does not have a root node"},
+        {"<a><b></b>", "the root node was opened but never closed"},
+        {"<a x", "unexpected end of stream"},
+        {"<a xmlns:xml='urn:other'/>", "'xml' namespace prefix mapped to wrong URI at 1:4"},
+        {"<a xmlns:p='http://www.w3.org/XML/1998/namespace'/>",
+         "the 'xml' namespace URI is used for not 'xml' prefix at 1:4"},
+        {"<a xmlns='http://www.w3.org/2000/xmlns/'/>",
+         "the 'xmlns' URI is used at 1:4, but it must not be declared"},
+        {"<a xmlns:xmlns='urn:x'/>", "the 'xmlns' prefix is used at 1:4, but it must not be"},
+        {"<a xmlns:p='u' xmlns:p='v'/>", "namespace 'p' at 1:16 is already defined"},
+        {"<a p:x='1'/>", "an unknown namespace prefix 'p' at 1:4"},
+        {"<a x='1' x='2'/>", "attribute 'x' at 1:10 is already defined"},
+        {"<a>]]></a>", "']]>' at 1:4 is not allowed inside a character data"},
+        {"<a x='<'/>", "unescaped '<' found at 1:7"},
+        {"<a>&#x;</a>", "malformed entity reference at 1:4"},
+        {"<a>&nbsp;</a>", "unknown entity reference 'nbsp' at 1:4"},
+        {"<a><?xml version='1.0'?></a>", "unexpected XML declaration at 1:4"},
+        {"<a/></a>", "unexpected close tag at 1:5"},
+        {"<a></b>", "expected 'a' tag, not 'b' at 1:4"},
+        {"<1a/>", "invalid name token at 1:2"},
+        {std::string_view("<a>\0</a>", 8), "a non-XML character '\\0' found at 1:4"},
+        {"<a><!-- a -- b --></a>", "comment at 1:4 contains '--'"},
+        {"<a><!-- open", "expected '-->' at 1:13"},
+        {"<a x=\"1\"/ >", "expected '>' not ' ' at 1:10"},
+        {"<a x=\xE2\x80\x9C" "1\xE2\x80\x9D/>", "expected a quote not '\xE2\x80\x9C' at 1:6"},
+        {"<a/>text", "unknown token at 1:5"},
+        {"<!DOCTYPE a><a/>", "XML with DTD detected"},
+    });
+}
+
+TEST(XmlReader, ReportsMarkupErrors) {
+    expect_errors({
+        // Input ending inside markup, or with only the opening of a construct.
+        {"<", "unexpected end of stream"},
+        {"<a></", "unexpected end of stream"},
+        {"<?", "unexpected end of stream"},
+        {"<a></a", "unexpected end of stream"},
+        {"<a x='1", "unexpected end of stream"},
+        {"<a x='1'/", "unexpected end of stream"},
+        {"<a><![CDATA[ x", "expected ']]>' at 1:15"},
+        {"<a><?pi x", "expected '?>' at 1:10"},
+        {"<a><?pi", "expected '?>' at 1:8"},
+        // Where no name follows, the character after `<`, `</` or `<?` is named.
+        {"< a/>", "invalid name token at 1:2"},
+        {"<a></ a>", "invalid name token at 1:6"},
+        {"<a><?=?></a>", "invalid name token at 1:6"},
+        {"<a:b:c/>", "invalid name token at 1:2"},
+        {"<a:/>", "invalid name token at 1:2"},
+        {"<a -x='1'/>", "invalid name token at 1:4"},
+        // Tag syntax.
+        {"<a x='1'y='2'/>", "expected a whitespace not 'y' at 1:9"},
+        {"<a x>", "expected '=' not '>' at 1:5"},
+        {"<a x=1>", "expected a quote not '1' at 1:6"},
+        {"<a/\t>", "expected '>' not '\\u{9}' at 1:4"},
+        {"<a x='1'\x7F/>", "expected a whitespace not '\\u{7f}' at 1:9"},
+        {"<a\xE3\x80\x80x='1'/>", "expected a whitespace not '\xE3\x80\x80' at 1:3"},  // U+3000 is no white space
+        {"<a></a x>", "expected '>' not 'x' at 1:8"},
+        {"<a><?pi!?></a>", "expected '?>' at 1:8"},
+        // Close tags compare prefix and local name.
+        {"<p:a xmlns:p='u'></a>", "expected 'p:a' tag, not 'a' at 1:18"},
+        {"<:a></b>", "expected 'a' tag, not 'b' at 1:5"},
+        {"</a>", "unexpected close tag at 1:1"},
+        // What may stand outside the root element.
+        {"<a/><b/>", "unknown token at 1:5"},
+        {"<a/>&amp;", "unknown token at 1:5"},
+        {"<!x><a/>", "unknown token at 1:1"},
+        {"<a/><!DOCTYPE a>", "unknown token at 1:5"},
+        {"<a><!DOCTYPE a></a>", "unknown token at 1:4"},
+        {"<![CDATA[x]]><a/>", "unknown token at 1:1"},
+        {"\xEF\xBB\xBF\xEF\xBB\xBF<a/>", "unknown token at 1:2"},
+        {"<!-- c --><!DOCTYPE a [<!ENTITY e 'x'>]><a>&e;</a>", "XML with DTD detected"},
+        {"<!-- \x01 --><!DOCTYPE a>", "a non-XML character '\\u{1}' found at 1:6"},
+        // Comments: "--" anywhere, including just before the end.
+        {"<a><!-- a ---></a>", "comment at 1:4 contains '--'"},
+        {"<a><!-- \x02 -- --></a>", "a non-XML character '\\u{2}' found at 1:9"},
+        {"<a><!-- -- \x02 --></a>", "comment at 1:4 contains '--'"},
+        {"<a>]]]></a>", "']]>' at 1:5 is not allowed inside a character data"},
+    });
+}
+
+TEST(XmlReader, ReportsReferenceAndCharacterErrors) {
+    expect_errors({
+        {"<a x='&'/>", "malformed entity reference at 1:7"},
+        {"<a x='&;'/>", "malformed entity reference at 1:7"},
+        {"<a x='&amp'/>", "malformed entity reference at 1:7"},
+        {"<a x='&a b;'/>", "malformed entity reference at 1:7"},
+        {"<a x='&#;'/>", "malformed entity reference at 1:7"},
+        {"<a x='&#X41;'/>", "malformed entity reference at 1:7"},
+        {"<a x='&#65x;'/>", "malformed entity reference at 1:7"},
+        {"<a x='&#0;'/>", "malformed entity reference at 1:7"},
+        {"<a x='&#x1F;'/>", "malformed entity reference at 1:7"},
+        {"<a x='&#xFFFF;'/>", "malformed entity reference at 1:7"},
+        {"<a x='&#4294967296;'/>", "malformed entity reference at 1:7"},
+        {"<a x='&#x100000000;'/>", "malformed entity reference at 1:7"},
+        {"<a x='&AMP;'/>", "unknown entity reference 'AMP' at 1:7"},
+        {"<a>&x:y;</a>", "unknown entity reference 'x:y' at 1:4"},
+        {"<a>&", "malformed entity reference at 1:4"},
+        {"<a x='\x1F'/>", "a non-XML character '\\u{1f}' found at 1:7"},
+        {"<a>\xEF\xBF\xBE</a>", "a non-XML character '\\u{fffe}' found at 1:4"},
+        {"<a><![CDATA[\xEF\xBF\xBF]]></a>", "a non-XML character '\\u{ffff}' found at 1:13"},
+        {"<a><?pi \x0B?></a>", "a non-XML character '\\u{b}' found at 1:9"},
+        // The first error in the value wins.
+        {"<a x='&bad; <'/>", "unknown entity reference 'bad' at 1:7"},
+        {"<a x='< &bad;'/>", "unescaped '<' found at 1:7"},
+        {"<a x='\x01 &bad;'/>", "a non-XML character '\\u{1}' found at 1:7"},
+    });
+}
+
+TEST(XmlReader, ReportsXmlDeclarationErrors) {
+    expect_errors({
+        {"<?xml encoding='x'?><a/>", "expected 'version' at 1:7"},
+        {"<?xml ", "expected 'version' at 1:7"},
+        {"<?xml version '1.0'?><a/>", "expected '=' not ''' at 1:15"},
+        {"<?xml versionx='1.0'?><a/>", "expected '=' not 'x' at 1:14"},
+        {"<?xml version=1.0?><a/>", "expected a quote not '1' at 1:15"},
+        {"<?xml version='1.0'encoding='x'?><a/>", "expected '?>' at 1:20"},
+        {"<?xml version='1.0' standalone='no' encoding='x'?><a/>", "expected '?>' at 1:37"},
+        {"<?xml version='1.0", "expected '?>' at 1:19"},
+        {"<?xml version", "expected '?>' at 1:14"},
+        {"<?xml version='\x01'?><a/>", "a non-XML character '\\u{1}' found at 1:16"},
+        {" <?xml version='1.0'?><a/>", "unexpected XML declaration at 1:2"},
+        {"<?xml version='1.0'?><?xml version='1.0'?><a/>", "unexpected XML declaration at 1:22"},
+    });
+    EXPECT_EQ(error_of("<?xml\tversion='1.0'\nencoding='GB2312' standalone='yes'\r\n?><a/>"), "<parsed>");
+}
+
+TEST(XmlReader, CountsPositionsInScalarValuesAndLineFeeds) {
+    expect_errors({
+        // A Chinese character, an emoji, a TAB and a CR each count one column.
+        {"<文档>\n\t<数据 值=\"\xF0\x9F\x98\x80\" 值=\"x\"/>", "attribute '值' at 2:12 is already defined"},
+        {"<a>\r\r&bad;</a>", "unknown entity reference 'bad' at 1:6"},
+        {"<a>\r\n\r\n  &bad;</a>", "unknown entity reference 'bad' at 3:3"},
+        {"<a>\n\n\n</b>", "expected 'a' tag, not 'b' at 4:1"},
+        // A byte-order mark counts as column 1.
+        {"\xEF\xBB\xBF<a></b>", "expected 'a' tag, not 'b' at 1:5"},
+        {"<a>\xE4\xB8\xAD]]></a>", "']]>' at 1:5 is not allowed inside a character data"},
+        {"<a>\xF0\x9F\x98\x80\x01</a>", "a non-XML character '\\u{1}' found at 1:5"},
+    });
+}
+
+TEST(XmlReader, ChecksTagsInTheOrderTheyAreRead) {
+    expect_errors({
+        // Syntax beats names, which are checked at the tag's end.
+        {"<a x='1' x='2' 1='1'/>", "invalid name token at 1:16"},
+        {"<a x='1' x='2' y", "unexpected end of stream"},
+        {"<p:a x='1' x='2'", "unexpected end of stream"},
+        // Attribute by attribute: prefix, then duplicates; the element last.
+        {"<a x='1' x='2' p:y='1'/>", "attribute 'x' at 1:10 is already defined"},
+        {"<a p:y='1' x='1' x='2'/>", "an unknown namespace prefix 'p' at 1:4"},
+        {"<p:a q:x='1'/>", "an unknown namespace prefix 'q' at 1:6"},
+        {"<p:a x='1'/>", "an unknown namespace prefix 'p' at 1:2"},
+        // Declarations are checked when their value is read.
+        {"<p:a x='1' x='2' xmlns:xml='bad'/>", "'xml' namespace prefix mapped to wrong URI at 1:18"},
+        {"<a xmlns:xml='bad' 1='x'/>", "'xml' namespace prefix mapped to wrong URI at 1:4"},
+        {"<a xmlns:xmlns='&bad;'/>", "the 'xmlns' prefix is used at 1:4, but it must not be"},
+        {"<xmlns:a 1='x'/>", "the 'xmlns' prefix is used at 1:2, but it must not be"},
+        // A close tag is read whole before it is matched.
+        {"<a></b x>", "expected '>' not 'x' at 1:8"},
+        {"<a></b", "unexpected end of stream"},
+    });
+}
+
+TEST(XmlReader, AppliesTheNamespaceRules) {
+    expect_errors({
+        {"<a xmlns='http://www.w3.org/XML/1998/namespace'/>",
+         "the 'xml' namespace URI is used for not 'xml' prefix at 1:4"},
+        {"<a xmlns:p='http://www.w3.org/2000/xmlns/'/>",
+         "the 'xmlns' URI is used at 1:4, but it must not be declared"},
+        {"<a xmlns:xml='http://www.w3.org/2000/xmlns/'/>",
+         "the 'xmlns' URI is used at 1:4, but it must not be declared"},
+        // The value is compared after references are resolved.
+        {"<a xmlns:p='http://www.w3.org/XML/1998/&#110;amespace'/>",
+         "the 'xml' namespace URI is used for not 'xml' prefix at 1:4"},
+        // Duplicates are found by namespace name, not by prefix.
+        {"<a xmlns:p='u' xmlns:q='u' p:x='1' q:x='2'/>", "attribute 'x' at 1:36 is already defined"},
+        {"<a xml:lang='x' xml:lang='y'/>", "attribute 'lang' at 1:17 is already defined"},
+        {"<a xmlns='u' xmlns='v'/>", "attribute 'xmlns' at 1:14 is already defined"},
+        // Bindings end with their element.
+        {"<a><b xmlns:p='u'/><p:c/></a>", "an unknown namespace prefix 'p' at 1:21"},
+        // Tags with many attributes are searched another way, with the same results.
+        {"<a xmlns:p='u' xmlns:q='u' a1='' a2='' a3='' a4='' a5='' a6='' a7='' a8='' a9='' a10=''"
+         " a11='' a12='' a13='' a14='' a15='' a16='' p:x='1' a17='' q:x='2' r:y='' a1=''/>",
+         "attribute 'x' at 1:146 is already defined"},
+        {"<a a1='' a2='' a3='' a4='' a5='' a6='' a7='' a8='' a9='' a10='' a11='' a12='' a13=''"
+         " a14='' a15='' a16='' a17='' r:y='' a1=''/>",
+         "an unknown namespace prefix 'r' at 1:114"},
+        {"<a a1='' a2='' a3='' a4='' a5='' a6='' a7='' a8='' a9='' a10='' a11='' a12='' a13=''"
+         " a14='' a15='' a16='' xmlns='u' a17='' xmlns='v' a1=''/>",
+         "attribute 'xmlns' at 1:124 is already defined"},
+    });
+    const std::string_view accepted[] = {
+        "<a xmlns:p='u' xmlns:q='v' p:x='1' q:x='2' x='3'/>",
+        "<a xmlns:p='u' p:x='1'><b xmlns:p='v' p:x='2'/></a>",
+        "<xml:a xml:space='preserve' xmlns:xml='http://www.w3.org/XML/1998/namespace'/>",
+        "<a xmlns:p='u'><p:b xmlns:p='v' xmlns='w'/></a>",
+        "<a xmlns=''/>",
+    };
+    for (std::string_view input : accepted) EXPECT_EQ(error_of(input), "<parsed>") << input;
+}
+
+TEST(XmlReader, LimitsDistinctNamespacesTo65536Pairs) {
+    // The predeclared xml pair counts, so 65,535 declared pairs fit and
+    // repeating a pair costs nothing.
+    std::string declarations = "<a>";
+    for (int i = 0; i < 65535; ++i) declarations += "<b xmlns:p" + std::to_string(i) + "='u'/>";
+    const std::string repeats = "<c xmlns:p0='u' xmlns:xml='http://www.w3.org/XML/1998/namespace'/>";
+    EXPECT_EQ(error_of(declarations + repeats + "</a>"), "<parsed>");
+    EXPECT_EQ(error_of(declarations + "<c xmlns='u'/></a>"), "more than 2^16 unique namespaces were parsed");
+}
+
+TEST(XmlReader, HandlesHostileSizes) {
+    constexpr int depth = 1000000;
+    std::string nested;
+    nested.reserve(depth * 7);
+    for (int i = 0; i < depth; ++i) nested += "<a>";
+    for (int i = 0; i < depth; ++i) nested += "</a>";
+    Result<Document> deep = parse_document(nested);
+    ASSERT_TRUE(deep.ok()) << deep.error();
+    EXPECT_EQ(deep.value().elements.size(), std::size_t{depth});
+    EXPECT_EQ(deep.value().elements.back().parent, std::uint32_t{depth - 2});
+    EXPECT_EQ(deep.value().elements.front().end, std::uint32_t{depth});
+
+    constexpr int count = 1000000;
+    std::string wide = "<a";
+    for (int i = 0; i < count; ++i) wide += " a" + std::to_string(i) + "='&#x41;'";
+    const std::string wide_element = wide + "/>";  // the document's views point into it
+    Result<Document> many = parse_document(wide_element);
+    ASSERT_TRUE(many.ok()) << many.error();
+    const Element& a = many.value().elements[0];
+    EXPECT_EQ(a.attribute_count, std::uint32_t{count});
+    EXPECT_EQ(attribute(many.value(), a, "a999999"), "A");
+    // The duplicate is the last attribute, found after a million others.
+    EXPECT_EQ(error_of(wide + " a0='x'/>"),
+              "attribute 'a0' at 1:" + std::to_string(wide.size() + 2) + " is already defined");
+
+    std::string long_value = "<a v='";
+    for (int i = 0; i < count; ++i) long_value += "&#x4E2D;\t";
+    const std::string long_element = long_value + "'/>";
+    Result<Document> long_one = parse_document(long_element);
+    ASSERT_TRUE(long_one.ok()) << long_one.error();
+    EXPECT_EQ(attribute_text(long_one.value(), long_one.value().elements[0], "v").size(),
+              std::size_t{count} * 4);
+    // Positions stay exact on a line of millions of characters.
+    EXPECT_EQ(error_of(long_value + "&bad;'/>"),
+              "unknown entity reference 'bad' at 1:" + std::to_string(long_value.size() + 1));
+}
+
 }  // namespace
 }  // namespace dravel::xml

@@ -10,6 +10,7 @@
 
 #include "main/convert_document.h"
 #include "main/front_end.h"
+#include "main/output_file.h"
 #include "main/output_path.h"
 #include "main/platform.h"
 #include "util/output_text.h"
@@ -70,19 +71,7 @@ int run_front_end(const std::vector<std::string>& arguments) {
     const std::string output_path = positional.size() >= 2
                                         ? positional[1]
                                         : default_output_path(input_path, native_path_style);
-    if (platform::is_directory(output_path)) {
-        return fail_with("输出路径是文件夹，不是文件: " + output_path);
-    }
-    const std::string folder = parent_folder(output_path, native_path_style);
-    if (!folder.empty()) {
-        if (auto error = platform::create_folders(folder)) {
-            return fail_with("无法创建目录 " + folder + ": " + *error);
-        }
-    }
-    const bool existing = platform::exists(output_path);
-    if (auto error = platform::write_file(output_path, existing, document)) {
-        return fail_with("无法写入 " + output_path + "（请关闭已打开的同名文件后重试）: " + *error);
-    }
+    if (auto message = write_output_file(output_path, document)) return fail_with(std::move(*message));
     report("wrote " + output_path);
     return 0;
 }

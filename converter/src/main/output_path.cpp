@@ -57,6 +57,10 @@ std::size_t root_length(std::string_view path, PathStyle style) {
 }  // namespace
 
 std::string default_output_path(std::string_view input, PathStyle style) {
+    return path_with_extension(input, style, "Sontrak.xml");
+}
+
+std::string path_with_extension(std::string_view input, PathStyle style, std::string_view extension) {
     const std::size_t root = root_length(input, style);
     std::size_t end = input.size();
     std::size_t begin = end;
@@ -76,7 +80,8 @@ std::string default_output_path(std::string_view input, PathStyle style) {
     const std::size_t dot = name.rfind('.');
     const std::size_t cut = (dot != std::string_view::npos && dot != 0) ? begin + dot : end;
     std::string output(input.substr(0, cut));
-    output += ".Sontrak.xml";
+    output += '.';
+    output += extension;
     return output;
 }
 

@@ -19,6 +19,9 @@ inline constexpr PathStyle native_path_style = PathStyle::posix;
 // folder. A path that ends in a root, a drive or ".." is given back unchanged.
 std::string default_output_path(std::string_view input, PathStyle style);
 
+// The same rule with another extension (given without its leading dot).
+std::string path_with_extension(std::string_view input, PathStyle style, std::string_view extension);
+
 // The folder that holds `path` as written ("a/b" for "a/b/c.xml", "/" for
 // "/c.xml"), or the empty text for a bare name.
 std::string parent_folder(std::string_view path, PathStyle style);

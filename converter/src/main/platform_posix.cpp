@@ -1,5 +1,4 @@
-// POSIX side of the command line: raw-byte arguments, file descriptors and
-// errno texts.
+// POSIX side of the command line: file descriptors and errno texts.
 #ifndef _WIN32
 
 #include <fcntl.h>
@@ -8,17 +7,14 @@
 
 #include <cerrno>
 #include <climits>
-#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "main/front_end.h"
 #include "main/output_path.h"
 #include "main/platform.h"
-#include "main/write_all.h"
+#include "main/platform_common.h"
 #include "util/output_text.h"
-#include "util/utf8.h"
 
 namespace dravel::platform {
 namespace {
@@ -41,10 +37,12 @@ std::optional<std::string> write_all_to(int descriptor, std::string_view bytes) 
     return write_all(bytes, [descriptor](std::string_view rest) { return write_some(descriptor, rest); });
 }
 
-bool make_folder(const std::string& path, int& error) {
-    if (::mkdir(path.c_str(), 0777) == 0) return true;
-    error = errno;
-    return is_directory(path);
+FolderAttempt make_folder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) == 0) return {FolderAttempt::ready, {}};
+    const int error = errno;
+    if (is_directory(path)) return {FolderAttempt::ready, {}};
+    return {error == ENOENT ? FolderAttempt::parent_missing : FolderAttempt::failed,
+            os_error_text(error)};
 }
 
 }  // namespace
@@ -86,21 +84,7 @@ bool exists(const std::string& path) {
 }
 
 std::optional<std::string> create_folders(const std::string& path) {
-    // Climb until a folder can be made or already exists, then make the
-    // missing ones on the way back down.
-    std::vector<std::string> missing;
-    std::string current = path;
-    int error = 0;
-    while (!make_folder(current, error)) {
-        const std::string parent = parent_folder(current, PathStyle::posix);
-        if (error != ENOENT || parent.empty() || parent == current) return os_error_text(error);
-        missing.push_back(std::move(current));
-        current = parent;
-    }
-    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-        if (!make_folder(*folder, error)) return os_error_text(error);
-    }
-    return std::nullopt;
+    return make_folder_chain(path, PathStyle::posix, make_folder);
 }
 
 std::optional<std::string> write_file(const std::string& path, bool existing,
@@ -118,19 +102,5 @@ std::optional<std::string> write_stream(Stream stream, std::string_view bytes) {
 }
 
 }  // namespace dravel::platform
-
-int main(int argc, char** argv) {
-    // A reader that closes the pipe early must produce the write error
-    // message, not end the program by a signal.
-    std::signal(SIGPIPE, SIG_IGN);
-
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (dravel::utf8_error(argument)) return dravel::reject_argument(static_cast<std::size_t>(i));
-        arguments.emplace_back(argument);
-    }
-    return dravel::run_front_end(arguments);
-}
 
 #endif  // !_WIN32

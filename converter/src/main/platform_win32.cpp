@@ -16,7 +16,7 @@
 #include "main/front_end.h"
 #include "main/output_path.h"
 #include "main/platform.h"
-#include "main/write_all.h"
+#include "main/platform_common.h"
 #include "util/output_text.h"
 
 namespace dravel::platform {
@@ -82,18 +82,17 @@ std::string os_error_text(DWORD code) {
 std::string last_error_text() { return os_error_text(GetLastError()); }
 
 // Plain Win32 paths stop at MAX_PATH; the verbatim form "\\?\" has no such
-// limit but must be absolute and is taken literally, so only long paths get it.
+// limit but must be absolute and is taken literally, so only paths that are
+// long once made absolute get it.
 std::wstring wide_path(const std::string& path) {
     std::wstring wide = to_utf16(path);
-    constexpr std::size_t plain_limit = MAX_PATH - 12;  // folders leave room for an 8.3 name
-    if (wide.size() < plain_limit || wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\")) {
-        return wide;
-    }
+    if (wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\")) return wide;
     const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (size == 0) return wide;
     std::wstring full(size, L'\0');
     const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
-    if (length == 0 || length >= size) return wide;
+    constexpr DWORD plain_limit = MAX_PATH - 12;  // folders leave room for an 8.3 name
+    if (length == 0 || length >= size || length < plain_limit) return wide;
     full.resize(length);
     if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
     return L"\\\\?\\" + full;
@@ -159,14 +158,12 @@ std::optional<std::string> write_console(HANDLE console, std::string_view bytes)
     return std::nullopt;
 }
 
-bool is_missing_error(DWORD code) {
-    return code == ERROR_PATH_NOT_FOUND || code == ERROR_FILE_NOT_FOUND;
-}
-
-bool make_folder(const std::string& path, DWORD& error) {
-    if (CreateDirectoryW(wide_path(path).c_str(), nullptr)) return true;
-    error = GetLastError();
-    return is_directory(path);
+FolderAttempt make_folder(const std::string& path) {
+    if (CreateDirectoryW(wide_path(path).c_str(), nullptr)) return {FolderAttempt::ready, {}};
+    const DWORD error = GetLastError();
+    if (is_directory(path)) return {FolderAttempt::ready, {}};
+    const bool missing = error == ERROR_PATH_NOT_FOUND || error == ERROR_FILE_NOT_FOUND;
+    return {missing ? FolderAttempt::parent_missing : FolderAttempt::failed, os_error_text(error)};
 }
 
 }  // namespace
@@ -205,23 +202,7 @@ bool is_directory(const std::string& path) {
 bool exists(const std::string& path) { return attributes(path).has_value(); }
 
 std::optional<std::string> create_folders(const std::string& path) {
-    // Climb until a folder can be made or already exists, then make the
-    // missing ones on the way back down.
-    std::vector<std::string> missing;
-    std::string current = path;
-    DWORD error = 0;
-    while (!make_folder(current, error)) {
-        const std::string parent = parent_folder(current, PathStyle::windows);
-        if (!is_missing_error(error) || parent.empty() || parent == current) {
-            return os_error_text(error);
-        }
-        missing.push_back(std::move(current));
-        current = parent;
-    }
-    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-        if (!make_folder(*folder, error)) return os_error_text(error);
-    }
-    return std::nullopt;
+    return make_folder_chain(path, PathStyle::windows, make_folder);
 }
 
 std::optional<std::string> write_file(const std::string& path, bool existing,

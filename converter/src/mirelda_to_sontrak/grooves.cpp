@@ -30,10 +30,16 @@ bool within_one(std::int64_t a, std::int64_t b) {
 // A set of keys answering "does any member match?" in constant time. Keys are
 // filed under their components halved (cells two thousandths wide): the
 // three values within 1 of a component span exactly two neighbouring cells,
-// so a lookup probes two cells per component.
+// so a lookup probes two cells per component. A cell keeps each distinct key
+// once, so it never holds more than 16 and repeats cost nothing.
 class KeySet {
 public:
-    void insert(const GrooveKey& key) { cells_[cell_of(key)].push_back(key); }
+    void insert(const GrooveKey& key) {
+        std::vector<GrooveKey>& members = cells_[cell_of(key)];
+        if (std::find(members.begin(), members.end(), key) == members.end()) {
+            members.push_back(key);
+        }
+    }
 
     bool contains_match(const GrooveKey& key) const {
         if (cells_.empty()) return false;

@@ -25,6 +25,7 @@ struct GrooveKey {
     enum class Kind : std::uint8_t { circle, box };
     Kind kind = Kind::box;
     std::array<std::int64_t, 4> values{};  // the fourth stays 0 for a circle
+    bool operator==(const GrooveKey&) const = default;
 };
 
 // Same kind and every component at most 1 apart (no overflow at the limits).

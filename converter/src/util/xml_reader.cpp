@@ -1,11 +1,16 @@
 #include "util/xml_reader.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
 #include <functional>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+
+#include "util/utf8.h"
 
 namespace dravel::xml {
 namespace {
@@ -17,8 +22,8 @@ constexpr std::string_view xmlns_namespace = "http://www.w3.org/2000/xmlns/";
 // predeclared xml pair included.
 constexpr std::size_t namespace_limit = 65536;
 
-// Above this many attributes on one element, duplicates are found with a
-// hash set instead of comparing each attribute with those before it.
+// Above this many attributes on one element, duplicates are found through a
+// hash table instead of comparing each attribute with all those before it.
 constexpr std::size_t linear_duplicate_limit = 16;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -57,24 +62,6 @@ CodePoint decode_at(std::string_view text, std::size_t offset) {
         return {0xFFFD, 1};
     }
     return {value, length};
-}
-
-void append_utf8(std::string& out, char32_t c) {
-    if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-    } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else if (c < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-    }
 }
 
 bool is_xml_char(char32_t c) {
@@ -197,22 +184,6 @@ struct NamespacePairHash {
     }
 };
 
-// An attribute's identity for the duplicate check: namespace name (none for
-// an unprefixed attribute) and local name.
-struct AttributeKey {
-    bool has_namespace;
-    std::string_view uri;
-    std::string_view local;
-    bool operator==(const AttributeKey&) const = default;
-};
-
-struct AttributeKeyHash {
-    std::size_t operator()(const AttributeKey& key) const {
-        const std::size_t h = std::hash<std::string_view>{}(key.local);
-        return (h * 31 + std::hash<std::string_view>{}(key.uri)) ^ (key.has_namespace ? 1u : 0u);
-    }
-};
-
 class Parser {
 public:
     explicit Parser(std::string_view text) : text_(text) {
@@ -228,12 +199,14 @@ private:
         std::size_t first_declaration;  // index into declared_
     };
 
-    // Where the current start tag's attributes start, to point errors at them.
-    struct TagAttribute {
-        std::size_t name_offset;
-        AttributeKey key;
+    // A second default namespace declaration in a start tag: a duplicate
+    // attribute, reported in attribute order at the tag's end.
+    struct DuplicateDefault {
+        std::size_t attributes_before = std::string_view::npos;
+        std::size_t name_offset = 0;
     };
 
+    void reserve_arrays();
     bool parse_declaration();
     bool parse_markup();
     bool parse_start_tag(std::size_t lt);
@@ -243,11 +216,11 @@ private:
     bool parse_processing_instruction(std::size_t lt);
     bool parse_text();
     bool parse_attribute_value(char quote, std::string_view& value);
-    bool parse_plain_value(char quote);
     bool parse_reference(std::size_t amp, char32_t& character, std::size_t& end);
     bool declare_namespace(bool is_default, std::string_view prefix, std::string_view uri,
                            std::size_t name_offset);
-    bool check_tag_names(const Element& element, std::size_t name_offset);
+    bool check_tag_names(const Element& element, std::size_t name_offset, DuplicateDefault duplicate);
+    bool read_name(std::size_t start, std::size_t& end) const;
     void close_element(std::uint32_t index, std::size_t first_declaration);
 
     bool read_qualified_name(std::size_t start, QualifiedName& name) const;
@@ -298,7 +271,8 @@ private:
     std::string error_;
 
     std::vector<OpenElement> open_;
-    std::vector<TagAttribute> tag_attributes_;
+    std::vector<std::string_view> tag_uris_;  // namespace names of the current tag's attributes
+    std::vector<std::uint32_t> slot_table_;   // duplicate search for tags with many attributes
 
     // Namespace scopes: per prefix (the empty key stands for the default
     // namespace) the stack of bindings in scope, and the keys in the order
@@ -307,6 +281,26 @@ private:
     std::vector<std::string_view> declared_;
     std::unordered_set<NamespacePair, NamespacePairHash> namespaces_seen_;
 };
+
+// A plain XML name (colons allowed anywhere), as processing-instruction
+// targets and entity references use.
+bool Parser::read_name(std::size_t start, std::size_t& end) const {
+    if (start == text_.size()) return false;
+    const CodePoint first = decode_at(text_, start);
+    if (!is_name_start(first.value)) return false;
+    std::size_t i = start + first.length;
+    while (i < text_.size()) {
+        if (byte_class(text_[i]) & ascii_name) {
+            ++i;
+            continue;
+        }
+        const CodePoint cp = decode_at(text_, i);
+        if (!is_name_char(cp.value)) break;
+        i += cp.length;
+    }
+    end = i;
+    return true;
+}
 
 bool Parser::read_qualified_name(std::size_t start, QualifiedName& name) const {
     std::size_t i = start;
@@ -331,7 +325,7 @@ bool Parser::read_qualified_name(std::size_t start, QualifiedName& name) const {
         return !part.empty() && is_name_start(decode_at(part, 0).value);
     };
     if (colon == std::string_view::npos) {
-        name.prefix = {};
+        name.prefix = text_.substr(start, 0);  // empty, but where the name starts
         name.local = text_.substr(start, i - start);
     } else {
         name.prefix = text_.substr(start, colon - start);
@@ -344,6 +338,7 @@ bool Parser::read_qualified_name(std::size_t start, QualifiedName& name) const {
 }
 
 Result<Document> Parser::run() {
+    reserve_arrays();
     if (starts_with_at(0, "\xEF\xBB\xBF")) pos_ = 3;
     if (starts_with_at(pos_, "<?xml") && pos_ + 5 < text_.size() && is_space(text_[pos_ + 5])) {
         if (!parse_declaration()) return ::dravel::fail(std::move(error_));
@@ -367,25 +362,45 @@ Result<Document> Parser::run() {
     return std::move(document_);
 }
 
+// Sizes the element and attribute arrays once, so that a large document's
+// arrays are never copied while they grow. Every element starts with '<' and
+// takes at least three characters, every attribute has an '=' and takes at
+// least five, so the bounds are never too small. Reserving is only a speed-up:
+// when the address space is not there, the arrays grow as they go.
+void Parser::reserve_arrays() {
+    const auto occurrences = [&](char c) {
+        return static_cast<std::size_t>(std::count(text_.begin(), text_.end(), c));
+    };
+    try {
+        document_.elements.reserve(std::min(occurrences('<'), text_.size() / 3));
+        document_.attributes.reserve(std::min(occurrences('='), text_.size() / 5));
+    } catch (const std::bad_alloc&) {
+    }
+}
+
 bool Parser::parse_declaration() {
     // `<?xml` and one white space character are already known to be there.
+    // Its values are checked for characters but not interpreted: the text
+    // is UTF-8 whatever the declaration says. Input that ends anywhere in
+    // it leaves the declaration unterminated.
+    const std::size_t size = text_.size();
     std::size_t i = skip_spaces(pos_ + 6);
     const auto read_pseudo_attribute = [&](std::string_view name) {
-        i += name.size();
-        i = skip_spaces(i);
-        if (i == text_.size()) return fail_end_of_stream();
+        i = skip_spaces(i + name.size());
+        if (i == size) return fail_expected_text("?>", size);
         if (text_[i] != '=') return fail_expected_char("=", i);
         i = skip_spaces(i + 1);
-        if (i == text_.size()) return fail_end_of_stream();
+        if (i == size) return fail_expected_text("?>", size);
         const char quote = text_[i];
         if (quote != '"' && quote != '\'') return fail_expected_kind("a quote", i);
         ++i;
         while (true) {
-            if (i == text_.size()) return fail_end_of_stream();
-            if (text_[i] == quote) break;
-            const CodePoint cp = decode_at(text_, i);
-            if (!is_xml_char(cp.value)) return fail_non_xml(i);
-            i += cp.length;
+            if (i == size) return fail_expected_text("?>", size);
+            const char c = text_[i];
+            if (c == quote) break;
+            if (c == '<') return fail("unescaped '<' found at " + at(i));
+            if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) return fail_non_xml(i);
+            ++i;
         }
         ++i;
         return true;
@@ -440,9 +455,8 @@ bool Parser::parse_comment(std::size_t lt) {
             pos_ = i + 3;
             return true;
         }
-        const CodePoint cp = decode_at(text_, i);
-        if (!is_xml_char(cp.value)) return fail_non_xml(i);
-        i += cp.length;
+        if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) return fail_non_xml(i);
+        ++i;
     }
 }
 
@@ -455,9 +469,7 @@ bool Parser::parse_cdata(std::size_t lt) {
             pos_ = i + 3;
             return true;
         }
-        if (byte_class(c) & special_in_text) {
-            if (is_non_xml_at(i)) return fail_non_xml(i);
-        }
+        if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) return fail_non_xml(i);
         ++i;
     }
 }
@@ -465,19 +477,16 @@ bool Parser::parse_cdata(std::size_t lt) {
 bool Parser::parse_processing_instruction(std::size_t lt) {
     const std::size_t target = lt + 2;
     if (target == text_.size()) return fail_end_of_stream();
-    QualifiedName name;
-    if (!read_qualified_name(target, name)) return fail_invalid_name(target);
-    std::size_t i = name.end;
+    std::size_t i = 0;
+    if (!read_name(target, i)) return fail_invalid_name(target);
     if (!starts_with_at(i, "?>")) {
-        if (i == text_.size()) return fail_expected_text("?>", i);
-        if (!is_space(text_[i])) return fail_expected_text("?>", i);
+        // Content must be set off from the target by white space.
+        if (i == text_.size() || !is_space(text_[i])) return fail_expected_text("?>", i);
         while (true) {
             if (i == text_.size()) return fail_expected_text("?>", i);
             const char c = text_[i];
             if (c == '?' && starts_with_at(i, "?>")) break;
-            if (byte_class(c) & special_in_text) {
-                if (is_non_xml_at(i)) return fail_non_xml(i);
-            }
+            if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) return fail_non_xml(i);
             ++i;
         }
     }
@@ -560,15 +569,7 @@ bool Parser::parse_reference(std::size_t amp, char32_t& character, std::size_t& 
         return true;
     }
     const std::size_t name_start = i;
-    const CodePoint first = decode_at(text_, i);
-    if (!is_name_start(first.value)) return fail_malformed_reference(amp);
-    i += first.length;
-    while (i < size) {
-        const CodePoint cp = decode_at(text_, i);
-        if (!is_name_char(cp.value)) break;
-        i += cp.length;
-    }
-    if (i == size || text_[i] != ';') return fail_malformed_reference(amp);
+    if (!read_name(name_start, i) || i == size || text_[i] != ';') return fail_malformed_reference(amp);
     const std::string_view name = text_.substr(name_start, i - name_start);
     if (name == "amp") {
         character = '&';
@@ -656,6 +657,9 @@ std::optional<std::string_view> Parser::resolve(std::string_view prefix) const {
 
 bool Parser::declare_namespace(bool is_default, std::string_view prefix, std::string_view uri,
                                std::size_t name_offset) {
+    if (uri == xmlns_namespace) {
+        return fail("the 'xmlns' URI is used at " + at(name_offset) + ", but it must not be declared");
+    }
     if (!is_default && prefix == "xml") {
         if (uri != xml_namespace) {
             return fail("'xml' namespace prefix mapped to wrong URI at " + at(name_offset));
@@ -663,13 +667,11 @@ bool Parser::declare_namespace(bool is_default, std::string_view prefix, std::st
     } else if (uri == xml_namespace) {
         return fail("the 'xml' namespace URI is used for not 'xml' prefix at " + at(name_offset));
     }
-    if (uri == xmlns_namespace) {
-        return fail("the 'xmlns' URI is used at " + at(name_offset) + ", but it must not be declared");
-    }
     const std::string_view key = is_default ? std::string_view() : prefix;
     const auto element = static_cast<std::uint32_t>(document_.elements.size() - 1);
     std::vector<Binding>& scope = bindings_[key];
-    if (!scope.empty() && scope.back().element == element) {
+    // A second default declaration is a duplicate attribute, found at the tag's end.
+    if (!is_default && !scope.empty() && scope.back().element == element) {
         return fail("namespace '" + std::string(key) + "' at " + at(name_offset) +
                     " is already defined");
     }
@@ -695,7 +697,8 @@ bool Parser::parse_start_tag(std::size_t lt) {
     Element& element = document_.elements.emplace_back();
     element.prefix = name.prefix;
     element.local_name = name.local;
-    element.first_attribute = static_cast<std::uint32_t>(document_.attributes.size());
+    const std::size_t element_first_attribute = document_.attributes.size();
+    element.first_attribute = static_cast<std::uint32_t>(element_first_attribute);
     if (!open_.empty()) {
         OpenElement& parent = open_.back();
         element.parent = parent.element;
@@ -707,7 +710,8 @@ bool Parser::parse_start_tag(std::size_t lt) {
         parent.last_child = index;
     }
     const std::size_t first_declaration = declared_.size();
-    tag_attributes_.clear();
+    bool has_default_declaration = false;
+    DuplicateDefault duplicate_default;
 
     std::size_t i = name.end;
     const std::size_t size = text_.size();
@@ -756,19 +760,25 @@ bool Parser::parse_start_tag(std::size_t lt) {
             if (!declare_namespace(is_default_declaration, attribute_name.local, value, attribute_offset)) {
                 return false;
             }
+            // A prefix declared twice has already failed; `xmlns` twice is an
+            // unprefixed attribute given twice.
+            if (is_default_declaration && std::exchange(has_default_declaration, true) &&
+                duplicate_default.attributes_before == std::string_view::npos) {
+                duplicate_default = {document_.attributes.size() - element_first_attribute, attribute_offset};
+            }
             continue;
         }
         if (document_.attributes.size() >= 0xFFFFFFFFu) {
             return fail("more than 2^32 attributes were parsed");
         }
         document_.attributes.push_back({attribute_name.prefix, attribute_name.local, value});
-        tag_attributes_.push_back({attribute_offset, {false, {}, attribute_name.local}});
     }
     pos_ = i;
 
     Element& finished = document_.elements[index];
-    finished.attribute_count = static_cast<std::uint32_t>(tag_attributes_.size());
-    if (!check_tag_names(finished, name_offset)) return false;
+    finished.attribute_count =
+        static_cast<std::uint32_t>(document_.attributes.size() - finished.first_attribute);
+    if (!check_tag_names(finished, name_offset, duplicate_default)) return false;
     if (self_closing) {
         close_element(index, first_declaration);
     } else {
@@ -779,34 +789,63 @@ bool Parser::parse_start_tag(std::size_t lt) {
 
 // Resolves the prefixes of the finished start tag and looks for duplicate
 // attributes, in attribute order, the element's own prefix last.
-bool Parser::check_tag_names(const Element& element, std::size_t name_offset) {
-    const std::size_t count = tag_attributes_.size();
+bool Parser::check_tag_names(const Element& element, std::size_t name_offset,
+                             DuplicateDefault duplicate) {
+    const Attribute* attributes = document_.attributes.data() + element.first_attribute;
+    const std::size_t count = element.attribute_count;
+    // Names keep their start in the text, even an empty prefix.
+    const auto offset_of = [&](const Attribute& attribute) {
+        return static_cast<std::size_t>(attribute.prefix.data() - text_.data());
+    };
+    const auto fail_duplicate = [&](std::string_view local, std::size_t offset) {
+        return fail("attribute '" + std::string(local) + "' at " + at(offset) + " is already defined");
+    };
+    // An unprefixed attribute is in no namespace, told apart from any
+    // namespace name (even an empty one) by having no prefix.
+    const auto same_name = [&](std::size_t j, std::size_t k) {
+        return attributes[j].local_name == attributes[k].local_name &&
+               attributes[j].prefix.empty() == attributes[k].prefix.empty() && tag_uris_[j] == tag_uris_[k];
+    };
+    // Few attributes are compared with those before them; many go through an
+    // open-addressing table of attribute numbers (0 marks a free slot).
     const bool hashed = count > linear_duplicate_limit;
-    std::unordered_set<AttributeKey, AttributeKeyHash> seen;
-    if (hashed) seen.reserve(count);
-    for (std::size_t k = 0; k < count; ++k) {
-        const Attribute& attribute = document_.attributes[element.first_attribute + k];
-        TagAttribute& current = tag_attributes_[k];
-        if (!attribute.prefix.empty()) {
-            const auto uri = resolve(attribute.prefix);
-            if (!uri) {
-                return fail("an unknown namespace prefix '" + std::string(attribute.prefix) + "' at " +
-                            at(current.name_offset));
-            }
-            current.key.has_namespace = true;
-            current.key.uri = *uri;
-        }
-        bool duplicate = false;
-        if (hashed) {
-            duplicate = !seen.insert(current.key).second;
-        } else {
-            for (std::size_t j = 0; j < k && !duplicate; ++j) duplicate = tag_attributes_[j].key == current.key;
-        }
-        if (duplicate) {
-            return fail("attribute '" + std::string(attribute.local_name) + "' at " +
-                        at(current.name_offset) + " is already defined");
-        }
+    std::size_t mask = 0;
+    if (hashed) {
+        std::size_t slots = 1;
+        while (slots < 2 * count) slots *= 2;
+        slot_table_.assign(slots, 0);
+        mask = slots - 1;
     }
+    tag_uris_.clear();
+    for (std::size_t k = 0; k < count; ++k) {
+        if (k == duplicate.attributes_before) return fail_duplicate("xmlns", duplicate.name_offset);
+        const Attribute& attribute = attributes[k];
+        std::string_view uri;
+        if (!attribute.prefix.empty()) {
+            const auto resolved = resolve(attribute.prefix);
+            if (!resolved) {
+                return fail("an unknown namespace prefix '" + std::string(attribute.prefix) + "' at " +
+                            at(offset_of(attribute)));
+            }
+            uri = *resolved;
+        }
+        tag_uris_.push_back(uri);
+        bool is_duplicate = false;
+        if (hashed) {
+            const std::size_t hash = std::hash<std::string_view>{}(attribute.local_name) * 31 +
+                                     std::hash<std::string_view>{}(uri);
+            std::size_t slot = hash & mask;
+            while (slot_table_[slot] != 0 && !is_duplicate) {
+                is_duplicate = same_name(slot_table_[slot] - 1, k);
+                slot = (slot + 1) & mask;
+            }
+            if (!is_duplicate) slot_table_[slot] = static_cast<std::uint32_t>(k + 1);
+        } else {
+            for (std::size_t j = 0; j < k && !is_duplicate; ++j) is_duplicate = same_name(j, k);
+        }
+        if (is_duplicate) return fail_duplicate(attribute.local_name, offset_of(attribute));
+    }
+    if (duplicate.attributes_before == count) return fail_duplicate("xmlns", duplicate.name_offset);
     if (!element.prefix.empty() && !resolve(element.prefix)) {
         return fail("an unknown namespace prefix '" + std::string(element.prefix) + "' at " +
                     at(name_offset));

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace dravel::view {
+
+// Text for HTML or SVG content and attribute values: "&", "<", ">", double
+// and single quote become references, everything else stays as it is.
+std::string escape_html(std::string_view text);
+
+// Appends `text` as a JSON string literal that is also safe inside an HTML
+// <script> element: quotes, backslashes, control characters and "<" are
+// written as escapes. Only a "<" can start "</script" or "<!--", the two
+// sequences that end or disturb the element's text.
+void append_json_string(std::string& out, std::string_view text);
+
+// A coordinate for SVG: at most three decimals, no exponent, no locale, no
+// "-0". Values beyond a kilometre in either direction are pinned there and
+// NaN becomes 0, so a wild document still gives a drawing the browser accepts.
+std::string svg_number(double value);
+
+}  // namespace dravel::view

@@ -1,0 +1,58 @@
+#include "html_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace dravel::view {
+namespace {
+
+TEST(EscapeHtml, EscapesTheFiveMarkupCharactersAndNothingElse) {
+    struct Case { std::string text; std::string expected; };
+    const Case cases[] = {
+        {"", ""},
+        {"左侧板 600", "左侧板 600"},
+        {"a&b", "a&amp;b"},
+        {"<script>alert('x')</script>", "&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;"},
+        {"\"quoted\"", "&quot;quoted&quot;"},
+        {"&amp;", "&amp;amp;"},  // text from the reader is already unescaped once
+    };
+    for (const Case& c : cases) EXPECT_EQ(escape_html(c.text), c.expected) << c.text;
+}
+
+TEST(AppendJsonString, KeepsScriptElementsClosedAndControlCharactersEscaped) {
+    struct Case { std::string text; std::string expected; };
+    const Case cases[] = {
+        {"plain 文字", "\"plain 文字\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {"</script><!--", "\"\\u003c/script>\\u003c!--\""},
+        {std::string("tab\tnl\nnul") + std::string(1, '\0'), "\"tab\\u0009nl\\u000anul\\u0000\""},
+    };
+    for (const Case& c : cases) {
+        std::string out = "x";
+        append_json_string(out, c.text);
+        EXPECT_EQ(out, "x" + c.expected);
+    }
+}
+
+TEST(SvgNumber, ThreeDecimalsAtMostNoExponentNoNegativeZero) {
+    struct Case { double value; const char* expected; };
+    const Case cases[] = {
+        {0, "0"},
+        {-0.0, "0"},
+        {-0.0001, "0"},
+        {600, "600"},
+        {-1998.5, "-1998.5"},
+        {0.1 + 0.2, "0.3"},
+        {1.0625, "1.062"},  // to_chars rounds the exact binary value, not the decimal text
+        {1e20, "1000000000"},
+        {-std::numeric_limits<double>::infinity(), "-1000000000"},
+        {std::numeric_limits<double>::quiet_NaN(), "0"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(svg_number(c.value), c.expected) << c.value;
+}
+
+}  // namespace
+}  // namespace dravel::view
