@@ -41,6 +41,7 @@ struct Windows {
 
 struct Host {
   const standin::Runtime* ruby = nullptr;
+  std::vector<const standin::Runtime*> other_runtimes;  // loaded too, but listed later
   VALUE quillet = 0;  // 0 when the extension defined nothing
   Windows windows;
 };

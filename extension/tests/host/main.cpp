@@ -3,6 +3,7 @@
 // calls Init_quillet and runs the scenario. Exit status 0 when every check held.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -114,17 +115,28 @@ std::wstring executable_folder() {
   return folder.substr(0, folder.find_last_of(L'\\') + 1);
 }
 
-// The host's runtime: the one in its runtime folder when it has one, else
-// the first one beside it.
-HMODULE load_runtime(const std::wstring& folder) {
+const standin::Runtime* runtime_interface(HMODULE runtime) {
+  const auto entry = reinterpret_cast<standin::RuntimeEntry>(
+      reinterpret_cast<void (*)()>(runtime ? GetProcAddress(runtime, "standin_runtime") : nullptr));
+  return entry ? entry() : nullptr;
+}
+
+// The host's runtimes: those in its runtime folder when it has one, else
+// those beside it, in the order the folder lists them; the first is the one
+// the extension must bind to.
+std::vector<const standin::Runtime*> load_runtimes(const std::wstring& folder) {
+  std::vector<const standin::Runtime*> runtimes;
   for (const wchar_t* place : {L"runtime\\", L""}) {
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileW((folder + place + L"x64-*-ruby*.dll").c_str(), &found);
     if (search == INVALID_HANDLE_VALUE) continue;
+    do {
+      runtimes.push_back(runtime_interface(LoadLibraryW((folder + place + found.cFileName).c_str())));
+    } while (FindNextFileW(search, &found));
     FindClose(search);
-    return LoadLibraryW((folder + place + found.cFileName).c_str());
+    break;
   }
-  return nullptr;
+  return runtimes;
 }
 
 // sketchup.exe --decoy <class>: a window of another process, shown until ended.
@@ -202,14 +214,13 @@ int main(int argument_count, char** argument_values) {
   for (int wait = 0; wait < 20 && GetForegroundWindow() != host.windows.main; ++wait) host::pump();
   host::pump(15);
   const std::wstring folder = executable_folder();
-  const HMODULE runtime = load_runtime(folder);
-  const auto runtime_entry = reinterpret_cast<standin::RuntimeEntry>(
-      reinterpret_cast<void (*)()>(runtime ? GetProcAddress(runtime, "standin_runtime") : nullptr));
-  if (runtime_entry == nullptr) {
+  const std::vector<const standin::Runtime*> runtimes = load_runtimes(folder);
+  if (runtimes.empty() || std::count(runtimes.begin(), runtimes.end(), nullptr) != 0) {
     std::fputs("the stand-in runtime could not be loaded\n", stderr);
     return 2;
   }
-  host.ruby = runtime_entry();
+  host.ruby = runtimes.front();
+  host.other_runtimes.assign(runtimes.begin() + 1, runtimes.end());
 
   const HMODULE extension = LoadLibraryW((folder + L"quillet.so").c_str());
   const auto init = reinterpret_cast<void (*)()>(

@@ -362,6 +362,15 @@ void raising_block(Host& host, const Arguments& arguments) {
   CHECK_EQ(host.ruby->warning_count(), 1);
 }
 
+// With several runtime files, the first one the folder lists decides both
+// the nil word and the runtime the module is defined in.
+void first_match_decides(Host& host, const Arguments& arguments) {
+  CHECK(!host.other_runtimes.empty());
+  CHECK(host.quillet != 0);
+  for (const standin::Runtime* other : host.other_runtimes) CHECK_EQ(other->constant("Quillet"), 0);
+  raising_block(host, arguments);
+}
+
 void uninspectable_exception(Host& host, const Arguments&) {
   const VALUE raising = new_block(host, BlockAction::raise_uninspectable, "no inspect");
   show(host, "first", raising);
@@ -531,6 +540,7 @@ const Scenario scenarios[] = {
     {"unsupported_argument_counts", nullptr, unsupported_argument_counts},
     {"non_numeric_coordinates", nullptr, non_numeric_coordinates},
     {"raising_block", nullptr, raising_block},
+    {"first_match_decides", nullptr, first_match_decides},
     {"uninspectable_exception", nullptr, uninspectable_exception},
     {"text_not_string", nullptr, text_not_string},
     {"box_recreated", nullptr, box_recreated},
