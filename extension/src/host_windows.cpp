@@ -66,6 +66,16 @@ BOOL CALLBACK match_view_size(HWND window, LPARAM search_address) {
   return TRUE;
 }
 
+// FindWindowExW would match the class name in any case; the view's must match exactly.
+HWND find_child_of_class(HWND parent, const wchar_t* class_name) {
+  const HWND first = GetWindow(parent != nullptr ? parent : GetDesktopWindow(), GW_CHILD);
+  for (HWND child = first; child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+    wchar_t name[MAX_PATH] = {};
+    if (GetClassNameW(child, name, MAX_PATH) != 0 && std::wcscmp(name, class_name) == 0) return child;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 void bind_host_functions() {
@@ -101,7 +111,7 @@ HWND find_main_window() {
 }
 
 HWND find_view_window() {
-  if (host_major <= 22) return FindWindowExW(main_window, nullptr, L"AfxFrameOrView140u", nullptr);
+  if (host_major <= 22) return find_child_of_class(main_window, L"AfxFrameOrView140u");
   if (host.SUHLROutputCreate == nullptr || host.SUHLROutputGetScreenDimensions == nullptr ||
       host.SUHLROutputRelease == nullptr) {
     return nullptr;

@@ -22,6 +22,8 @@ struct HostSetup {
   const char* version = "24.0.594";  // nullptr: the host writes nothing
   std::uint64_t view_width = 640;
   std::uint64_t view_height = 480;
+  // Class of the main window's view child that hosts up to 22 have.
+  std::wstring view_class = L"AfxFrameOrView140u";
   // Class of a top-level window that another process shows above the host's
   // windows; empty for none.
   std::wstring decoy_class;

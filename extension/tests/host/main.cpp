@@ -85,7 +85,7 @@ host::Windows create_host_windows() {
                              COLOR_APPWORKSPACE);
   windows.toolbar = make_window(L"HostToolbar", child_style | WS_TABSTOP, 0, 0, 1200, 40, windows.main,
                                 COLOR_BTNFACE);
-  windows.class_view = make_window(L"AfxFrameOrView140u", child_style, 300, 100, 500, 400, windows.main);
+  windows.class_view = make_window(host_setup.view_class.c_str(), child_style, 300, 100, 500, 400, windows.main);
   windows.first_size_view = make_window(L"HostView", child_style, 20, 60, 640, 480, windows.main);
   const HWND frame = make_window(L"HostFrame", child_style, 500, 380, 660, 500, windows.main, COLOR_BTNSHADOW);
   windows.last_size_view = make_window(L"HostView", child_style, 10, 10, 640, 480, frame);

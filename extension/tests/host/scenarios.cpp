@@ -418,14 +418,15 @@ void box_recreated(Host& host, const Arguments&) {
 }
 
 // Arguments: version text ("-": the host writes none), reported view width
-// and height, and which window the point must be mapped through: "class",
-// "size" or "none".
+// and height, which window the point must be mapped through: "class",
+// "size" or "none", and optionally the class of the class-named view.
 void configure_view(const Arguments& arguments) {
   static std::string version;
   version = arguments.at(0);
   host_setup.version = version == "-" ? nullptr : version.c_str();
   host_setup.view_width = static_cast<std::uint64_t>(parse_number(arguments.at(1)));
   host_setup.view_height = static_cast<std::uint64_t>(parse_number(arguments.at(2)));
+  if (arguments.size() > 4) host_setup.view_class = widen(arguments[4]);
 }
 
 void view_point(Host& host, const Arguments& arguments) {
