@@ -219,6 +219,13 @@ TEST(Grooves, ThroughCircleFromBothSidesIsCutOnceFromTheFront) {
     }
     // The same through circle twice on one side: the second is a repeat.
     expect_counts(convert(from_front + from_front).counts, 1, 0, 0, 0);
+    // Only side "0" counts as cut from the front; without a side the circle
+    // is merely a repeat of the earlier back one.
+    const std::string no_side = groove("depth=\"18\"", circle_points(100, 50, 50));
+    const Converted sideless = convert(from_back + no_side);
+    expect_counts(sideless.counts, 1, 0, 0, 0);
+    ASSERT_EQ(sideless.front.drills.size(), 1u);
+    EXPECT_EQ(sideless.front.drills[0].dz, -1);
 }
 
 TEST(Grooves, IsHoleDecidesWhetherAGrooveCountsAndCanBeThrough) {
@@ -287,6 +294,16 @@ TEST(Grooves, RepeatedThroughCutsAreDropped) {
         EXPECT_EQ(out.front.slots.size(), 1u);
         EXPECT_TRUE(out.back.slots.empty());
     }
+    // The front cut wins even when the back one sorts first: side "0" lifted
+    // to the back face precedes side "1" lying on the front face.
+    const std::string lifted_back = groove("depth=\"18\" positionside=\"0\"",
+                                           rectangle_points(800, 50, 900, 150, 18));
+    const std::string flat_front = groove("depth=\"18\" positionside=\"1\"",
+                                          rectangle_points(800, 50, 900, 150));
+    const Converted sorted_back_first = convert(lifted_back + flat_front);
+    expect_counts(sorted_back_first.counts, 0, 1, 0, 0);
+    EXPECT_EQ(sorted_back_first.front.slots.size(), 1u);
+    EXPECT_TRUE(sorted_back_first.back.slots.empty());
     // A thousandth apart is still the same cut; two thousandths are not.
     const std::string nudged = groove("depth=\"18\"", rectangle_points(800.001, 50, 900.001, 150));
     const std::string moved = groove("depth=\"18\"", rectangle_points(800.002, 50, 900.002, 150));

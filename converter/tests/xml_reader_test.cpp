@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "util/utf8.h"
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,6 +72,8 @@ TEST(XmlReader, NormalisesAttributeValues) {
         {"&#x4E2D;&#25991;", "中文"},
         {"&#xD800;&#x110000;&#xFFFFFFFF;", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"&#x0000000041;", "A"},
+        {"&#x10FFFF;&#xFFFD;", "\xF4\x8F\xBF\xBF\xEF\xBF\xBD"},  // the last scalar values are kept
+        {"\r&#10;", " \n"},
         {"'", "'"},
         {"", ""},
     };
@@ -105,10 +109,47 @@ TEST(XmlReader, AcceptsTheOtherKindsOfMarkup) {
         "<a xml:lang='zh' xmlns:xml='http://www.w3.org/XML/1998/namespace'/>",
         "<文档 属性＝='值'>内容</文档>",
         "<a\n\tb = \"1\"\r\n/>  <!-- after -->\n",
+        // References are resolved in text and attribute values only.
+        "<?xml version='&bad;'?><a><!-- &bad; --><?pi &bad;?><![CDATA[&bad;]]></a><?pi &#0;?>",
     };
     for (std::string_view input : inputs) {
         const Document doc = parsed(input);
         EXPECT_FALSE(doc.elements.empty()) << input;
+    }
+}
+
+TEST(XmlReader, ReadsNameCharactersAsXml10FifthEdition) {
+    struct Case {
+        char32_t code_point;
+        bool starts_name;
+        bool continues_name;
+    };
+    // The edges of every range of NameStartChar and NameChar.
+    const Case cases[] = {
+        {0xB7, false, true},     {0xBF, false, false},    {0xC0, true, true},      {0xD7, false, false},
+        {0xF7, false, false},    {0x2FF, true, true},     {0x300, false, true},    {0x36F, false, true},
+        {0x370, true, true},     {0x37D, true, true},     {0x37E, false, false},   {0x37F, true, true},
+        {0x1FFF, true, true},    {0x2000, false, false},  {0x200B, false, false},  {0x200C, true, true},
+        {0x200D, true, true},    {0x200E, false, false},  {0x203E, false, false},  {0x203F, false, true},
+        {0x2040, false, true},   {0x2041, false, false},  {0x206F, false, false},  {0x2070, true, true},
+        {0x218F, true, true},    {0x2190, false, false},  {0x2BFF, false, false},  {0x2C00, true, true},
+        {0x2FEF, true, true},    {0x2FF0, false, false},  {0x3000, false, false},  {0x3001, true, true},
+        {0xD7FF, true, true},    {0xE000, false, false},  {0xF8FF, false, false},  {0xF900, true, true},
+        {0xFDCF, true, true},    {0xFDD0, false, false},  {0xFDEF, false, false},  {0xFDF0, true, true},
+        {0xFF1D, true, true},    {0xFFFD, true, true},    {0x10000, true, true},   {0xEFFFF, true, true},
+        {0xF0000, false, false},
+    };
+    for (const Case& c : cases) {
+        std::string character;
+        append_utf8(character, c.code_point);
+        const std::string first = "<" + character + "/>";
+        const auto shown = static_cast<unsigned>(c.code_point);
+        EXPECT_EQ(error_of(first), c.starts_name ? "<parsed>" : "invalid name token at 1:2")
+            << std::hex << shown;
+        const std::string later = "<a" + character + "/>";
+        EXPECT_EQ(error_of(later),
+                  c.continues_name ? "<parsed>" : "expected a whitespace not '" + character + "' at 1:3")
+            << std::hex << shown;
     }
 }
 
@@ -174,12 +215,15 @@ TEST(XmlReader, ReportsMarkupErrors) {
         {"<a><![CDATA[ x", "expected ']]>' at 1:15"},
         {"<a><?pi x", "expected '?>' at 1:10"},
         {"<a><?pi", "expected '?>' at 1:8"},
+        {"<a><?pi?", "expected '?>' at 1:9"},  // unterminated: the end of input, not the '?'
+        {"<a><!-- x --", "expected '-->' at 1:13"},
         // Where no name follows, the character after `<`, `</` or `<?` is named.
         {"< a/>", "invalid name token at 1:2"},
         {"<a></ a>", "invalid name token at 1:6"},
         {"<a><?=?></a>", "invalid name token at 1:6"},
         {"<a:b:c/>", "invalid name token at 1:2"},
         {"<a:/>", "invalid name token at 1:2"},
+        {"<p:1a/>", "invalid name token at 1:2"},  // the name's start, prefix included
         {"<a -x='1'/>", "invalid name token at 1:4"},
         // Tag syntax.
         {"<a x='1'y='2'/>", "expected a whitespace not 'y' at 1:9"},
@@ -189,6 +233,8 @@ TEST(XmlReader, ReportsMarkupErrors) {
         {"<a x='1'\x7F/>", "expected a whitespace not '\\u{7f}' at 1:9"},
         {"<a\xE3\x80\x80x='1'/>", "expected a whitespace not '\xE3\x80\x80' at 1:3"},  // U+3000 is no white space
         {"<a></a x>", "expected '>' not 'x' at 1:8"},
+        {std::string_view("<a></a\0>", 9), "expected '>' not '\\0' at 1:7"},
+        {"<a\x0C/>", "expected a whitespace not '\\u{c}' at 1:3"},  // form feed is no white space
         {"<a><?pi!?></a>", "expected '?>' at 1:8"},
         // Close tags compare prefix and local name.
         {"<p:a xmlns:p='u'></a>", "expected 'p:a' tag, not 'a' at 1:18"},
@@ -198,6 +244,7 @@ TEST(XmlReader, ReportsMarkupErrors) {
         {"<a/><b/>", "unknown token at 1:5"},
         {"<a/>&amp;", "unknown token at 1:5"},
         {"<!x><a/>", "unknown token at 1:1"},
+        {"<!doctype a><a/>", "unknown token at 1:1"},  // only the exact case is a DTD
         {"<a/><!DOCTYPE a>", "unknown token at 1:5"},
         {"<a><!DOCTYPE a></a>", "unknown token at 1:4"},
         {"<![CDATA[x]]><a/>", "unknown token at 1:1"},
@@ -243,17 +290,24 @@ TEST(XmlReader, ReportsReferenceAndCharacterErrors) {
 TEST(XmlReader, ReportsXmlDeclarationErrors) {
     expect_errors({
         {"<?xml encoding='x'?><a/>", "expected 'version' at 1:7"},
-        {"<?xml ", "expected 'version' at 1:7"},
+        // Input ending anywhere in the declaration leaves it unterminated.
+        {"<?xml ", "expected '?>' at 1:7"},
+        {"<?xml vers", "expected '?>' at 1:11"},
+        {"<?xml version='1.0' enc", "expected '?>' at 1:24"},
+        {"<?xml version='1.0'?", "expected '?>' at 1:21"},
+        {"<?xml version='1.0' encoding='x' e", "expected '?>' at 1:34"},  // 'e' starts nothing here
         {"<?xml version '1.0'?><a/>", "expected '=' not ''' at 1:15"},
         {"<?xml versionx='1.0'?><a/>", "expected '=' not 'x' at 1:14"},
         {"<?xml version=1.0?><a/>", "expected a quote not '1' at 1:15"},
         {"<?xml version='1.0'encoding='x'?><a/>", "expected '?>' at 1:20"},
+        {"<?xml version='1.0' standalone ?><a/>", "expected '=' not '?' at 1:32"},
         {"<?xml version='1.0' standalone='no' encoding='x'?><a/>", "expected '?>' at 1:37"},
         {"<?xml version='1.0", "expected '?>' at 1:19"},
         {"<?xml version", "expected '?>' at 1:14"},
         {"<?xml version='\x01'?><a/>", "a non-XML character '\\u{1}' found at 1:16"},
         {" <?xml version='1.0'?><a/>", "unexpected XML declaration at 1:2"},
         {"<?xml version='1.0'?><?xml version='1.0'?><a/>", "unexpected XML declaration at 1:22"},
+        {"<a/><?xml version='1.0'?>", "unexpected XML declaration at 1:5"},
     });
     EXPECT_EQ(error_of("<?xml\tversion='1.0'\nencoding='GB2312' standalone='yes'\r\n?><a/>"), "<parsed>");
 }
@@ -308,6 +362,7 @@ TEST(XmlReader, AppliesTheNamespaceRules) {
         // Duplicates are found by namespace name, not by prefix.
         {"<a xmlns:p='u' xmlns:q='u' p:x='1' q:x='2'/>", "attribute 'x' at 1:36 is already defined"},
         {"<a xml:lang='x' xml:lang='y'/>", "attribute 'lang' at 1:17 is already defined"},
+        {"<a x='1' :x='2'/>", "attribute 'x' at 1:10 is already defined"},  // ":x" has no prefix
         {"<a xmlns='u' xmlns='v'/>", "attribute 'xmlns' at 1:14 is already defined"},
         // Bindings end with their element.
         {"<a><b xmlns:p='u'/><p:c/></a>", "an unknown namespace prefix 'p' at 1:21"},

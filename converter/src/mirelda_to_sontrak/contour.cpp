@@ -57,13 +57,8 @@ struct Box {
 };
 
 Box bounding_box(const Contour& contour) {
-    ValueRange xs;
-    ValueRange ys;
-    for (const Point& point : contour) {
-        xs.add(point.x);
-        ys.add(point.y);
-    }
-    return {xs.span(), ys.span()};
+    const ContourExtent extent = contour_extent(contour);
+    return {extent.x.span(), extent.y.span()};
 }
 
 // Round shapes only: a flat or elongated box cannot hold a circle.
@@ -220,6 +215,15 @@ Contour orient_contour(const Contour& contour, bool want_non_negative) {
         std::reverse(polygon.begin(), polygon.end());
     }
     return polygon;
+}
+
+ContourExtent contour_extent(const Contour& contour) {
+    ContourExtent extent;
+    for (const Point& point : contour) {
+        extent.x.add(point.x);
+        extent.y.add(point.y);
+    }
+    return extent;
 }
 
 double signed_area(const Contour& contour) {

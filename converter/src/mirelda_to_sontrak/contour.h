@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mirelda_to_sontrak/records.h"
+#include "util/value_range.h"
 #include "util/xml_reader.h"
 
 namespace dravel {
@@ -29,6 +30,14 @@ Contour read_contour(const xml::Document& document, std::span<const xml::Element
 
 Contour drop_closing_point(const Contour& contour);
 Contour orient_contour(const Contour& contour, bool want_non_negative);
+
+// The x and y ranges of a contour's points; coordinates that are not numbers
+// are passed over.
+struct ContourExtent {
+    ValueRange x;
+    ValueRange y;
+};
+ContourExtent contour_extent(const Contour& contour);
 
 // Twice the signed area, closing edge included; negative means clockwise
 // in output coordinates.

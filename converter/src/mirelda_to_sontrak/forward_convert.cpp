@@ -1,10 +1,11 @@
 #include "mirelda_to_sontrak/forward_convert.h"
 
-#include <unordered_set>
+#include <optional>
 #include <utility>
 
 #include "mirelda_to_sontrak/convert_plate.h"
 #include "util/output_text.h"
+#include "util/panel_batch.h"
 #include "util/text_rules.h"
 
 namespace dravel {
@@ -21,15 +22,6 @@ double size_attribute(const xml::Document& document, const xml::Element& plate,
     if (!text) return 0;
     return parse_number(*text).value_or(0);
 }
-
-std::string plate_name(const xml::Document& document, const xml::Element& plate,
-                       std::size_t number) {
-    const auto nickname = xml::attribute(document, plate, "platenickname");
-    if (nickname && !nickname->empty()) return std::string(*nickname);
-    return "板件" + integer_text(number);
-}
-
-bool is_selection(const BarcodeList* barcodes) { return barcodes && !barcodes->empty(); }
 
 }  // namespace
 
@@ -48,19 +40,7 @@ std::string plate_key(const xml::Document& document, const xml::Element& plate,
 
 std::vector<const xml::Element*> select_plates(const xml::Document& document,
                                                const BarcodeList* barcodes) {
-    std::unordered_set<std::string_view> wanted;
-    if (is_selection(barcodes)) wanted.insert(barcodes->begin(), barcodes->end());
-
-    std::vector<const xml::Element*> plates;
-    std::size_t index = 0;
-    for (const xml::Element& element : document.elements) {
-        if (element.local_name != "plate") continue;
-        if (wanted.empty() || wanted.contains(plate_key(document, element, index))) {
-            plates.push_back(&element);
-        }
-        ++index;
-    }
-    return plates;
+    return select_panel_elements(document, "plate", barcodes, plate_key);
 }
 
 Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* barcodes,
@@ -71,16 +51,6 @@ Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* b
 
     const std::vector<const xml::Element*> plates = select_plates(document, barcodes);
     if (plates.empty()) return fail("未找到任何板件 (<plate>) 数据");
-    const std::string count = integer_text(plates.size());
-
-    if (log) {
-        if (is_selection(barcodes)) {
-            log("已选 " + count + " 块板件，开始转换（共指定 " + integer_text(barcodes->size()) +
-                " 个条码）...");
-        } else {
-            log("找到 " + count + " 块板件，开始转换...");
-        }
-    }
 
     DriverOutput output;
     output.total = plates.size();
@@ -94,27 +64,21 @@ Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* b
     document_text += xml_declaration;
     document_text += '\n';
     document_text += root_start_tag;
-    for (std::size_t i = 0; i < plates.size(); ++i) {
-        const xml::Element& plate = *plates[i];
-        const std::string name = plate_name(document, plate, i + 1);
-        if (log) log("  [" + integer_text(i + 1) + "/" + count + "] 转换: " + name);
-
-        const double width = size_attribute(document, plate, "width");
-        const double depth = size_attribute(document, plate, "depth");
-        if (width == 0 || depth == 0) {
-            output.warnings.push_back("板件 '" + name + "' 尺寸为0，跳过");
-            continue;
-        }
-        document_text += '\n';
-        if (!append_plate(document_text, document, plate, width, depth, log)) {
+    output.converted = convert_panels(
+        document, plates, "platenickname", barcodes, log,
+        [&](const xml::Element& plate, const std::string& name) {
+            const double width = size_attribute(document, plate, "width");
+            const double depth = size_attribute(document, plate, "depth");
+            if (width == 0 || depth == 0) {
+                output.warnings.push_back("板件 '" + name + "' 尺寸为0，跳过");
+                return false;
+            }
+            document_text += '\n';
+            if (append_plate(document_text, document, plate, width, depth, log)) return true;
             document_text.pop_back();
             output.warnings.push_back("板件 '" + name + "' 转换失败，跳过");
-            continue;
-        }
-        ++output.converted;
-    }
-    if (log) log("转换完成: 成功 " + integer_text(output.converted) + "/" + count + " 块");
-
+            return false;
+        });
     document_text += '\n';
     document_text += root_end_tag;
     return output;

@@ -11,7 +11,6 @@
 #include "mirelda_to_sontrak/contour.h"
 #include "util/attribute_values.h"
 #include "util/output_text.h"
-#include "util/value_range.h"
 #include "util/values.h"
 
 namespace dravel {
@@ -108,13 +107,8 @@ struct BoxThousandths {
 
 // Coordinates that are not numbers are passed over.
 BoxThousandths box_thousandths(const Contour& contour) {
-    ValueRange x;
-    ValueRange y;
-    for (const Point& point : contour) {
-        x.add(point.x);
-        y.add(point.y);
-    }
-    return {key3(x.low), key3(y.low), key3(x.high), key3(y.high)};
+    const ContourExtent extent = contour_extent(contour);
+    return {key3(extent.x.low), key3(extent.y.low), key3(extent.x.high), key3(extent.y.high)};
 }
 
 GrooveKey circle_key(const CircleFit& circle) {

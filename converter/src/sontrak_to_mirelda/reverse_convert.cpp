@@ -1,8 +1,11 @@
 #include "sontrak_to_mirelda/reverse_convert.h"
 
-#include <unordered_set>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "util/output_text.h"
+#include "util/panel_batch.h"
 #include "util/text_rules.h"
 
 namespace dravel {
@@ -25,21 +28,6 @@ constexpr std::string_view envelope_end =
     "  </patch>\n"
     "</patchs>\n";
 
-std::string start_line(std::size_t selected, const BarcodeList* barcodes) {
-    if (barcodes && !barcodes->empty()) {
-        return "已选 " + count_text(selected) + " 块板件，开始转换（共指定 " +
-               count_text(barcodes->size()) + " 个条码）...";
-    }
-    return "找到 " + count_text(selected) + " 块板件，开始转换...";
-}
-
-std::string progress_line(const xml::Document& document, const xml::Element& panel,
-                          std::size_t number, std::size_t count) {
-    const std::string_view name = xml::attribute_text(document, panel, "Name");
-    const std::string shown = name.empty() ? "板件" + count_text(number) : std::string(name);
-    return "  [" + count_text(number) + "/" + count_text(count) + "] 转换: " + shown;
-}
-
 }  // namespace
 
 std::string panel_key(const xml::Document& document, const xml::Element& panel,
@@ -50,18 +38,7 @@ std::string panel_key(const xml::Document& document, const xml::Element& panel,
 
 std::vector<const xml::Element*> select_panels(const xml::Document& document,
                                                const BarcodeList* barcodes) {
-    std::unordered_set<std::string_view> wanted;
-    if (barcodes) wanted.insert(barcodes->begin(), barcodes->end());
-    std::vector<const xml::Element*> selected;
-    std::size_t index = 0;
-    for (const xml::Element& element : document.elements) {
-        if (element.local_name != "PanelProduc") continue;
-        if (wanted.empty() || wanted.contains(panel_key(document, element, index))) {
-            selected.push_back(&element);
-        }
-        ++index;
-    }
-    return selected;
+    return select_panel_elements(document, "PanelProduc", barcodes, panel_key);
 }
 
 Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* barcodes,
@@ -72,28 +49,25 @@ Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* b
     const std::vector<const xml::Element*> panels = select_panels(document.value(), barcodes);
     if (panels.empty()) return fail("未找到任何板件 (<PanelProduc>) 数据");
 
-    if (log) log(start_line(panels.size(), barcodes));
     DriverOutput output;
+    output.total = panels.size();
     // Reserved at once: a production document converts to less than its
-    // size, and room that is never written costs only address space.
+    // size, and room that is never written costs only address space. The
+    // plates are joined by line feeds.
     std::string& document_text = output.document;
     reserve_room(document_text, text.size() + 4096);
     document_text += envelope_start;
-    for (std::size_t i = 0; i < panels.size(); ++i) {
-        if (log) log(progress_line(document.value(), *panels[i], i + 1, panels.size()));
-        // A panel without a plate was already reported by convert_panel; it is no warning.
-        if (auto plate = convert_panel(document.value(), *panels[i], log)) {
-            // The plates are joined by line feeds.
-            if (output.converted > 0) document_text += '\n';
+    bool first = true;
+    output.converted = convert_panels(
+        document.value(), panels, "Name", barcodes, log,
+        [&](const xml::Element& panel, const std::string&) {
+            // A panel without a plate was already reported by convert_panel; it is no warning.
+            const std::optional<std::string> plate = convert_panel(document.value(), panel, log);
+            if (!plate) return false;
+            if (!std::exchange(first, false)) document_text += '\n';
             document_text += *plate;
-            ++output.converted;
-        }
-    }
-    if (log) {
-        log("转换完成: 成功 " + count_text(output.converted) + "/" + count_text(panels.size()) +
-            " 块");
-    }
-    output.total = panels.size();
+            return true;
+        });
     document_text += envelope_end;
     return output;
 }

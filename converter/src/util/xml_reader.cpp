@@ -267,6 +267,11 @@ private:
     bool starts_with_at(std::size_t i, std::string_view s) const {
         return text_.substr(i).starts_with(s);
     }
+    // The input ends part-way through `expected` (or right at `i`), so what
+    // is open there is unterminated rather than wrong.
+    bool ends_within(std::size_t i, std::string_view expected) const {
+        return text_.size() - i < expected.size() && expected.starts_with(text_.substr(i));
+    }
     bool is_non_xml_at(std::size_t i) const {
         return !is_xml_char(decode_at(text_, i).value);
     }
@@ -456,17 +461,20 @@ bool Parser::parse_declaration() {
         ++i;
         return true;
     };
-    if (!starts_with_at(i, "version")) return fail_expected_text("version", i);
+    if (!starts_with_at(i, "version")) {
+        return ends_within(i, "version") ? fail_expected_text("?>", size) : fail_expected_text("version", i);
+    }
     if (!read_pseudo_attribute("version")) return false;
     for (std::string_view name : {std::string_view("encoding"), std::string_view("standalone")}) {
         const std::size_t after_space = skip_spaces(i);
+        if (after_space > i && ends_within(after_space, name)) return fail_expected_text("?>", size);
         if (after_space > i && starts_with_at(after_space, name)) {
             i = after_space;
             if (!read_pseudo_attribute(name)) return false;
         }
     }
     i = skip_spaces(i);
-    if (!starts_with_at(i, "?>")) return fail_expected_text("?>", i);
+    if (!starts_with_at(i, "?>")) return fail_expected_text("?>", ends_within(i, "?>") ? size : i);
     pos_ = i + 2;
     return true;
 }
@@ -532,7 +540,9 @@ bool Parser::parse_processing_instruction(std::size_t lt) {
     if (!read_name(target, i)) return fail_invalid_name(target);
     if (!starts_with_at(i, "?>")) {
         // Content must be set off from the target by white space.
-        if (i == text_.size() || !is_space(text_[i])) return fail_expected_text("?>", i);
+        if (i == text_.size() || !is_space(text_[i])) {
+            return fail_expected_text("?>", ends_within(i, "?>") ? text_.size() : i);
+        }
         while (true) {
             if (i == text_.size()) return fail_expected_text("?>", i);
             const char c = text_[i];

@@ -1,0 +1,67 @@
+#include "util/panel_batch.h"
+
+#include <unordered_set>
+
+#include "util/output_text.h"
+
+namespace dravel {
+namespace {
+
+std::string count_text(std::size_t count) { return integer_text(static_cast<std::int64_t>(count)); }
+
+std::string start_line(std::size_t count, const BarcodeList* barcodes) {
+    if (is_selection(barcodes)) {
+        // Every entry counts, repeated ones too.
+        return "已选 " + count_text(count) + " 块板件，开始转换（共指定 " +
+               count_text(barcodes->size()) + " 个条码）...";
+    }
+    return "找到 " + count_text(count) + " 块板件，开始转换...";
+}
+
+}  // namespace
+
+bool is_selection(const BarcodeList* barcodes) { return barcodes && !barcodes->empty(); }
+
+std::vector<const xml::Element*> select_panel_elements(const xml::Document& document,
+                                                       std::string_view local_name,
+                                                       const BarcodeList* barcodes, PanelKey key) {
+    std::unordered_set<std::string_view> wanted;
+    if (is_selection(barcodes)) wanted.insert(barcodes->begin(), barcodes->end());
+
+    std::vector<const xml::Element*> selected;
+    std::size_t index = 0;
+    for (const xml::Element& element : document.elements) {
+        if (element.local_name != local_name) continue;
+        if (wanted.empty() || wanted.contains(key(document, element, index))) {
+            selected.push_back(&element);
+        }
+        ++index;
+    }
+    return selected;
+}
+
+std::uint64_t convert_panels(const xml::Document& document,
+                             const std::vector<const xml::Element*>& panels,
+                             std::string_view name_attribute, const BarcodeList* barcodes,
+                             const LogSink& log, const ConvertOne& convert) {
+    const std::string count = count_text(panels.size());
+    if (log) log(start_line(panels.size(), barcodes));
+
+    std::uint64_t converted = 0;
+    for (std::size_t i = 0; i < panels.size(); ++i) {
+        const xml::Element& panel = *panels[i];
+        const std::string number = count_text(i + 1);
+        const std::string_view own_name = xml::attribute_text(document, panel, name_attribute);
+        const std::string name = own_name.empty() ? "板件" + number : std::string(own_name);
+        if (log) log("  [" + number + "/" + count + "] 转换: " + name);
+
+        if (convert(panel, name)) ++converted;
+    }
+    if (log) {
+        log("转换完成: 成功 " + integer_text(static_cast<std::int64_t>(converted)) + "/" + count +
+            " 块");
+    }
+    return converted;
+}
+
+}  // namespace dravel
