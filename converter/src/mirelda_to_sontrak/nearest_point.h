@@ -58,7 +58,7 @@ private:
     Candidate nearest_finite(double x, double y) const;
     std::size_t scan(double x, double y) const;
 
-    static constexpr std::size_t longest_scanned = 24;
+    static constexpr std::size_t longest_scanned = 64;
     const std::vector<Point>& points_;
 
     // Finite points, arranged as an implicit k-d tree: the median of each

@@ -870,8 +870,10 @@ bool Parser::check_tag_names(const Element& element, std::size_t name_offset,
     // An unprefixed attribute is in no namespace, told apart from any
     // namespace name (even an empty one) by having no prefix.
     const auto same_name = [&](std::size_t j, std::size_t k) {
-        return attributes[j].local_name() == attributes[k].local_name() &&
-               attributes[j].prefix().empty() == attributes[k].prefix().empty() &&
+        const Attribute& a = attributes[j];
+        const Attribute& b = attributes[k];
+        if (a.local_size != b.local_size || (a.local_size > 0 && a.local[0] != b.local[0])) return false;
+        return a.local_name() == b.local_name() && a.prefix().empty() == b.prefix().empty() &&
                tag_uris_[j] == tag_uris_[k];
     };
     // Few attributes are compared with those before them; many go through an
@@ -962,7 +964,13 @@ std::optional<std::string_view> attribute(const Document& document, const Elemen
     const std::size_t end = std::size_t{element.first_attribute} + element.attribute_count;
     for (std::size_t k = element.first_attribute; k < end; ++k) {
         const Attribute& candidate = document.attributes[k];
-        if (candidate.prefix().empty() && candidate.local_name() == local_name) return candidate.value;
+        // Length and first character rule out nearly every other name
+        // before the characters are compared.
+        if (candidate.local_size != local_name.size() || !candidate.prefix().empty()) continue;
+        if (local_name.empty() || (candidate.local[0] == local_name[0] &&
+                                   std::memcmp(candidate.local, local_name.data(), local_name.size()) == 0)) {
+            return candidate.value;
+        }
     }
     return std::nullopt;
 }
