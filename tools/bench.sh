@@ -69,9 +69,9 @@ row() {  # label file plates
   awk -v label="$label" -v size="$size" -v out="$out" -v count="$count" -v wall="$wall" \
       -v cpu="$cpu" -v kib="$kib" -v pwall="$parse_wall" -v pcpu="$parse_cpu" 'BEGIN {
     mb = size / 1e6
-    printf "| %s | %.1f MB | %.1f MB | %.2f s / %.2f s | %.0f MB/s | %.0f | %.2f s / %.2f s | %.1f / %.1f | %.0f MB | %.2f |\n",
+    printf "| %s | %.1f MB | %.1f MB | %.2f s / %.2f s | %.0f MB/s | %.0f | %.2f s / %.2f s | %.1f / %.1f | %.0f MB | %.2f | %.2f |\n",
       label, mb, out / 1e6, wall, cpu, mb / wall, count / wall, pwall, pcpu, wall / pwall, cpu / pcpu,
-      kib * 1024 / 1e6, kib * 1024 / (size + out)
+      kib * 1024 / 1e6, kib * 1024 / (size + out), kib * 1024 / (4 * size + out)
   }'
 }
 
@@ -85,8 +85,8 @@ generate g100k --plates 1 --grooves 100000
 generate v50k --plates 1 --contour-vertices 50000
 generate v100k --plates 1 --contour-vertices 100000
 
-echo "| input | size | output | dravel wall / cpu | throughput | plates/s | pugixml parse wall / cpu | ratio wall / cpu | peak memory | memory ÷ (in + out) |"
-echo "|---|---|---|---|---|---|---|---|---|---|"
+echo "| input | size | output | dravel wall / cpu | throughput | plates/s | pugixml parse wall / cpu | ratio wall / cpu | peak memory | memory ÷ (in + out) | memory ÷ (4 in + out) |"
+echo "|---|---|---|---|---|---|---|---|---|---|---|"
 row "$((plates / 2)) plates" "$work/half.xml" $((plates / 2))
 row "$plates plates" "$work/full.xml" "$plates"
 row "1 plate, 10,000 grooves" "$work/g10k.xml" 1

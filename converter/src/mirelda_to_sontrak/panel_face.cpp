@@ -142,10 +142,20 @@ void append_panel_face(std::string& out, std::int32_t face_index, std::string_vi
                        const FaceFeatures& features, const Contour& outline,
                        const std::vector<OutlineVertex>& outline_vertices,
                        const Contour& cutting_outline) {
+    // Through contours join the outlines; without any the outlines are
+    // written as they are, without copies.
     const std::span<const Contour> holes = features.through_contours;
-    const Contour outline_path = bridge_holes(outline, holes);
-    const Contour cutting_path = bridge_holes(cutting_outline, holes);
-    const std::vector<OutlineVertex> vertex_path = bridge_hole_vertices(outline_vertices, holes);
+    Contour bridged_outline;
+    Contour bridged_cutting;
+    std::vector<OutlineVertex> bridged_vertices;
+    if (!holes.empty()) {
+        bridged_outline = bridge_holes(outline, holes);
+        bridged_cutting = bridge_holes(cutting_outline, holes);
+        bridged_vertices = bridge_hole_vertices(outline_vertices, holes);
+    }
+    const Contour& outline_path = holes.empty() ? outline : bridged_outline;
+    const Contour& cutting_path = holes.empty() ? cutting_outline : bridged_cutting;
+    const std::vector<OutlineVertex>& vertex_path = holes.empty() ? outline_vertices : bridged_vertices;
 
     out += "    <PanelFace"sv;
     append_attribute(out, "Index", integer_text(face_index));
