@@ -16,7 +16,7 @@ inline double squared_distance(const Point& a, double x, double y) {
 }
 
 // Answers "which point of this list is nearest to (x, y)?" for many queries
-// in logarithmic time each, with exactly the answer of a scan over the list:
+// in about logarithmic time each, with exactly the answer of a scan over the list:
 // the smallest squared_distance wins, the earlier point wins a tie, and a
 // distance that is not a number counts as farther than any other (when every
 // distance is NaN the first point is the answer).
