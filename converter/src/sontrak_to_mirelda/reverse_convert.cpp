@@ -42,7 +42,8 @@ std::vector<const xml::Element*> select_panels(const xml::Document& document,
 }
 
 Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* barcodes,
-                                     const LogSink& log) {
+                                     const LogSink& log, unsigned threads,
+                                     const DocumentSink& sink) {
     auto document = xml::parse_document(text);
     if (!document) return fail("XML 解析失败: " + document.error());
 
@@ -51,24 +52,43 @@ Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* b
 
     DriverOutput output;
     output.total = panels.size();
-    // Reserved at once: a production document converts to less than its
-    // size, and room that is never written costs only address space. The
-    // plates are joined by line feeds.
-    std::string& document_text = output.document;
-    reserve_room(document_text, text.size() + 4096);
-    document_text += envelope_start;
+    // The plates are joined by line feeds.
+    if (auto error = sink(envelope_start)) return fail(std::move(*error));
     bool first = true;
-    output.converted = convert_panels(
-        document.value(), panels, "Name", barcodes, log,
-        [&](const xml::Element& panel, const std::string&) {
+    auto converted = convert_panels(
+        document.value(), panels, "Name", barcodes, log, threads,
+        [&](const xml::Element& panel, const std::string&, const LogSink& panel_log,
+            PanelOutput& plate) {
             // A panel without a plate was already reported by convert_panel; it is no warning.
-            const std::optional<std::string> plate = convert_panel(document.value(), panel, log);
-            if (!plate) return false;
-            if (!std::exchange(first, false)) document_text += '\n';
-            document_text += *plate;
+            std::optional<std::string> text = convert_panel(document.value(), panel, panel_log);
+            if (!text) return false;
+            plate.text = std::move(*text);
             return true;
-        });
-    document_text += envelope_end;
+        },
+        [&](std::string_view plate) -> std::optional<std::string> {
+            if (!std::exchange(first, false)) {
+                if (auto error = sink("\n")) return error;
+            }
+            return sink(plate);
+        },
+        output.warnings);
+    if (!converted) return std::move(converted).take_error();
+    output.converted = converted.value();
+    if (auto error = sink(envelope_end)) return fail(std::move(*error));
+    return output;
+}
+
+Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* barcodes,
+                                     const LogSink& log, unsigned threads) {
+    std::string document_text;
+    // A production document converts to less than its size: room reserved
+    // at once and never written costs only address space.
+    reserve_room(document_text, text.size() + 4096);
+    auto output = reverse_convert(text, barcodes, log, threads, [&](std::string_view piece) {
+        document_text += piece;
+        return std::optional<std::string>();
+    });
+    if (output) output.value().document = std::move(document_text);
     return output;
 }
 

@@ -1,0 +1,135 @@
+#include "util/ordered_work.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace dravel {
+namespace {
+
+class OrderedWork {
+public:
+    OrderedWork(std::size_t items, std::size_t slots,
+                const std::function<void(std::size_t, std::size_t)>& produce)
+        : items_(items), slots_(slots), produce_(produce), ready_(slots, false) {}
+
+    // One worker: takes the next item while its slot is free, until none is left.
+    void work() {
+        while (true) {
+            std::size_t item = 0;
+            {
+                std::unique_lock lock(mutex_);
+                slot_freed_.wait(lock, [&] {
+                    return stop_ || next_ == items_ || next_ < consumed_ + slots_;
+                });
+                if (stop_ || next_ == items_) return;
+                item = next_++;
+            }
+            try {
+                produce_(item, item % slots_);
+            } catch (...) {
+                const std::lock_guard lock(mutex_);
+                if (!failure_) failure_ = std::current_exception();
+                stop_ = true;
+                item_ready_.notify_all();
+                slot_freed_.notify_all();
+                return;
+            }
+            const std::lock_guard lock(mutex_);
+            ready_[item % slots_] = true;
+            // Only the item the caller waits for can wake it.
+            if (item == consumed_) item_ready_.notify_one();
+        }
+    }
+
+    // Waits until `item` is produced; false when the work stopped first.
+    bool wait_for(std::size_t item) {
+        std::unique_lock lock(mutex_);
+        item_ready_.wait(lock, [&] { return stop_ || ready_[item % slots_]; });
+        return !stop_;
+    }
+
+    void release(std::size_t item) {
+        {
+            const std::lock_guard lock(mutex_);
+            ready_[item % slots_] = false;
+            consumed_ = item + 1;
+        }
+        slot_freed_.notify_all();
+    }
+
+    void stop() {
+        {
+            const std::lock_guard lock(mutex_);
+            stop_ = true;
+        }
+        slot_freed_.notify_all();
+    }
+
+    std::exception_ptr failure() const { return failure_; }
+
+private:
+    const std::size_t items_;
+    const std::size_t slots_;
+    const std::function<void(std::size_t, std::size_t)>& produce_;
+
+    std::mutex mutex_;
+    std::condition_variable item_ready_;  // the caller waits for its next item
+    std::condition_variable slot_freed_;  // workers wait for room
+    std::vector<bool> ready_;             // per slot: produced, not yet consumed
+    std::size_t next_ = 0;                // next item to hand out
+    std::size_t consumed_ = 0;            // items before this one are consumed
+    bool stop_ = false;
+    std::exception_ptr failure_;
+};
+
+}  // namespace
+
+unsigned worker_count(unsigned requested, std::size_t items) {
+    unsigned threads = requested != 0 ? requested : std::thread::hardware_concurrency();
+    if (items < threads) threads = static_cast<unsigned>(items);
+    return std::max(threads, 1u);
+}
+
+bool run_in_order(std::size_t items, unsigned threads, std::size_t slots,
+                  const std::function<void(std::size_t item, std::size_t slot)>& produce,
+                  const std::function<bool(std::size_t item, std::size_t slot)>& consume) {
+    slots = std::max<std::size_t>(slots, 1);
+    if (threads <= 1) {
+        for (std::size_t item = 0; item < items; ++item) {
+            produce(item, item % slots);
+            if (!consume(item, item % slots)) return false;
+        }
+        return true;
+    }
+
+    OrderedWork work(items, slots, produce);
+    std::vector<std::thread> workers;
+    bool complete = true;
+    try {
+        workers.reserve(threads);
+        for (unsigned i = 0; i < threads; ++i) workers.emplace_back([&work] { work.work(); });
+        for (std::size_t item = 0; item < items; ++item) {
+            if (!work.wait_for(item) || !consume(item, item % slots)) {
+                complete = false;
+                break;
+            }
+            work.release(item);
+        }
+    } catch (...) {
+        // A thread that cannot be started, or a failing `consume`: the
+        // workers must still end before the exception leaves.
+        work.stop();
+        for (std::thread& worker : workers) worker.join();
+        throw;
+    }
+    work.stop();
+    for (std::thread& worker : workers) worker.join();
+    if (work.failure()) std::rethrow_exception(work.failure());
+    return complete;
+}
+
+}  // namespace dravel
