@@ -10,11 +10,17 @@
 namespace dravel {
 namespace {
 
+// The caller and the workers wake each other in batches, not for every
+// item: a thread switch per item costs as much as a small panel.
 class OrderedWork {
 public:
     OrderedWork(std::size_t items, std::size_t slots,
                 const std::function<void(std::size_t, std::size_t)>& produce)
-        : items_(items), slots_(slots), produce_(produce), ready_(slots, false) {}
+        : items_(items),
+          slots_(slots),
+          batch_(std::max<std::size_t>(slots / 2, 1)),
+          produce_(produce),
+          ready_(slots, false) {}
 
     // One worker: takes the next item while its slot is free, until none is left.
     void work() {
@@ -22,9 +28,14 @@ public:
             std::size_t item = 0;
             {
                 std::unique_lock lock(mutex_);
-                slot_freed_.wait(lock, [&] {
-                    return stop_ || next_ == items_ || next_ < consumed_ + slots_;
-                });
+                if (!stop_ && next_ < items_ && next_ == consumed_ + slots_) {
+                    // Every slot is taken: wait until a batch of them is free.
+                    ++waiting_workers_;
+                    slot_freed_.wait(lock, [&] {
+                        return stop_ || next_ == items_ || next_ + batch_ <= consumed_ + slots_;
+                    });
+                    --waiting_workers_;
+                }
                 if (stop_ || next_ == items_) return;
                 item = next_++;
             }
@@ -40,25 +51,27 @@ public:
             }
             const std::lock_guard lock(mutex_);
             ready_[item % slots_] = true;
-            // Only the item the caller waits for can wake it.
-            if (item == consumed_) item_ready_.notify_one();
+            if (caller_waiting_ && batch_ready()) item_ready_.notify_one();
         }
     }
 
-    // Waits until `item` is produced; false when the work stopped first.
+    // Waits until `item`, the next to consume, is produced; false when the
+    // work stopped first.
     bool wait_for(std::size_t item) {
         std::unique_lock lock(mutex_);
-        item_ready_.wait(lock, [&] { return stop_ || ready_[item % slots_]; });
+        if (!stop_ && !ready_[item % slots_]) {
+            caller_waiting_ = true;
+            item_ready_.wait(lock, [&] { return stop_ || batch_ready(); });
+            caller_waiting_ = false;
+        }
         return !stop_;
     }
 
     void release(std::size_t item) {
-        {
-            const std::lock_guard lock(mutex_);
-            ready_[item % slots_] = false;
-            consumed_ = item + 1;
-        }
-        slot_freed_.notify_all();
+        const std::lock_guard lock(mutex_);
+        ready_[item % slots_] = false;
+        consumed_ = item + 1;
+        if (waiting_workers_ > 0 && next_ + batch_ <= consumed_ + slots_) slot_freed_.notify_all();
     }
 
     void stop() {
@@ -72,16 +85,29 @@ public:
     std::exception_ptr failure() const { return failure_; }
 
 private:
+    // Whether a batch of items from the next to consume on is produced, or
+    // all that are left.
+    bool batch_ready() const {
+        const std::size_t wanted = std::min(batch_, items_ - consumed_);
+        for (std::size_t i = 0; i < wanted; ++i) {
+            if (!ready_[(consumed_ + i) % slots_]) return false;
+        }
+        return true;
+    }
+
     const std::size_t items_;
     const std::size_t slots_;
+    const std::size_t batch_;
     const std::function<void(std::size_t, std::size_t)>& produce_;
 
     std::mutex mutex_;
-    std::condition_variable item_ready_;  // the caller waits for its next item
+    std::condition_variable item_ready_;  // the caller waits for its next items
     std::condition_variable slot_freed_;  // workers wait for room
     std::vector<bool> ready_;             // per slot: produced, not yet consumed
     std::size_t next_ = 0;                // next item to hand out
     std::size_t consumed_ = 0;            // items before this one are consumed
+    std::size_t waiting_workers_ = 0;
+    bool caller_waiting_ = false;
     bool stop_ = false;
     std::exception_ptr failure_;
 };
