@@ -46,11 +46,27 @@ int rounded(double value) {
   return static_cast<int>(nearest);
 }
 
+// A window's device context (the screen's for no window), released when it
+// goes. Never keep one across a Ruby call: a raise would skip the release.
+class DeviceContext {
+ public:
+  explicit DeviceContext(HWND window) : window_(window), context_(GetDC(window)) {}
+  ~DeviceContext() {
+    if (context_ != nullptr) ReleaseDC(window_, context_);
+  }
+  DeviceContext(const DeviceContext&) = delete;
+  DeviceContext& operator=(const DeviceContext&) = delete;
+  HDC get() const { return context_; }
+
+ private:
+  HWND window_;
+  HDC context_;
+};
+
 void read_screen_scales(float& horizontal, float& vertical) {
-  const HDC screen = GetDC(nullptr);
-  horizontal = static_cast<float>(GetDeviceCaps(screen, LOGPIXELSX)) / 96.0f;
-  vertical = static_cast<float>(GetDeviceCaps(screen, LOGPIXELSY)) / 96.0f;
-  ReleaseDC(nullptr, screen);
+  const DeviceContext screen(nullptr);
+  horizontal = static_cast<float>(GetDeviceCaps(screen.get(), LOGPIXELSX)) / 96.0f;
+  vertical = static_cast<float>(GetDeviceCaps(screen.get(), LOGPIXELSY)) / 96.0f;
 }
 
 void hide_box() { ShowWindow(box_window, SW_HIDE); }
@@ -78,11 +94,10 @@ TextExtent measure_text() {
   LRESULT copied = SendMessageW(edit_field, EM_GETLINE, static_cast<WPARAM>(longest_line),
                                 reinterpret_cast<LPARAM>(line_text));
   if (copied < 0 || copied > text_limit) copied = 0;
-  const HDC context = GetDC(edit_field);
-  const HGDIOBJ previous_font = SelectObject(context, box_font);
-  GetTextExtentPoint32W(context, line_text, static_cast<int>(copied), &extent.longest);
-  SelectObject(context, previous_font);
-  ReleaseDC(edit_field, context);
+  const DeviceContext context(edit_field);
+  const HGDIOBJ previous_font = SelectObject(context.get(), box_font);
+  GetTextExtentPoint32W(context.get(), line_text, static_cast<int>(copied), &extent.longest);
+  SelectObject(context.get(), previous_font);
   return extent;
 }
 
