@@ -99,6 +99,21 @@ std::wstring wide_path(const std::string& path) {
     return L"\\\\?\\" + full;
 }
 
+// The same path made absolute: Wine's ReplaceFileW fails on relative names
+// (os error 267), and the temporary file must stay beside the file that the
+// target names when the process started writing.
+std::wstring absolute_wide_path(const std::string& path) {
+    std::wstring wide = wide_path(path);
+    if (wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\")) return wide;
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return wide;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return wide;
+    full.resize(length);
+    return full;
+}
+
 // Attributes of what the path names, following links; nothing when its
 // metadata cannot be read.
 std::optional<DWORD> attributes(const std::string& path) {
@@ -262,7 +277,7 @@ Result<StagedFile> StagedFile::create(const std::string& target) {
     if (ends_with_separator(target, PathStyle::windows)) return fail(os_error_text(ERROR_INVALID_NAME));
     auto state = std::make_unique<State>();
     std::string resolved = target;
-    state->target = wide_path(target);
+    state->target = absolute_wide_path(target);
 
     // What is there, following links.
     const UniqueHandle probe(CreateFileW(state->target.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
@@ -287,13 +302,14 @@ Result<StagedFile> StagedFile::create(const std::string& target) {
         if (length > 0 && length < std::size(buffer)) {
             if (auto final_path = to_utf8(std::wstring_view(buffer, length))) {
                 resolved = std::move(*final_path);
-                state->target = wide_path(resolved);
+                state->target = absolute_wide_path(resolved);
             }
         }
     }
 
     for (int attempt = 1;; ++attempt) {
-        std::wstring temporary = wide_path(staging_path(resolved, PathStyle::windows, unguessable_number()));
+        std::wstring temporary =
+            absolute_wide_path(staging_path(resolved, PathStyle::windows, unguessable_number()));
         state->file = UniqueHandle(CreateFileW(temporary.c_str(), GENERIC_WRITE, share_all, nullptr,
                                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (state->file) {
