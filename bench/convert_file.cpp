@@ -68,9 +68,9 @@ int main(int argc, char** argv) {
         }
         auto streamed = dravel::stream_document(
             bytes, reverse, barcodes,
-            [file](std::string_view piece) -> std::optional<std::string> {
-                if (std::fwrite(piece.data(), 1, piece.size(), file) == piece.size()) return std::nullopt;
-                return "write failed";
+            [file](std::string_view piece) -> dravel::Result<void> {
+                if (std::fwrite(piece.data(), 1, piece.size(), file) == piece.size()) return dravel::success();
+                return dravel::fail("write failed");
             },
             threads);
         const bool closed = std::fclose(file) == 0;

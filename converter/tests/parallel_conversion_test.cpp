@@ -139,10 +139,10 @@ TEST(StreamDocument, HandsOnTheDocumentInPiecesOrStopsAtTheSinksError) {
             std::string streamed;
             std::size_t pieces = 0;
             auto result = stream_document(input, reverse, std::nullopt,
-                                          [&](std::string_view piece) -> std::optional<std::string> {
+                                          [&](std::string_view piece) -> Result<void> {
                                               streamed += piece;
                                               ++pieces;
-                                              return std::nullopt;
+                                              return success();
                                           },
                                           threads);
             ASSERT_TRUE(result.ok());
@@ -154,9 +154,9 @@ TEST(StreamDocument, HandsOnTheDocumentInPiecesOrStopsAtTheSinksError) {
             // A sink that fails part-way ends the conversion with its own words.
             pieces = 0;
             auto failed = stream_document(input, reverse, std::nullopt,
-                                          [&](std::string_view) -> std::optional<std::string> {
-                                              if (++pieces < 50) return std::nullopt;
-                                              return "无法写入 out.xml: disk full";
+                                          [&](std::string_view) -> Result<void> {
+                                              if (++pieces < 50) return success();
+                                              return fail("无法写入 out.xml: disk full");
                                           },
                                           threads);
             ASSERT_FALSE(failed.ok());
@@ -173,7 +173,7 @@ TEST(StreamDocument, FailuresBeforeTheFirstPieceLeaveTheSinkUntouched) {
         bool called = false;
         const auto result = stream_document(input, false, std::nullopt, [&](std::string_view) {
             called = true;
-            return std::optional<std::string>();
+            return success();
         });
         EXPECT_FALSE(result.ok()) << input;
         EXPECT_EQ(result.error(), convert_document(input, false, std::nullopt).error());

@@ -60,7 +60,7 @@ Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* b
     std::string start(xml_declaration);
     start += '\n';
     start += root_start_tag;
-    if (auto error = sink(start)) return fail(std::move(*error));
+    if (auto sent = sink(start); !sent) return std::move(sent).take_error();
     auto converted = convert_panels(
         document, plates, "platenickname", barcodes, log, threads,
         [&](const xml::Element& plate, const std::string& name, const LogSink& plate_log,
@@ -81,7 +81,7 @@ Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* b
     if (!converted) return std::move(converted).take_error();
     output.converted = converted.value();
     const std::string end = "\n" + std::string(root_end_tag);
-    if (auto error = sink(end)) return fail(std::move(*error));
+    if (auto sent = sink(end); !sent) return std::move(sent).take_error();
     return output;
 }
 
@@ -93,7 +93,7 @@ Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* b
     reserve_room(document_text, 3 * text.size() + 4096);
     auto output = forward_convert(text, barcodes, log, threads, [&](std::string_view piece) {
         document_text += piece;
-        return std::optional<std::string>();
+        return success();
     });
     if (output) output.value().document = std::move(document_text);
     return output;

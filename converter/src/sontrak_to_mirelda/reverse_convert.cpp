@@ -53,7 +53,7 @@ Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* b
     DriverOutput output;
     output.total = panels.size();
     // The plates are joined by line feeds.
-    if (auto error = sink(envelope_start)) return fail(std::move(*error));
+    if (auto sent = sink(envelope_start); !sent) return std::move(sent).take_error();
     bool first = true;
     auto converted = convert_panels(
         document.value(), panels, "Name", barcodes, log, threads,
@@ -65,16 +65,16 @@ Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* b
             plate.text = std::move(*text);
             return true;
         },
-        [&](std::string_view plate) -> std::optional<std::string> {
+        [&](std::string_view plate) -> Result<void> {
             if (!std::exchange(first, false)) {
-                if (auto error = sink("\n")) return error;
+                if (auto sent = sink("\n"); !sent) return sent;
             }
             return sink(plate);
         },
         output.warnings);
     if (!converted) return std::move(converted).take_error();
     output.converted = converted.value();
-    if (auto error = sink(envelope_end)) return fail(std::move(*error));
+    if (auto sent = sink(envelope_end); !sent) return std::move(sent).take_error();
     return output;
 }
 
@@ -86,7 +86,7 @@ Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* b
     reserve_room(document_text, text.size() + 4096);
     auto output = reverse_convert(text, barcodes, log, threads, [&](std::string_view piece) {
         document_text += piece;
-        return std::optional<std::string>();
+        return success();
     });
     if (output) output.value().document = std::move(document_text);
     return output;

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "util/result.h"
 
 namespace dravel {
 
@@ -17,8 +18,8 @@ using LogSink = std::function<void(std::string_view line)>;
 using BarcodeList = std::vector<std::string>;
 
 // Receives the converted document piece by piece, in order; the pieces
-// joined are the document. Gives an error text to stop the conversion.
-using DocumentSink = std::function<std::optional<std::string>(std::string_view piece)>;
+// joined are the document. An error stops the conversion.
+using DocumentSink = std::function<Result<void>(std::string_view piece)>;
 
 // What a driver (forward or reverse) hands back to the conversion entry.
 struct DriverOutput {

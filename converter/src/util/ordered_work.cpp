@@ -120,24 +120,43 @@ unsigned worker_count(unsigned requested, std::size_t items) {
     return std::max(threads, 1u);
 }
 
+namespace {
+
+bool run_on_this_thread(std::size_t items, std::size_t slots,
+                        const std::function<void(std::size_t, std::size_t)>& produce,
+                        const std::function<bool(std::size_t, std::size_t)>& consume) {
+    for (std::size_t item = 0; item < items; ++item) {
+        produce(item, item % slots);
+        if (!consume(item, item % slots)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool run_in_order(std::size_t items, unsigned threads, std::size_t slots,
                   const std::function<void(std::size_t item, std::size_t slot)>& produce,
                   const std::function<bool(std::size_t item, std::size_t slot)>& consume) {
     slots = std::max<std::size_t>(slots, 1);
-    if (threads <= 1) {
-        for (std::size_t item = 0; item < items; ++item) {
-            produce(item, item % slots);
-            if (!consume(item, item % slots)) return false;
-        }
-        return true;
-    }
+    if (threads <= 1) return run_on_this_thread(items, slots, produce, consume);
 
     OrderedWork work(items, slots, produce);
     std::vector<std::thread> workers;
-    bool complete = true;
+    const auto end_work = [&] {
+        work.stop();
+        for (std::thread& worker : workers) worker.join();
+    };
     try {
         workers.reserve(threads);
         for (unsigned i = 0; i < threads; ++i) workers.emplace_back([&work] { work.work(); });
+    } catch (const std::exception&) {
+        // The system would not start another thread (or had no memory for
+        // one): those that did start do the work; with none, this one does.
+        if (workers.empty()) return run_on_this_thread(items, slots, produce, consume);
+    }
+
+    bool complete = true;
+    try {
         for (std::size_t item = 0; item < items; ++item) {
             if (!work.wait_for(item) || !consume(item, item % slots)) {
                 complete = false;
@@ -146,14 +165,11 @@ bool run_in_order(std::size_t items, unsigned threads, std::size_t slots,
             work.release(item);
         }
     } catch (...) {
-        // A thread that cannot be started, or a failing `consume`: the
-        // workers must still end before the exception leaves.
-        work.stop();
-        for (std::thread& worker : workers) worker.join();
+        // The workers must end before the exception from `consume` leaves.
+        end_work();
         throw;
     }
-    work.stop();
-    for (std::thread& worker : workers) worker.join();
+    end_work();
     if (work.failure()) std::rethrow_exception(work.failure());
     return complete;
 }

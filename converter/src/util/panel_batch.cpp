@@ -82,7 +82,7 @@ Result<std::uint64_t> convert_panels(const xml::Document& document,
     };
 
     std::uint64_t converted = 0;
-    std::optional<std::string> failure;
+    Result<void> emitted = success();
     const auto consume = [&](std::size_t, std::size_t slot_index) {
         Slot& slot = slots[slot_index];
         PanelOutput& output = slot.output;
@@ -91,7 +91,7 @@ Result<std::uint64_t> convert_panels(const xml::Document& document,
                         std::make_move_iterator(output.warnings.end()));
         if (slot.converted) {
             ++converted;
-            failure = emit(output.text);
+            emitted = emit(output.text);
         }
         // The slot's next panel starts empty. An unusually large text gives
         // its memory back rather than keeping it for small ones.
@@ -102,10 +102,10 @@ Result<std::uint64_t> convert_panels(const xml::Document& document,
         } else {
             output.text.clear();
         }
-        return !failure;
+        return emitted.ok();
     };
     if (!run_in_order(panels.size(), workers, slot_count, produce, consume)) {
-        return fail(std::move(*failure));
+        return std::move(emitted).take_error();
     }
 
     if (log) {

@@ -47,8 +47,8 @@ struct PanelOutput {
 using ConvertOne = std::function<bool(const xml::Element& panel, const std::string& name,
                                       const LogSink& log, PanelOutput& out)>;
 
-// Hands the text of a converted panel on; gives an error text to stop.
-using EmitPanel = std::function<std::optional<std::string>(std::string_view text)>;
+// Hands the text of a converted panel on; an error stops the work.
+using EmitPanel = std::function<Result<void>(std::string_view text)>;
 
 // Logs the start line, then for each panel its progress line before what its
 // conversion logs, then the completion line; emits the texts of the panels
