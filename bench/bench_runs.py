@@ -11,6 +11,7 @@ Consecutive rows of one GROUP are sizes that double: their time ratios are
 the scaling figures.
 """
 
+import filecmp
 import os
 import statistics
 import subprocess
@@ -20,19 +21,21 @@ import time
 MIB = 1024 * 1024
 
 
-def measure(command, output=None):
-    """(wall seconds, cpu seconds, peak resident bytes) of one process."""
+def measure(command, work):
+    """(wall seconds, cpu seconds, peak resident bytes) of one process.
+
+    GNU time starts it: a child forked from this script would count the
+    script's own memory in its peak."""
+    report = os.path.join(work, "time")
     start = time.perf_counter()
-    process = subprocess.Popen(command, stdout=subprocess.DEVNULL if output is None else output,
-                               stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
+    run = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", report, *command],
+                         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     wall = time.perf_counter() - start
-    process.returncode = os.waitstatus_to_exitcode(status)
-    error = process.stderr.read().decode()
-    process.stderr.close()
-    if process.returncode != 0:
-        sys.exit(f"{' '.join(command)} failed ({process.returncode}): {error}")
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss * 1024
+    if run.returncode != 0:
+        sys.exit(f"{' '.join(command)} failed ({run.returncode}): {run.stderr.decode()}")
+    with open(report) as file:
+        user, system, kib = file.read().split()[-3:]
+    return wall, float(user) + float(system), int(kib) * 1024
 
 
 def main():
@@ -56,17 +59,17 @@ def main():
     for group, label, path in rows:
         samples = []
         for _ in range(runs):
-            wall, cpu, peak = measure([dravel, path, out])
-            one_wall, _, one_peak = measure([convert_file, path, out_one, "--stream", "--threads", "1"])
-            in_wall, _, in_peak = measure([pugixml, path])
-            out_wall, _, _ = measure([pugixml, out])
+            wall, cpu, peak = measure([dravel, path, out], work)
+            one_wall, _, one_peak = measure(
+                [convert_file, path, out_one, "--stream", "--threads", "1"], work)
+            in_wall, _, in_peak = measure([pugixml, path], work)
+            out_wall, _, _ = measure([pugixml, out], work)
             samples.append(dict(wall=wall, cpu=cpu, peak=peak, one_wall=one_wall,
                                 one_peak=one_peak, in_wall=in_wall, in_peak=in_peak,
                                 parse=in_wall + out_wall, r=wall / (in_wall + out_wall),
                                 r_one=one_wall / (in_wall + out_wall)))
-        with open(out, "rb") as a, open(out_one, "rb") as b:
-            if a.read() != b.read():
-                sys.exit(f"{label}: dravel and the one-thread run wrote different documents")
+        if not filecmp.cmp(out, out_one, shallow=False):
+            sys.exit(f"{label}: dravel and the one-thread run wrote different documents")
         m = {key: statistics.median(s[key] for s in samples) for key in samples[0]}
         medians[label] = m
         size, out_size = os.path.getsize(path), os.path.getsize(out)

@@ -13,7 +13,7 @@ plates=${1:-100000}
 runs=${2:-5}
 
 missing=()
-for package in libpugixml-dev libbenchmark-dev python3; do
+for package in libpugixml-dev libbenchmark-dev python3 time; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
 if ((${#missing[@]})); then
