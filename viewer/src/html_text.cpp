@@ -24,12 +24,14 @@ std::string escape_html(std::string_view text) {
 void append_json_string(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
     out += '"';
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
+        const bool opens_markup = c == '<' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '!');
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
-        } else if (byte < 0x20 || c == '<') {
+        } else if (byte < 0x20 || opens_markup) {
             out += "\\u00";
             out += hex[byte >> 4];
             out += hex[byte & 0xF];

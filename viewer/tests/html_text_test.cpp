@@ -28,6 +28,7 @@ TEST(AppendJsonString, KeepsScriptElementsClosedAndControlCharactersEscaped) {
         {"plain 文字", "\"plain 文字\""},
         {"a\"b\\c", "\"a\\\"b\\\\c\""},
         {"</script><!--", "\"\\u003c/script>\\u003c!--\""},
+        {"<svg><script>x</SCRIPT><", "\"<svg><script>x\\u003c/SCRIPT><\""},
         {std::string("tab\tnl\nnul") + std::string(1, '\0'), "\"tab\\u0009nl\\u000anul\\u0000\""},
     };
     for (const Case& c : cases) {
