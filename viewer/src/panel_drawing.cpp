@@ -92,7 +92,7 @@ std::string line_type_class(std::string_view line_type) {
 struct FaceLayout {
     const FaceView* face = nullptr;
     Box content;              // everything drawn, in document coordinates
-    std::optional<OutlineArea> outline;
+    std::optional<Box> outline;
 };
 
 const std::vector<PathVertex>* vertices_of(const std::optional<VertexPath>& path) {
@@ -182,7 +182,7 @@ void draw_pl_outline(std::string& out, const VertexPath& path, double font_size)
     out += "</g>";
 }
 
-void draw_inner_line(std::string& out, const VertexPath& line, std::size_t number, const OutlineArea* outline) {
+void draw_inner_line(std::string& out, const VertexPath& line, std::size_t number, const Box* outline) {
     if (line.vertices.empty()) return;
     const bool outside =
         outline != nullptr && std::any_of(line.vertices.begin(), line.vertices.end(), [&](const PathVertex& v) {
@@ -204,7 +204,7 @@ void draw_inner_line(std::string& out, const VertexPath& line, std::size_t numbe
     out += "</g>";
 }
 
-void draw_feature(std::string& out, const Feature& feature, const OutlineArea* outline, double arrow_size) {
+void draw_feature(std::string& out, const Feature& feature, const Box* outline, double arrow_size) {
     if (!feature.problem.empty()) return;
     const std::vector<Point> extent = feature_extent(feature);
     if (!std::all_of(extent.begin(), extent.end(), is_finite)) return;
@@ -250,7 +250,7 @@ std::string face_caption(const FaceView& face) {
 
 void draw_face(std::string& out, const FaceLayout& layout, double shift, double font_size) {
     const FaceView& face = *layout.face;
-    const OutlineArea* outline = layout.outline ? &*layout.outline : nullptr;
+    const Box* outline = layout.outline ? &*layout.outline : nullptr;
     out += "<g class=\"face\" transform=\"translate(" + svg_number(shift) + ",0)\">";
     append_text(out, "face-label", {layout.content.min_x, layout.content.max_y + font_size * 1.2},
                 face_caption(face), true);
@@ -310,7 +310,7 @@ std::string panel_svg(const PanelView& panel) {
         // Chinese characters are about a full em wide.
         const double caption_width = static_cast<double>(code_points(face_caption(face))) * font_size * 0.9;
         layout.content.add(Point{layout.content.min_x + caption_width, layout.content.max_y});
-        if (face.outline && !face.outline->vertices.empty()) layout.outline = outline_area(face.outline->vertices);
+        if (face.outline && !face.outline->vertices.empty()) layout.outline = box_of(face.outline->vertices);
         layouts.push_back(layout);
     }
 

@@ -120,7 +120,7 @@ void check_depths(const std::string& label, const std::vector<AttributeText>& at
     }
 }
 
-void check_inner_line(const std::string& label, const VertexPath& line, const OutlineArea* area,
+void check_inner_line(const std::string& label, const VertexPath& line, const Box* area,
                       std::vector<Finding>& findings) {
     check_unreadable(label, line, findings);
     check_depths(label, line.attributes, findings);
@@ -137,7 +137,7 @@ void check_inner_line(const std::string& label, const VertexPath& line, const Ou
     }
     if (first == nullptr) return;
     add(findings, Severity::warning,
-        label + ": " + count_text(outside) + " 个顶点在外轮廓之外，第一个位于 " + point_text(first->point) +
+        label + ": " + count_text(outside) + " 个顶点在外轮廓范围之外，第一个位于 " + point_text(first->point) +
             "，最远超出 " + shown(farthest));
 }
 
@@ -162,9 +162,8 @@ void check_face(const FaceView& face, double banding, std::vector<Finding>& find
     const std::string label = face_label(face);
     const bool has_outline = face.outline && !face.outline->vertices.empty();
     if (!has_outline) add(findings, Severity::error, label + " 没有外轮廓（OutLine），此面无法检查");
-    const std::optional<OutlineArea> area =
-        has_outline ? std::optional<OutlineArea>(outline_area(face.outline->vertices)) : std::nullopt;
-    const OutlineArea* outline = area ? &*area : nullptr;
+    const std::optional<Box> box = has_outline ? std::optional<Box>(box_of(face.outline->vertices)) : std::nullopt;
+    const Box* outline = box ? &*box : nullptr;
 
     auto unreadable = [&](const std::optional<VertexPath>& path, const char* name) {
         if (path) check_unreadable(label + " " + name, *path, findings);
@@ -188,7 +187,7 @@ void check_face(const FaceView& face, double banding, std::vector<Finding>& find
         const double overhang = feature_overhang(feature, *outline);
         if (overhang > outline_tolerance) {
             add(findings, Severity::warning,
-                name + " 位于 " + point_text(feature.position) + "，超出外轮廓 " + shown(overhang));
+                name + " 位于 " + point_text(feature.position) + "，超出外轮廓范围 " + shown(overhang));
         }
     }
 }

@@ -127,20 +127,6 @@ double distance_to_path(const std::vector<Point>& corners, Point point) {
     return nearest;
 }
 
-bool encloses(const std::vector<Point>& corners, Point point) {
-    if (corners.size() < 3) return false;
-    bool inside = false;
-    for (std::size_t i = 0, j = corners.size() - 1; i < corners.size(); j = i++) {
-        const Point a = corners[i];
-        const Point b = corners[j];
-        if ((a.y > point.y) != (b.y > point.y) &&
-            point.x < (b.x - a.x) * (point.y - a.y) / (b.y - a.y) + a.x) {
-            inside = !inside;
-        }
-    }
-    return inside;
-}
-
 std::vector<Point> points_of(const std::vector<PathVertex>& vertices) {
     std::vector<Point> points;
     points.reserve(vertices.size());
@@ -153,33 +139,19 @@ double or_infinity(double value) { return std::isnan(value) ? std::numeric_limit
 
 }  // namespace
 
-OutlineArea outline_area(const std::vector<PathVertex>& outline) { return {points_of(outline)}; }
-
-double distance_outside(const OutlineArea& area, Point point) {
-    if (!is_finite(point)) return std::numeric_limits<double>::infinity();
-    if (encloses(area.corners, point)) return 0;
-    return or_infinity(distance_to_path(area.corners, point));
+double distance_outside(const Box& box, Point point) {
+    if (!is_finite(point) || box.empty) return std::numeric_limits<double>::infinity();
+    const double dx = std::max({box.min_x - point.x, point.x - box.max_x, 0.0});
+    const double dy = std::max({box.min_y - point.y, point.y - box.max_y, 0.0});
+    return or_infinity(std::max(dx, dy));
 }
 
-double feature_overhang(const Feature& feature, const OutlineArea& area) {
+double feature_overhang(const Feature& feature, const Box& box) {
     if (!feature.problem.empty()) return 0;
-    switch (feature.kind) {
-        case FeatureKind::vertical_drill: {
-            const Point centre = feature.position;
-            const double radius = feature.size_x / 2;
-            if (encloses(area.corners, centre)) {
-                return or_infinity(std::max(0.0, radius - distance_to_path(area.corners, centre)));
-            }
-            return or_infinity(distance_outside(area, centre) + radius);
-        }
-        case FeatureKind::horizontal_drill: return distance_outside(area, feature.position);
-        case FeatureKind::slot: {
-            double overhang = 0;
-            for (Point corner : slot_corners(feature)) overhang = std::max(overhang, distance_outside(area, corner));
-            return overhang;
-        }
-    }
-    return 0;
+    if (feature.kind == FeatureKind::horizontal_drill) return distance_outside(box, feature.position);
+    double overhang = 0;
+    for (Point point : feature_extent(feature)) overhang = std::max(overhang, distance_outside(box, point));
+    return overhang;
 }
 
 double cutting_departure(const std::vector<PathVertex>& outline, const std::vector<PathVertex>& cutting,

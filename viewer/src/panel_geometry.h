@@ -51,24 +51,18 @@ HorizontalDrillMarker horizontal_drill_marker(const Feature& drill, double arrow
 // the arrow). Empty for a feature that cannot be placed.
 std::vector<Point> feature_extent(const Feature& feature);
 
-// The inside of a face's OutLine, read as one closed polygon with the
-// even-odd rule, so that a through cut-out bridged into the outline counts as
-// outside. Fewer than three corners enclose nothing.
-struct OutlineArea {
-    std::vector<Point> corners;
-};
+// How far a point lies beyond the box of a face's OutLine, the larger of
+// its distances along x and along y; 0 inside or on the box, infinity for a
+// point that is not finite. The box, not the outline itself: panel software
+// places machining over the plate's rectangle, so a slot runs out through a
+// rounded corner and an edge drill enters where the corner was.
+double distance_outside(const Box& box, Point point);
 
-OutlineArea outline_area(const std::vector<PathVertex>& outline);
-
-// 0 for a point inside the outline or on one of its edges, otherwise its
-// distance from the nearest edge; infinity for a point that is not finite.
-double distance_outside(const OutlineArea& area, Point point);
-
-// How far a feature reaches beyond the outline. A vertical drill counts with
-// its whole circle and a slot with its rectangle; a horizontal drill only with
-// the point where it enters the edge, because documents disagree on whether
-// its Angle names the way the drill goes or the edge it comes from.
-double feature_overhang(const Feature& feature, const OutlineArea& area);
+// How far a feature reaches beyond the box: a vertical drill with its whole
+// circle and a slot with its rectangle; a horizontal drill only with the
+// point where it enters the edge, because documents disagree on whether its
+// Angle names the way the drill goes or the edge it comes from.
+double feature_overhang(const Feature& feature, const Box& box);
 
 // The largest distance by which a cutting outline departs from its outline,
 // or 0 when it stays within `allowed`. Vertex i of a conforming cutting

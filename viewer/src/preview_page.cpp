@@ -300,9 +300,9 @@ void append_legend(std::string& out) {
     append_legend_item(out, "<rect class=\"slot\" x=\"4\" y=\"8\" width=\"36\" height=\"8\"/>",
                        "槽 Slot：沿 Angle 长 Size_x，宽 Size_y");
     append_legend_item(out, "<rect class=\"slot outside\" x=\"4\" y=\"8\" width=\"36\" height=\"8\"/>",
-                       "超出外轮廓的标记");
+                       "超出外轮廓范围的标记");
     out += "</ul><p><b>错误</b>：数值缺失、无法读取或不是有限数（NaN、inf）；面没有外轮廓；板件被跳过。"
-           "<b>警告</b>：垂直孔、槽或内部线超出外轮廓 0.01 以上（水平孔只看入口点）；开料轮廓偏离外轮廓超过该板最厚的封边"
+           "<b>警告</b>：垂直孔、槽或内部线超出外轮廓的范围（其外接矩形）0.01 以上（水平孔只看入口点）；开料轮廓偏离外轮廓超过该板最厚的封边"
            "（FBFace，另加 0.05 的舍入）；多块板件的 Barcode0 相同。<b>提示</b>：转换记录中的镜像与双面加工，不算问题。</p>"
            "</details>";
 }

@@ -55,23 +55,23 @@ TEST(PanelFindings, EachRuleFiresBeyondItsToleranceAndNotWithinIt) {
          {{error, "Face0 VerticalDrill 'a': Pos_x 'nan' 不是有限数"},
           {error, "Face0 VerticalDrill 'a': Size_z 'inf' 不是有限数"}}},
         {"a drill circle 0.02 beyond the left edge", header, drill("2.48", "-100", "5"),
-         {{warning, "Face0 VerticalDrill 'a' 位于 (2.48, -100)，超出外轮廓 0.02"}}},
+         {{warning, "Face0 VerticalDrill 'a' 位于 (2.48, -100)，超出外轮廓范围 0.02"}}},
         {"a drill circle 0.01 beyond it", header, drill("2.49", "-100", "5"), {}},
         {"a slot 0.02 past the bottom edge", header,
          "<Slot Name=\"s\" Pos_x=\"300\" Pos_y=\"-200\" Angle=\"90\" Size_x=\"400.04\" Size_y=\"6\" Depth=\"8\" />",
-         {{warning, "Face0 Slot 's' 位于 (300, -200)，超出外轮廓 0.02"}}},
+         {{warning, "Face0 Slot 's' 位于 (300, -200)，超出外轮廓范围 0.02"}}},
         {"a slot 0.01 past it", header,
          "<Slot Name=\"s\" Pos_x=\"300\" Pos_y=\"-200\" Angle=\"90\" Size_x=\"400.02\" Size_y=\"6\" Depth=\"8\" />", {}},
         {"an edge drill entering 0.02 beyond the right edge", header,
          "<HorizontalDrill Name=\"h\" Pos_x=\"600.02\" Pos_y=\"-200\" Angle=\"180\" Size_x=\"30\" Size_y=\"8\" Size_z=\"8\" Depth=\"9\" />",
-         {{warning, "Face0 HorizontalDrill 'h' 位于 (600.02, -200)，超出外轮廓 0.02"}}},
+         {{warning, "Face0 HorizontalDrill 'h' 位于 (600.02, -200)，超出外轮廓范围 0.02"}}},
         {"an edge drill on the edge whose Angle points away from the panel", header,
          "<HorizontalDrill Name=\"h\" Pos_x=\"600.01\" Pos_y=\"-200\" Angle=\"0\" Size_x=\"30\" Size_y=\"8\" Size_z=\"8\" Depth=\"9\" />",
          {}},
         {"inner-line vertices beyond the edge, counted once", header,
          "<PLInnerLine Name=\"x\" Depth=\"5\"><Vertex Value=\"10 -10 0\" /><Vertex Value=\"600.02 -10 0\" />"
          "<Vertex Value=\"700 -20 0\" /><Vertex Value=\"10 -10 0\" /></PLInnerLine>",
-         {{warning, "Face0 PLInnerLine 1: 2 个顶点在外轮廓之外，第一个位于 (600.02, -10)，最远超出 100"}}},
+         {{warning, "Face0 PLInnerLine 1: 2 个顶点在外轮廓范围之外，第一个位于 (600.02, -10)，最远超出 100"}}},
         {"an inner line 0.01 beyond it", header,
          "<PLInnerLine><Vertex Value=\"10 -10 0\" /><Vertex Value=\"600.01 -10 0\" /><Vertex Value=\"10 -20 0\" /></PLInnerLine>",
          {}},
@@ -91,17 +91,6 @@ TEST(PanelFindings, EachRuleFiresBeyondItsToleranceAndNotWithinIt) {
         ASSERT_EQ(panels.size(), 1u);
         expect_findings(panel_findings(panels[0]), c.findings);
     }
-}
-
-TEST(PanelFindings, ADrillInTheCutAwayCornerOfAnLShapedPanelIsOutside) {
-    const std::vector<PanelView> panels = panels_from_text(
-        "<ProducData_ExpXML><PanelProduc Name=\"P\" W=\"600\" D=\"400\" T=\"18\"><PanelFace Index=\"0\"><OutLine>"
-        "<Vertex Value=\"0 0 0\" /><Vertex Value=\"0 -400 0\" /><Vertex Value=\"300 -400 0\" />"
-        "<Vertex Value=\"300 -200 0\" /><Vertex Value=\"600 -200 0\" /><Vertex Value=\"600 0 0\" /></OutLine>" +
-        drill("450", "-300", "10") + drill("150", "-300", "10") + "</PanelFace></PanelProduc></ProducData_ExpXML>");
-    ASSERT_EQ(panels.size(), 1u);
-    expect_findings(panel_findings(panels[0]),
-                    {{Severity::warning, "Face0 VerticalDrill 'a' 位于 (450, -300)，超出外轮廓 105"}});
 }
 
 TEST(PanelFindings, FacesWithoutOutlineAndPanelsWithoutFacesAreErrorsListedFirst) {

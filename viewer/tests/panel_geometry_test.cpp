@@ -89,22 +89,19 @@ std::vector<PathVertex> path_of(const std::vector<Point>& points) {
     return path;
 }
 
-TEST(DistanceOutside, MeasuresFromTheOutlineItselfNotItsBox) {
-    // An L-shaped panel: 600 wide, 400 deep, with the corner x 300..600,
-    // y -400..-200 cut away.
-    const OutlineArea area = outline_area(path_of({{0, 0}, {0, -400}, {300, -400}, {300, -200}, {600, -200}, {600, 0}}));
+TEST(DistanceOutside, IsTheLargerDistanceAlongAnAxisBeyondTheBox) {
+    const Box box = box_of(path_of({{0, 0}, {0, -400}, {300, -400}, {300, -200}, {600, -200}, {600, 0}}));
     struct Case { const char* why; Point point; double expected; };
     const Case cases[] = {
         {"inside", {100, -100}, 0},
         {"on an edge", {0, -100}, 0},
-        {"on a corner", {600, 0}, 0},
+        {"in a cut-away corner of the outline, inside its box", {450, -350}, 0},
         {"beyond the left edge", {-0.5, -100}, 0.5},
-        {"in the cut-away corner, inside the box", {450, -250}, 50},
-        {"beyond a corner", {603, 4}, 5},
+        {"beyond a corner: the larger of the two", {603, 4}, 4},
     };
-    for (const Case& c : cases) EXPECT_NEAR(distance_outside(area, c.point), c.expected, 1e-9) << c.why;
-    EXPECT_EQ(distance_outside(area, {std::nan(""), 0}), std::numeric_limits<double>::infinity());
-    EXPECT_EQ(distance_outside(outline_area({}), {0, 0}), std::numeric_limits<double>::infinity());
+    for (const Case& c : cases) EXPECT_NEAR(distance_outside(box, c.point), c.expected, 1e-9) << c.why;
+    EXPECT_EQ(distance_outside(box, {std::nan(""), 0}), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(distance_outside(Box{}, {0, 0}), std::numeric_limits<double>::infinity());
 }
 
 TEST(CuttingDeparture, BandingMovesAreExpectedAndOnlyLargerDeparturesCount) {
