@@ -151,15 +151,21 @@ void draw_pl_outline(std::string& out, const VertexPath& path, double font_size)
         std::string css_class;
         std::string data;
         std::size_t count = 0;
+        std::size_t last_end = 0;  // the vertex the group's path stops at
     };
     std::vector<EdgeGroup> groups;
     for (std::size_t i = 0; i < n; ++i) {
         const std::string css_class = line_type_class(vertices[i].line_type);
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&](const EdgeGroup& g) { return g.css_class == css_class; });
-        if (group == groups.end()) group = groups.insert(groups.end(), EdgeGroup{css_class, "", 0});
-        group->data += group->data.empty() ? "M" : " M";
-        group->data += svg_point(vertices[i].point) + " L" + svg_point(vertices[(i + 1) % n].point);
+        if (group == groups.end()) group = groups.insert(groups.end(), EdgeGroup{css_class, "", 0, 0});
+        // Edges in a row continue one line.
+        if (group->count == 0 || group->last_end != i) {
+            group->data += group->data.empty() ? "M" : " M";
+            group->data += svg_point(vertices[i].point);
+        }
+        group->last_end = (i + 1) % n;
+        group->data += " L" + svg_point(vertices[group->last_end].point);
         ++group->count;
     }
     out += "<g class=\"pl-outline\">";

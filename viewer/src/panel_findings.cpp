@@ -176,6 +176,9 @@ void check_face(const FaceView& face, double banding, std::vector<Finding>& find
     for (std::size_t i = 0; i < face.inner_lines.size(); ++i) {
         check_inner_line(label + " PLInnerLine " + count_text(i + 1), face.inner_lines[i], outline, findings);
     }
+    const Feature* first_outside = nullptr;
+    std::size_t outside = 0;
+    double farthest = 0;
     for (const Feature& feature : face.features) {
         const std::string name = feature_label(face, feature);
         if (!feature.problem.empty()) {
@@ -186,9 +189,21 @@ void check_face(const FaceView& face, double banding, std::vector<Finding>& find
         if (outline == nullptr) continue;
         const double overhang = feature_overhang(feature, *outline);
         if (overhang > outline_tolerance) {
-            add(findings, Severity::warning,
-                name + " 位于 " + point_text(feature.position) + "，超出外轮廓范围 " + shown(overhang));
+            if (first_outside == nullptr) first_outside = &feature;
+            ++outside;
+            farthest = std::max(farthest, overhang);
         }
+    }
+    if (first_outside == nullptr) return;
+    // One line per face: features outside together mostly share one cause,
+    // such as an outline that lies elsewhere than the machining.
+    const std::string first = feature_label(face, *first_outside) + " 位于 " + point_text(first_outside->position);
+    if (outside == 1) {
+        add(findings, Severity::warning, first + "，超出外轮廓范围 " + shown(farthest));
+    } else {
+        add(findings, Severity::warning,
+            label + ": " + count_text(outside) + " 个孔槽超出外轮廓范围，最远超出 " + shown(farthest) + "，第一个为 " +
+                first.substr(label.size() + 1));
     }
 }
 
