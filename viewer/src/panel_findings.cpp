@@ -162,8 +162,9 @@ void check_face(const FaceView& face, double banding, std::vector<Finding>& find
     const std::string label = face_label(face);
     const bool has_outline = face.outline && !face.outline->vertices.empty();
     if (!has_outline) add(findings, Severity::error, label + " 没有外轮廓（OutLine），此面无法检查");
-    const std::optional<Box> box = has_outline ? std::optional<Box>(box_of(face.outline->vertices)) : std::nullopt;
-    const Box* outline = box ? &*box : nullptr;
+    const std::optional<Box> outline_box =
+        has_outline ? std::optional<Box>(box_of(face.outline->vertices)) : std::nullopt;
+    const Box* box = outline_box ? &*outline_box : nullptr;
 
     auto unreadable = [&](const std::optional<VertexPath>& path, const char* name) {
         if (path) check_unreadable(label + " " + name, *path, findings);
@@ -174,7 +175,7 @@ void check_face(const FaceView& face, double banding, std::vector<Finding>& find
     unreadable(face.cutting_pl_outline, "CuttingPLOutLine");
     if (has_outline) check_cutting_outline(label, face, banding, findings);
     for (std::size_t i = 0; i < face.inner_lines.size(); ++i) {
-        check_inner_line(label + " PLInnerLine " + count_text(i + 1), face.inner_lines[i], outline, findings);
+        check_inner_line(label + " PLInnerLine " + count_text(i + 1), face.inner_lines[i], box, findings);
     }
     const Feature* first_outside = nullptr;
     std::size_t outside = 0;
@@ -186,8 +187,8 @@ void check_face(const FaceView& face, double banding, std::vector<Finding>& find
             continue;
         }
         check_depths(name, feature.attributes, findings);
-        if (outline == nullptr) continue;
-        const double overhang = feature_overhang(feature, *outline);
+        if (box == nullptr) continue;
+        const double overhang = feature_overhang(feature, *box);
         if (overhang > outline_tolerance) {
             if (first_outside == nullptr) first_outside = &feature;
             ++outside;
@@ -198,13 +199,16 @@ void check_face(const FaceView& face, double banding, std::vector<Finding>& find
     // One line per face: features outside together mostly share one cause,
     // such as an outline that lies elsewhere than the machining.
     const std::string first = feature_label(face, *first_outside) + " 位于 " + point_text(first_outside->position);
-    if (outside == 1) {
-        add(findings, Severity::warning, first + "，超出外轮廓范围 " + shown(farthest));
-    } else {
-        add(findings, Severity::warning,
-            label + ": " + count_text(outside) + " 个孔槽超出外轮廓范围，最远超出 " + shown(farthest) + "，第一个为 " +
-                first.substr(label.size() + 1));
+    std::string text = outside == 1 ? first + "，超出外轮廓范围 " + shown(farthest)
+                                    : label + ": " + count_text(outside) + " 个孔槽超出外轮廓范围，最远超出 " +
+                                          shown(farthest) + "，第一个为 " + first.substr(label.size() + 1);
+    // A plate without contour gets a rectangle from y 0 up to its depth,
+    // while its machining keeps y from 0 down: say so, it is the usual cause.
+    if (box->min_y > -outline_tolerance && box->max_y > outline_tolerance &&
+        first_outside->position.y < -outline_tolerance) {
+        text += "（外轮廓在 y ≥ 0，孔槽在 y < 0：多为没有 points 轮廓、用了默认矩形的板件）";
     }
+    add(findings, Severity::warning, std::move(text));
 }
 
 void errors_first(std::vector<Finding>& findings) {

@@ -107,6 +107,20 @@ TEST(PanelFindings, FacesWithoutOutlineAndPanelsWithoutFacesAreErrorsListedFirst
     expect_findings(panel_findings(panels[1]), {{Severity::error, "没有 PanelFace"}});
 }
 
+TEST(PanelFindings, MachiningBelowAnOutlineFromZeroUpIsExplained) {
+    // What a plate without contour becomes: the rectangle 0..400 upwards,
+    // its holes at y from 0 down.
+    const std::vector<PanelView> panels = panels_from_text(
+        "<ProducData_ExpXML><PanelProduc Name=\"P\" W=\"600\" D=\"400\" T=\"18\"><PanelFace Index=\"0\"><OutLine>"
+        "<Vertex Value=\"0 400 0\" /><Vertex Value=\"0 -0 0\" /><Vertex Value=\"600 -0 0\" /><Vertex Value=\"600 400 0\" />"
+        "</OutLine>" + drill("100", "-100", "5") + drill("100", "100", "5") +
+        "</PanelFace></PanelProduc></ProducData_ExpXML>");
+    ASSERT_EQ(panels.size(), 1u);
+    expect_findings(panel_findings(panels[0]),
+                    {{Severity::warning, "Face0 VerticalDrill 'a' 位于 (100, -100)，超出外轮廓范围 102.5"
+                                         "（外轮廓在 y ≥ 0，孔槽在 y < 0：多为没有 points 轮廓、用了默认矩形的板件）"}});
+}
+
 TEST(FindingsOf, ABarcode0SharedByPanelsIsAWarningOnEachOfThem) {
     std::string document = "<ProducData_ExpXML>";
     for (const char* barcode : {"A", "X", "B", "X", "", "", "X"}) {
