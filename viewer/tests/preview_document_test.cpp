@@ -62,7 +62,8 @@ TEST(ReadJob, APanelListIsConvertedAndEachPlateKeepsItsLinesAndItsSkipReason) {
 
     ASSERT_TRUE(job.cards[2].panel.has_value());
     EXPECT_EQ(job.cards[2].panel->name, "B");
-    EXPECT_TRUE(job.cards[2].log.empty());
+    ASSERT_EQ(job.cards[2].log.size(), 1u);
+    EXPECT_NE(job.cards[2].log[0].find("顺时针"), std::string::npos);
 }
 
 TEST(ReadJob, ErrorsAreThoseOfTheConverter) {
