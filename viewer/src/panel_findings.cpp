@@ -120,6 +120,16 @@ void check_depths(const std::string& label, const std::vector<AttributeText>& at
     }
 }
 
+// A plate without contour gets a rectangle from y 0 up to its depth, while
+// its machining keeps y from 0 down: say so where it fits, it is the usual
+// cause of machining outside the outline.
+std::string usual_cause(const Box& box, Point outside) {
+    if (box.min_y > -outline_tolerance && box.max_y > outline_tolerance && outside.y < -outline_tolerance) {
+        return "（外轮廓在 y ≥ 0，孔槽在 y < 0：多为缺少 points 轮廓的板件）";
+    }
+    return "";
+}
+
 void check_inner_line(const std::string& label, const VertexPath& line, const Box* area,
                       std::vector<Finding>& findings) {
     check_unreadable(label, line, findings);
@@ -138,7 +148,7 @@ void check_inner_line(const std::string& label, const VertexPath& line, const Bo
     if (first == nullptr) return;
     add(findings, Severity::warning,
         label + ": " + count_text(outside) + " 个顶点在外轮廓范围之外，第一个位于 " + point_text(first->point) +
-            "，最远超出 " + shown(farthest));
+            "，最远超出 " + shown(farthest) + usual_cause(*area, first->point));
 }
 
 void check_cutting_outline(const std::string& label, const FaceView& face, double banding,
@@ -202,13 +212,7 @@ void check_face(const FaceView& face, double banding, std::vector<Finding>& find
     std::string text = outside == 1 ? first + "，超出外轮廓范围 " + shown(farthest)
                                     : label + ": " + count_text(outside) + " 个孔槽超出外轮廓范围，最远超出 " +
                                           shown(farthest) + "，第一个为 " + first.substr(label.size() + 1);
-    // A plate without contour gets a rectangle from y 0 up to its depth,
-    // while its machining keeps y from 0 down: say so, it is the usual cause.
-    if (box->min_y > -outline_tolerance && box->max_y > outline_tolerance &&
-        first_outside->position.y < -outline_tolerance) {
-        text += "（外轮廓在 y ≥ 0，孔槽在 y < 0：多为没有 points 轮廓、用了默认矩形的板件）";
-    }
-    add(findings, Severity::warning, std::move(text));
+    add(findings, Severity::warning, text + usual_cause(*box, first_outside->position));
 }
 
 void errors_first(std::vector<Finding>& findings) {

@@ -20,10 +20,10 @@ h1 { margin: 0.8rem 0 0.2rem; font-size: 1.4rem; }
 .verdict { font-weight: bold; margin-right: 1rem; }
 .counts span { white-space: nowrap; margin-right: 0.9rem; }
 .finding-list { margin: 0.3rem 0; padding-left: 0; list-style: none; }
-.finding-list li { padding: 0.1rem 0; }
+.finding-list li { padding: 0.1rem 0; display: flex; align-items: baseline; }
 .finding-list li.continued a { visibility: hidden; }
-.finding-list a { display: inline-block; min-width: 11rem; margin-right: 0.5rem; color: #0d47a1; }
-.sev { display: inline-block; font-size: 0.8rem; padding: 0 0.35rem; border-radius: 3px; margin-right: 0.4rem; color: #fff; }
+.finding-list a { flex: 0 0 11rem; margin-right: 0.5rem; color: #0d47a1; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
+.sev { flex: none; display: inline-block; font-size: 0.8rem; padding: 0 0.35rem; border-radius: 3px; margin-right: 0.4rem; color: #fff; }
 .error .sev, .badge.error { background: #c62828; }
 .warning .sev, .badge.warning { background: #ef6c00; }
 .note .sev, .badge.note { background: #546e7a; }
@@ -53,7 +53,10 @@ h1 { margin: 0.8rem 0 0.2rem; font-size: 1.4rem; }
 #viewer { width: 94vw; max-width: none; height: 92vh; padding: 0.8rem 1.2rem; border: 1px solid #888; border-radius: 6px; }
 #viewer::backdrop { background: rgba(0, 0, 0, 0.45); }
 #viewer-close { position: sticky; top: 0; float: right; font-size: 1rem; z-index: 1; }
-#viewer .card { border: none; cursor: default; box-shadow: none; padding: 0; }
+#viewer .card { border: none; cursor: default; box-shadow: none; padding: 0; display: flex; flex-direction: column; }
+#viewer .card header { order: -2; margin-right: 4rem; }
+#viewer .card .brief { order: -2; }
+#viewer .card .findings { order: -1; margin-bottom: 0.4rem; }
 #viewer .card header { font-size: 1.2rem; }
 #viewer .card .name { white-space: normal; }
 #viewer .card svg.panel-drawing { height: auto; max-height: 78vh; }
@@ -378,7 +381,7 @@ void append_finding_list(std::string& out, const PreviewJob& job) {
             out += "<a href=\"#panel-" + number + "\">#" + number + " " + escape_html(shown_name(*card)) + "</a>";
             out += "<span class=\"sev\">";
             out += severity_label(finding.severity);
-            out += "</span>" + escape_html(finding.text) + "</li>";
+            out += "</span><span>" + escape_html(finding.text) + "</span></li>";
         }
     }
     out += lines > visible_finding_lines ? "</ol></details>" : "</ol>";

@@ -195,7 +195,7 @@ def check_console(driver):
         raise AssertionError("console errors: %r" % errors)
 
 
-def check_document(driver, viewer, document, work, name, docs_screenshot, every_feature_readable):
+def check_document(driver, viewer, document, work, name, every_feature_readable):
     page = make_page(viewer, document, work, name)
     expected, panels = expected_counts(document)
 
@@ -247,8 +247,6 @@ def check_document(driver, viewer, document, work, name, docs_screenshot, every_
                 return document.getElementById(arguments[0]) && viewer.open &&
                     viewer.querySelector('.card[data-number="' + arguments[0].slice(6) + '"]') ? 'opened' : 'missing';""",
                 target)
-        if docs_screenshot:
-            driver.screenshot(docs_screenshot)
         driver.run("document.getElementById('viewer-close').click();")
     if opened not in ("opened", "no finding"):
         raise AssertionError("the first link of the finding list did not open its panel")
@@ -373,7 +371,7 @@ def main():
                         help="a document with unreadable or extreme values: checked for errors and drawings only")
     parser.add_argument("--work", required=True, help="folder for pages and screenshots")
     parser.add_argument("--generator", help="generate_panels, for a clean job previewed directly")
-    parser.add_argument("--docs-screenshot", help="where to save a screenshot of the sample with a panel enlarged")
+    parser.add_argument("--docs-screenshot", help="where to save a screenshot of the --mirelda list's page")
     arguments = parser.parse_args()
 
     binary = chromium_binary()
@@ -397,12 +395,15 @@ def main():
         driver = WebDriver(chromedriver, binary, profile)
         try:
             for document, name, every_feature_readable in documents:
-                check_document(driver, arguments.viewer, document, arguments.work, name,
-                               arguments.docs_screenshot if name == "sample" else None,
-                               every_feature_readable)
+                check_document(driver, arguments.viewer, document, arguments.work, name, every_feature_readable)
             check_faulty_job(driver, arguments.viewer, arguments.work)
             if arguments.generator:
                 check_clean_job(driver, arguments.viewer, arguments.generator, arguments.work)
+            if arguments.docs_screenshot and arguments.mirelda:
+                page = make_page(arguments.viewer, arguments.mirelda, arguments.work, "docs")
+                driver.open("file://" + os.path.abspath(page))
+                driver.call("POST", "/window/rect", {"width": 1280, "height": 900})
+                driver.screenshot(arguments.docs_screenshot)
         except AssertionError as failure:
             print("FAILED: %s" % failure)
             return 1

@@ -118,7 +118,7 @@ TEST(PanelFindings, MachiningBelowAnOutlineFromZeroUpIsExplained) {
     ASSERT_EQ(panels.size(), 1u);
     expect_findings(panel_findings(panels[0]),
                     {{Severity::warning, "Face0 VerticalDrill 'a' 位于 (100, -100)，超出外轮廓范围 102.5"
-                                         "（外轮廓在 y ≥ 0，孔槽在 y < 0：多为没有 points 轮廓、用了默认矩形的板件）"}});
+                                         "（外轮廓在 y ≥ 0，孔槽在 y < 0：多为缺少 points 轮廓的板件）"}});
 }
 
 TEST(FindingsOf, ABarcode0SharedByPanelsIsAWarningOnEachOfThem) {
