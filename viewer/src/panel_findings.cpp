@@ -57,6 +57,21 @@ std::string bad_value(std::string_view name, std::string_view value) {
     return text;
 }
 
+// The space-separated parts of FBFace (front, back, left, right), each
+// nothing when it is not a finite number.
+std::vector<std::optional<double>> fb_face_values(std::string_view text) {
+    std::vector<std::optional<double>> values;
+    while (!text.empty()) {
+        const std::size_t end = std::min(text.find(' '), text.size());
+        if (end > 0) {
+            const std::optional<double> value = parse_number(text.substr(0, end));
+            values.push_back(value && std::isfinite(*value) ? value : std::nullopt);
+        }
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return values;
+}
+
 void add(std::vector<Finding>& findings, Severity severity, std::string text) {
     findings.push_back({severity, std::move(text)});
 }
@@ -76,18 +91,10 @@ void check_header(const PanelView& panel, std::vector<Finding>& findings) {
     optional("CutWidth", panel.cut_width);
     optional("CutDepth", panel.cut_depth);
     if (panel.fb_face) {
-        std::size_t parts = 0;
-        bool readable = true;
-        std::string_view rest = *panel.fb_face;
-        while (!rest.empty()) {
-            const std::size_t end = std::min(rest.find(' '), rest.size());
-            if (end > 0) {
-                ++parts;
-                readable = readable && is_finite_number(rest.substr(0, end));
-            }
-            rest.remove_prefix(std::min(end + 1, rest.size()));
+        const std::vector<std::optional<double>> bandings = fb_face_values(*panel.fb_face);
+        if (bandings.size() != 4 || std::find(bandings.begin(), bandings.end(), std::nullopt) != bandings.end()) {
+            problems.push_back(bad_value("FBFace", *panel.fb_face));
         }
-        if (!readable || parts != 4) problems.push_back(bad_value("FBFace", *panel.fb_face));
     }
     if (problems.empty()) return;
     std::string text = "数值无效（缺失、无法读取或不是有限数）: ";
@@ -215,25 +222,22 @@ void check_face(const FaceView& face, double banding, std::vector<Finding>& find
     add(findings, Severity::warning, text + usual_cause(*box, first_outside->position));
 }
 
+// The thickest edge banding that FBFace gives, 0 when it gives none.
+double largest_banding(const PanelView& panel) {
+    double largest = 0;
+    if (!panel.fb_face) return largest;
+    for (const std::optional<double>& value : fb_face_values(*panel.fb_face)) {
+        if (value) largest = std::max(largest, *value);
+    }
+    return largest;
+}
+
 void errors_first(std::vector<Finding>& findings) {
     std::stable_partition(findings.begin(), findings.end(),
                           [](const Finding& finding) { return finding.severity == Severity::error; });
 }
 
 }  // namespace
-
-double largest_banding(const PanelView& panel) {
-    double largest = 0;
-    if (!panel.fb_face) return largest;
-    std::string_view rest = *panel.fb_face;
-    while (!rest.empty()) {
-        const std::size_t end = std::min(rest.find(' '), rest.size());
-        const std::optional<double> value = parse_number(rest.substr(0, end));
-        if (value && std::isfinite(*value)) largest = std::max(largest, *value);
-        rest.remove_prefix(std::min(end + 1, rest.size()));
-    }
-    return largest;
-}
 
 std::vector<Finding> panel_findings(const PanelView& panel) {
     std::vector<Finding> findings;

@@ -25,7 +25,4 @@ std::vector<Finding> panel_findings(const PanelView& panel);
 // Barcode0 another panel carries too. Errors first within each panel.
 std::vector<std::vector<Finding>> findings_of(const std::vector<PanelView>& panels);
 
-// The thickest edge banding that FBFace gives, 0 when it gives none.
-double largest_banding(const PanelView& panel);
-
 }  // namespace dravel::view
