@@ -58,6 +58,8 @@ void append_json_string(std::string& out, std::string_view text) {
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
+        } else if (c == '\n') {
+            out += "\\n";  // hover texts hold many line breaks
         } else if (byte < 0x20 || opens_markup) {
             append_unicode_escape(out, byte);
         } else if (byte >= 0x80) {

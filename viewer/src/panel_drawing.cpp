@@ -338,7 +338,7 @@ std::string panel_svg(const PanelView& panel) {
     const double view_width = cursor - gap + 2 * pad;
     const double view_height = top - bottom + 2 * pad;
 
-    std::string out = "<svg class=\"panel-drawing\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" +
+    std::string out = "<svg class=\"panel-drawing\" viewBox=\"" +
                       svg_number(view_x) + " " + svg_number(view_y) + " " + svg_number(view_width) + " " +
                       svg_number(view_height) + "\" font-size=\"" + svg_number(font_size) +
                       "\" role=\"img\" aria-label=\"" + escape_html(panel.name + " 的图") + "\">";

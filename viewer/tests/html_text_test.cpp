@@ -31,7 +31,7 @@ TEST(AppendJsonString, KeepsScriptElementsClosedAndControlCharactersEscaped) {
         {"a\"b\\c", "\"a\\\"b\\\\c\""},
         {"</script><!--", "\"\\u003c/script>\\u003c!--\""},
         {"<svg><script>x</SCRIPT><", "\"<svg><script>x\\u003c/SCRIPT><\""},
-        {std::string("tab\tnl\nnul") + std::string(1, '\0'), "\"tab\\u0009nl\\u000anul\\u0000\""},
+        {std::string("tab\tnl\nnul") + std::string(1, '\0'), "\"tab\\u0009nl\\nnul\\u0000\""},
     };
     for (const Case& c : cases) {
         std::string out = "x";
