@@ -1,7 +1,7 @@
 // sontrak-view IN.xml [OUT.html]: writes an HTML page that draws every panel
-// of a Sontrak production document, for a person to check before the
-// document goes to the machines. Arguments, reading, messages and writing
-// follow dravel.
+// of a Sontrak production document, or of a Mirelda panel list converted in
+// memory, with what needs checking before the job goes to the machines.
+// Arguments, reading, messages and writing follow dravel.
 #include <algorithm>
 #include <new>
 #include <stdexcept>
@@ -12,10 +12,7 @@
 #include "main/output_file.h"
 #include "main/output_path.h"
 #include "main/platform.h"
-#include "preview_page.h"
-#include "sontrak_panels.h"
-#include "util/decode_input.h"
-#include "util/xml_reader.h"
+#include "preview_document.h"
 
 namespace {
 
@@ -54,16 +51,10 @@ std::string default_page_path(const std::string& input) {
 int preview(const std::string& input, const std::string& output) {
     Result<std::string> bytes = platform::read_file(input);
     if (!bytes) return report("无法读取 " + input + ": " + bytes.error(), 1);
-    Result<std::string> text = decode_input(bytes.value());
-    if (!text) return report(text.error(), 1);
-    Result<xml::Document> document = xml::parse_document(text.value());
-    if (!document) return report("XML 解析失败: " + document.error(), 1);
+    Result<std::string> page = view::preview_document(bytes.value(), file_name_of(input));
+    if (!page) return report(page.error(), 1);
 
-    const std::vector<view::PanelView> panels = view::read_panels(document.value());
-    if (panels.empty()) return report("未找到任何板件 (<PanelProduc>) 数据", 1);
-    const std::string page = view::preview_page(file_name_of(input), panels);
-
-    if (auto written = write_output_file(output, page); !written) return report(written.error(), 1);
+    if (auto written = write_output_file(output, page.value()); !written) return report(written.error(), 1);
     return report("wrote " + output, 0);
 }
 
