@@ -38,10 +38,11 @@ generate g100k --plates 1 --grooves 100000
 generate v50k --plates 1 --contour-vertices 50000
 generate v100k --plates 1 --contour-vertices 100000
 
+commas() { printf "%s" "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
 python3 bench/bench_runs.py "$bin" "$work" "$runs" \
   "small:1,000 plates=$work/small.xml" \
-  "plates:$((plates / 2)) plates=$work/half.xml" \
-  "plates:$plates plates=$work/full.xml" \
+  "plates:$(commas $((plates / 2))) plates=$work/half.xml" \
+  "plates:$(commas "$plates") plates=$work/full.xml" \
   "grooves:1 plate, 10,000 grooves=$work/g10k.xml" \
   "grooves:1 plate, 20,000 grooves=$work/g20k.xml" \
   "grooves2:1 plate, 50,000 grooves=$work/g50k.xml" \
