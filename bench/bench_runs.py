@@ -51,7 +51,7 @@ def main():
     out = os.path.join(work, "out.xml")
     out_one = os.path.join(work, "out-one-thread.xml")
 
-    print("| input | in → out | dravel wall / cpu | 1 thread wall | pugixml in + out | "
+    print("| input | in → out | dravel wall / cpu | 1 thread wall / cpu | pugixml in + out | "
           "R | R, 1 thread | peak: dravel / 1 thread / pugixml in | memory ratio | "
           "peak ÷ 4 (in + out) |")
     print("|---|---|---|---|---|---|---|---|---|---|")
@@ -60,11 +60,11 @@ def main():
         samples = []
         for _ in range(runs):
             wall, cpu, peak = measure([dravel, path, out], work)
-            one_wall, _, one_peak = measure(
+            one_wall, one_cpu, one_peak = measure(
                 [convert_file, path, out_one, "--stream", "--threads", "1"], work)
             in_wall, _, in_peak = measure([pugixml, path], work)
             out_wall, _, _ = measure([pugixml, out], work)
-            samples.append(dict(wall=wall, cpu=cpu, peak=peak, one_wall=one_wall,
+            samples.append(dict(wall=wall, cpu=cpu, peak=peak, one_wall=one_wall, one_cpu=one_cpu,
                                 one_peak=one_peak, in_wall=in_wall, in_peak=in_peak,
                                 parse=in_wall + out_wall, r=wall / (in_wall + out_wall),
                                 r_one=one_wall / (in_wall + out_wall)))
@@ -75,7 +75,7 @@ def main():
         size, out_size = os.path.getsize(path), os.path.getsize(out)
         budget = m["in_peak"] + 32 * MIB
         print(f"| {label} | {size / 1e6:.1f} → {out_size / 1e6:.1f} MB "
-              f"| {m['wall']:.3f} s / {m['cpu']:.3f} s | {m['one_wall']:.3f} s "
+              f"| {m['wall']:.3f} s / {m['cpu']:.2f} s | {m['one_wall']:.3f} s / {m['one_cpu']:.2f} s "
               f"| {m['parse']:.3f} s | **{m['r']:.2f}** | {m['r_one']:.2f} "
               f"| {m['peak'] / MIB:.0f} / {m['one_peak'] / MIB:.0f} / {m['in_peak'] / MIB:.0f} MiB "
               f"| **{m['peak'] / budget:.2f}** / {m['one_peak'] / budget:.2f} "
@@ -90,10 +90,12 @@ def main():
     if pairs:
         print()
         print("Scaling (time of the doubled input ÷ time of the input; at most 2.2 allowed), "
-              "every core / one thread:")
+              "wall time on every core / on one thread; processor time on every core / on one thread:")
         for small, large in pairs:
-            print(f"- {small} → {large}: {medians[large]['wall'] / medians[small]['wall']:.2f} / "
-                  f"{medians[large]['one_wall'] / medians[small]['one_wall']:.2f}")
+            ratio = {key: medians[large][key] / medians[small][key]
+                     for key in ("wall", "one_wall", "cpu", "one_cpu")}
+            print(f"- {small} → {large}: {ratio['wall']:.2f} / {ratio['one_wall']:.2f}; "
+                  f"{ratio['cpu']:.2f} / {ratio['one_cpu']:.2f}")
 
 
 if __name__ == "__main__":
