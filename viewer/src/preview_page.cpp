@@ -107,20 +107,15 @@ svg text { text-anchor: middle; paint-order: stroke; stroke: #fff; stroke-width:
 constexpr std::string_view page_script = R"js(
 (function () {
   'use strict';
-  var data = JSON.parse(document.getElementById('panel-data').textContent);
-  var cards = data.cards;
+  // One card a line, parsed when shown, and last what all cards share.
+  var rows = document.getElementById('panel-data').textContent.split('\n');
+  var data = JSON.parse(rows[rows.length - 1]);
+  var cards = data.cards;  // [number, errors, warnings, search key]
   var shapes = data.shapes;
   var lines = data.lines;
-  var keys = cards.map(function (card) {
-    var parts = [card.m];
-    if (card.z) {
-      parts.push(card.z[0], card.z[1]);
-      card.d.f.forEach(function (face) { parts.push(face.b); });
-    }
-    return parts.join('\n').toLowerCase();
-  });
+  var keys = cards.map(function (card) { return card[3].toLowerCase(); });
   var byNumber = {};
-  cards.forEach(function (card, index) { byNumber[card.n] = index; });
+  cards.forEach(function (card, index) { byNumber[card[0]] = index; });
   var pageSize = 48;
   var matches = [];
   var page = 0;
@@ -283,8 +278,8 @@ constexpr std::string_view page_script = R"js(
   }
 
   function passes(card) {
-    if (filter === 'errors') return card.e > 0;
-    if (filter === 'warnings') return card.w > 0;
+    if (filter === 'errors') return card[1] > 0;
+    if (filter === 'warnings') return card[2] > 0;
     return true;
   }
 
@@ -300,7 +295,7 @@ constexpr std::string_view page_script = R"js(
     var start = page * pageSize;
     var end = Math.min(start + pageSize, matches.length);
     var shown = document.createDocumentFragment();
-    for (var i = start; i < end; ++i) shown.appendChild(cardElement(cards[matches[i]], true));
+    for (var i = start; i < end; ++i) shown.appendChild(cardElement(JSON.parse(rows[matches[i]]), true));
     grid.replaceChildren(shown);
     status.textContent = matches.length === 0
       ? '没有符合条件的板件'
@@ -318,7 +313,7 @@ constexpr std::string_view page_script = R"js(
   }
 
   function open(index) {
-    viewerBody.replaceChildren(cardElement(cards[index], false));
+    viewerBody.replaceChildren(cardElement(JSON.parse(rows[index]), false));
     if (!viewer.open) viewer.showModal();
     viewer.scrollTop = 0;
   }
@@ -433,6 +428,14 @@ void append_legend(std::string& out) {
            "<b>警告</b>：垂直孔、槽或内部线超出外轮廓的范围（其外接矩形）0.01 以上（水平孔只看入口点）；开料轮廓偏离外轮廓超过该板最厚的封边"
            "（FBFace，另加 0.05 的舍入）；多块板件的 Barcode0 相同。<b>提示</b>：转换记录中的镜像与双面加工，不算问题。</p>"
            "</details>";
+}
+
+std::string search_key(const PanelCard& card) {
+    if (!card.panel) return card.plate_name;
+    const PanelView& panel = *card.panel;
+    std::string key = panel.name + "\n" + panel.barcode0 + "\n" + panel.barcode1;
+    for (const FaceView& face : panel.faces) key += "\n" + face.barcode;
+    return key;
 }
 
 struct Totals {
@@ -610,15 +613,23 @@ std::string preview_page(const PreviewJob& job) {
     out += "<main id=\"panels\"><noscript>板件由页面脚本绘制，请允许脚本运行。</noscript></main>\n"
            "<dialog id=\"viewer\" aria-label=\"板件大图\"><button id=\"viewer-close\" type=\"button\" "
            "title=\"close\">关闭</button><div id=\"viewer-body\"></div></dialog>\n"
-           "<script id=\"panel-data\" type=\"application/json\">{\"cards\":[";
+           "<script id=\"panel-data\" type=\"text/plain\">";
+    // One card a line, so that the page parses only the cards it shows; the
+    // last line holds what the filters and the search need of every card.
     SharedTexts shared;
-    for (std::size_t i = 0; i < job.cards.size(); ++i) {
-        if (i > 0) out += ",\n";
-        append_card_data(out, job.cards[i], shared);
+    std::string index;
+    for (const PanelCard& card : job.cards) {
+        append_card_data(out, card, shared);
+        out += '\n';
+        index += index.empty() ? "[" : ",[";
+        index += number_of(card.number) + "," + number_of(count(card.findings, Severity::error)) + "," +
+                 number_of(count(card.findings, Severity::warning)) + ",";
+        append_json_string(index, search_key(card));
+        index += ']';
     }
-    out += "],\n\"shapes\":";
+    out += "{\"cards\":[" + index + "],\"shapes\":";
     append_title_shapes(out, shared.shapes);
-    out += ",\n\"lines\":[";
+    out += ",\"lines\":[";
     for (std::size_t i = 0; i < shared.lines.size(); ++i) {
         if (i > 0) out += ',';
         append_json_string(out, shared.lines[i]);

@@ -30,7 +30,7 @@ TEST(PreviewPage, UserTextNeverBreaksOutOfTheMarkupOrTheScript) {
 
     // The cards travel as JSON inside a script element: no "</" or "<!" may
     // appear there, so neither the name nor the markup can end the element.
-    const std::string data_start = "<script id=\"panel-data\" type=\"application/json\">";
+    const std::string data_start = "<script id=\"panel-data\" type=\"text/plain\">";
     const std::size_t begin = page.value().find(data_start) + data_start.size();
     const std::size_t end = page.value().find("</script>", begin);
     const std::string data = page.value().substr(begin, end - begin);
@@ -47,8 +47,11 @@ TEST(PreviewPage, UserTextNeverBreaksOutOfTheMarkupOrTheScript) {
     // The cards' texts travel as they are; the page's script sets them as text.
     EXPECT_EQ(data.find("</"), std::string::npos);
     EXPECT_EQ(data.find("<!"), std::string::npos);
-    EXPECT_NE(data.find("\"m\":\"x\\u003c/script><img src=x onerror=alert(1)>\\u003c!--\\\"'&\""),
-              std::string::npos);
+    const std::string name = "\"x\\u003c/script><img src=x onerror=alert(1)>\\u003c!--\\\"'&\"";
+    EXPECT_NE(data.find("{\"n\":1,\"e\":2,\"w\":0,\"m\":" + name), std::string::npos) << data;
+    // One card a line, then the numbers and search keys of every card.
+    EXPECT_NE(data.find("}\n{\"cards\":[[1,2,0," + name.substr(0, name.size() - 1) + "\\n"), std::string::npos);
+    EXPECT_EQ(occurrences(data, "\n"), 1u);
 }
 
 TEST(PreviewPage, SummaryCountsAreMachineReadableAndACleanJobSaysSo) {
