@@ -119,7 +119,18 @@ void append_plain_path(std::string& out, const char* key, const std::optional<Ve
     out += "]";
 }
 
-void append_pl_outline(std::string& out, const VertexPath& path, double font_size) {
+// Whether two paths have the same vertices as drawn.
+bool same_points(const std::vector<PathVertex>& a, const std::vector<PathVertex>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const PathVertex& p, const PathVertex& q) {
+               return svg_point(p.point) == svg_point(q.point);
+           });
+}
+
+// The PLOutLine mostly runs along the OutLine's vertices; its paths are then
+// runs of the OutLine's vertices, which keeps the page short for outlines
+// with sampled arcs.
+void append_pl_outline(std::string& out, const VertexPath& path, const std::optional<VertexPath>& outline,
+                       double font_size) {
     const std::vector<PathVertex>& vertices = path.vertices;
     const std::size_t n = vertices.size();
     // Edge texts go on the inner side of each edge; the outline may run
@@ -129,34 +140,48 @@ void append_pl_outline(std::string& out, const VertexPath& path, double font_siz
     // edges, and the page must stay small for jobs of thousands of panels.
     struct EdgeGroup {
         int line_type = 0;
-        std::string data;
+        std::string data;   // the path
+        std::string runs;   // the same as [first vertex, edges] pairs
         std::size_t count = 0;
+        std::size_t run_edges = 0;
         std::size_t last_end = 0;  // the vertex the group's path stops at
     };
     std::vector<EdgeGroup> groups;
+    auto end_run = [](EdgeGroup& group) {
+        if (group.run_edges > 0) group.runs += integer_text(static_cast<std::int64_t>(group.run_edges)) + "]";
+    };
     for (std::size_t i = 0; i < n; ++i) {
         const int line_type = line_type_code(vertices[i].line_type);
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&](const EdgeGroup& g) { return g.line_type == line_type; });
-        if (group == groups.end()) group = groups.insert(groups.end(), EdgeGroup{line_type, "", 0, 0});
+        if (group == groups.end()) group = groups.insert(groups.end(), EdgeGroup{line_type, "", "", 0, 0, 0});
         // Edges in a row continue one line.
         if (group->count == 0 || group->last_end != i) {
             group->data += group->data.empty() ? "M" : " M";
             group->data += svg_point(vertices[i].point);
+            end_run(*group);
+            group->runs += group->runs.empty() ? "[" : ",[";
+            group->runs += integer_text(static_cast<std::int64_t>(i)) + ",";
+            group->run_edges = 0;
         }
         group->last_end = (i + 1) % n;
         group->data += ' ';
         group->data += svg_point(vertices[group->last_end].point);
         ++group->count;
+        ++group->run_edges;
     }
+    const bool along_outline = outline && same_points(outline->vertices, vertices);
     out += ",\"p\":[";
     for (std::size_t g = 0; g < groups.size(); ++g) {
         if (g > 0) out += ',';
         out += '[';
         out += static_cast<char>('0' + groups[g].line_type);
-        out += ",\"";
-        out += groups[g].data;
-        out += "\",";
+        if (along_outline) {
+            end_run(groups[g]);
+            out += ",[" + groups[g].runs + "],";
+        } else {
+            out += ",\"" + groups[g].data + "\",";
+        }
         out += integer_text(static_cast<std::int64_t>(groups[g].count));
         out += ']';
     }
@@ -280,7 +305,7 @@ void append_face(std::string& out, const FaceLayout& layout, double shift, doubl
     out += "]";
     append_plain_path(out, "o", face.outline);
     append_plain_path(out, "u", face.cutting_outline);
-    if (face.pl_outline && !face.pl_outline->vertices.empty()) append_pl_outline(out, *face.pl_outline, font_size);
+    if (face.pl_outline && !face.pl_outline->vertices.empty()) append_pl_outline(out, *face.pl_outline, face.outline, font_size);
     std::string lines;
     for (std::size_t i = 0; i < face.inner_lines.size(); ++i) {
         if (face.inner_lines[i].vertices.empty()) continue;

@@ -29,7 +29,9 @@ struct TitleShapes {
 //          "k": [VerticalDrill, HorizontalDrill, Slot, PLInnerLine counts],
 //          "c": [x, y, caption],
 //          "o": [OutLine path, vertices], "u": [CuttingOutLine path, vertices],
-//          "p": [[line type 0 | 1 | 2 (other), path, edges], ...],
+//          "p": [[line type 0 | 1 | 2 (other), path, edges], ...], the path
+//               as [[first vertex, edges], ...] of the OutLine's vertices
+//               when the PLOutLine has the same,
 //          "t": [x, y, edge text, x, y, edge text, ...],
 //          "i": [[outside, path, hover text(, x, y, depth text)], ...],
 //          "v": [[kind 0 | 1 | 2, outside, shape, [values], geometry...], ...]}

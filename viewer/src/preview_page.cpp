@@ -180,8 +180,17 @@ constexpr std::string_view page_script = R"js(
     }
     if (face.p) {
       var edges = svgElement('g', {'class': 'pl-outline'}, g);
+      var outline = face.o ? face.o[0].slice(1, -1).split(' ') : [];
       face.p.forEach(function (group) {
-        svgElement('path', {'class': 'edge ' + edgeClasses[group[0]], d: group[1]}, edges,
+        var d = group[1];
+        if (typeof d !== 'string') {
+          d = d.map(function (run) {
+            var path = 'M' + outline[run[0]];
+            for (var k = 1; k <= run[1]; ++k) path += ' ' + outline[(run[0] + k) % outline.length];
+            return path;
+          }).join(' ');
+        }
+        svgElement('path', {'class': 'edge ' + edgeClasses[group[0]], d: d}, edges,
                    'PLOutLine: ' + group[2] + ' 条边，LineType ' + lineTypes[group[0]]);
       });
       var texts = face.t || [];

@@ -140,6 +140,27 @@ TEST(CardData, CarriesFactsFindingsLogAndDrawing) {
     EXPECT_EQ(data, "{\"n\":9,\"e\":1,\"w\":0,\"m\":\"\\u96f6\\u5bbd\\u677f\",\"f\":[[1,\"skipped\"]]}");
 }
 
+TEST(DrawingData, EdgesAlongTheOutlineAreRunsOfItsVertices) {
+    auto edges = [](const std::string& vertices) {
+        const std::vector<PanelView> panels =
+            panels_from_text(panel_with_face("<PLOutLine>" + vertices + "</PLOutLine>"));
+        TitleShapes shapes;
+        std::string data;
+        if (!panels.empty()) append_drawing_data(data, panels[0], shapes);
+        const std::size_t begin = data.find("\"p\":");
+        return begin == std::string::npos ? data : data.substr(begin);  // the face's last member
+    };
+    // LineType 0, 0, 1, 0: type 0 runs from vertex 0 over 2 edges and from
+    // vertex 3 over 1 (back to vertex 0), type 1 from vertex 2 over 1.
+    EXPECT_EQ(edges("<Vertex LineType=\"0\" Value=\"0 0 0\" /><Vertex LineType=\"0\" Value=\"0 -400 0\" />"
+                    "<Vertex LineType=\"1\" Value=\"600 -400 0\" /><Vertex LineType=\"0\" Value=\"600 0 0\" />"),
+              "\"p\":[[0,[[0,2],[3,1]],3],[1,[[2,1]],1]]}]}");
+    // Other vertices than the outline's: the path itself.
+    EXPECT_EQ(edges("<Vertex LineType=\"0\" Value=\"0 0 0\" /><Vertex LineType=\"0\" Value=\"0 -400 0\" />"
+                    "<Vertex LineType=\"x\" Value=\"600 -400 0\" /><Vertex LineType=\"0\" Value=\"600 -1 0\" />"),
+              "\"p\":[[0,\"M0,0 0,400 600,400 M600,1 0,0\",3],[2,\"M600,400 600,1\",1]]}]}");
+}
+
 // Every number of the drawing data outside its strings, and every path.
 std::string unplain_numbers(const std::string& data) {
     std::string wrong;
