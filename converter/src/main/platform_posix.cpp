@@ -1,12 +1,14 @@
 // POSIX side of the command line: file descriptors and errno texts.
 #ifndef _WIN32
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "main/platform.h"
 #include "main/platform_common.h"
 #include "util/output_text.h"
+#include "util/utf8.h"
 
 namespace dravel::platform {
 namespace {
@@ -99,6 +102,40 @@ std::optional<std::string> write_file(const std::string& path, bool existing,
 
 std::optional<std::string> write_stream(Stream stream, std::string_view bytes) {
     return write_all_to(stream == Stream::output ? STDOUT_FILENO : STDERR_FILENO, bytes);
+}
+
+Result<std::vector<FolderEntry>> list_folder(const std::string& path) {
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr) return fail(os_error_text(errno));
+    std::vector<FolderEntry> entries;
+    const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (entry == nullptr) break;
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        entries.push_back({name, is_directory(prefix + name)});
+    }
+    const int error = errno;
+    ::closedir(folder);
+    if (error != 0) return fail(os_error_text(error));
+    return entries;
+}
+
+void prepare_console_program() { std::signal(SIGPIPE, SIG_IGN); }
+
+ProgramArguments program_arguments(int argc, char** argv) {
+    ProgramArguments arguments;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (utf8_error(argument)) {
+            arguments.invalid_position = static_cast<std::size_t>(i);
+            break;
+        }
+        arguments.texts.emplace_back(argument);
+    }
+    return arguments;
 }
 
 }  // namespace dravel::platform

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "main/front_end.h"
 #include "main/output_path.h"
 #include "main/platform.h"
 #include "main/platform_common.h"
@@ -226,16 +225,49 @@ std::optional<std::string> write_stream(Stream stream, std::string_view bytes) {
     return write_all_to(handle, bytes);
 }
 
-}  // namespace dravel::platform
-
-extern "C" int wmain(int argc, wchar_t** argv) {
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) {
-        auto argument = dravel::platform::to_utf8(argv[i]);
-        if (!argument) return dravel::reject_argument(static_cast<std::size_t>(i));
-        arguments.push_back(std::move(*argument));
+Result<std::vector<FolderEntry>> list_folder(const std::string& path) {
+    std::string pattern = path;
+    if (!pattern.empty() && pattern.back() != '/' && pattern.back() != '\\' && pattern.back() != ':') {
+        pattern += '\\';
     }
-    return dravel::run_front_end(arguments);
+    pattern += '*';
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(wide_path(pattern).c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return fail(last_error_text());
+    std::vector<FolderEntry> entries;
+    do {
+        const std::wstring_view name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        // A name that is not Unicode text could not be given back as a path.
+        auto text = to_utf8(name);
+        if (!text) continue;
+        const bool link = (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        const bool folder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        FolderEntry listed{std::move(*text), folder};
+        if (link) listed.is_directory = is_directory(pattern.substr(0, pattern.size() - 1) + listed.name);
+        entries.push_back(std::move(listed));
+    } while (FindNextFileW(search, &entry));
+    const DWORD error = GetLastError();
+    FindClose(search);
+    if (error != ERROR_NO_MORE_FILES) return fail(os_error_text(error));
+    return entries;
 }
+
+void prepare_console_program() {}
+
+ProgramArguments program_arguments(int argc, wchar_t** argv) {
+    ProgramArguments arguments;
+    for (int i = 1; i < argc; ++i) {
+        auto argument = to_utf8(argv[i]);
+        if (!argument) {
+            arguments.invalid_position = static_cast<std::size_t>(i);
+            break;
+        }
+        arguments.texts.push_back(std::move(*argument));
+    }
+    return arguments;
+}
+
+}  // namespace dravel::platform
 
 #endif  // _WIN32
