@@ -7,6 +7,7 @@
 #include "sontrak_to_mirelda/reverse_convert.h"
 #include "util/decode_input.h"
 #include "util/output_text.h"
+#include "util/text_rules.h"
 #include "util/xml_reader.h"
 
 namespace dravel::tool {
@@ -24,27 +25,23 @@ bool is_non_finite_token(std::string_view token) {
     return token == "NaN" || token == "inf" || token == "-inf";
 }
 
-// Numbers stand alone or as space-separated parts ("x y z").
+// A number attribute holds one number or several separated by spaces ("x y
+// z"); a text attribute that happens to contain "inf" among words is not one.
 bool holds_non_finite_number(std::string_view value) {
+    bool non_finite = false;
+    bool any = false;
     while (!value.empty()) {
         const std::size_t start = value.find_first_not_of(' ');
-        if (start == std::string_view::npos) return false;
+        if (start == std::string_view::npos) break;
         value.remove_prefix(start);
         const std::size_t end = value.find(' ');
-        if (is_non_finite_token(value.substr(0, end))) return true;
-        value.remove_prefix(end == std::string_view::npos ? value.size() : end);
+        const std::string_view token = value.substr(0, end);
+        if (!parse_number(token)) return false;
+        any = true;
+        non_finite = non_finite || is_non_finite_token(token);
+        value.remove_prefix(token.size());
     }
-    return false;
-}
-
-// Attributes that hold names and texts, not numbers, in either output format.
-bool is_text_attribute(std::string_view name) {
-    for (std::string_view text : {"Name", "Barcode0", "Material", "Face", "platenickname",
-                                  "numbercode", "newnumbercode", "platenumber", "material",
-                                  "customer", "cabinet", "plateflag", "Memo", "memo"}) {
-        if (name == text) return true;
-    }
-    return false;
+    return any && non_finite;
 }
 
 }  // namespace
@@ -120,9 +117,7 @@ std::vector<NonFiniteValues> non_finite_values(std::string_view document_text, D
         }
         for (std::uint32_t a = 0; a < element.attribute_count; ++a) {
             const xml::Attribute& attribute = document.attributes[element.first_attribute + a];
-            if (is_text_attribute(attribute.local_name()) || !holds_non_finite_number(attribute.value)) {
-                continue;
-            }
+            if (!holds_non_finite_number(attribute.value)) continue;
             if (current.count++ == 0) {
                 current.first = std::string(element.local_name) + "/" +
                                 std::string(attribute.local_name()) + "=" + std::string(attribute.value);
