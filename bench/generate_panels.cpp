@@ -8,9 +8,14 @@
 // about 200 MB.
 //
 //   generate_panels OUT.xml [--plates N] [--seed S] [--grooves G] [--contour-vertices V]
+//                           [--hostile P]
 //
 // --grooves and --contour-vertices make every plate carry that many grooves or
-// outline vertices (for single-plate scaling runs).
+// outline vertices (for single-plate scaling runs). --hostile replaces about
+// P percent of the numeric attribute values with texts that break or stretch
+// the number rules (NaN, infinities, overflow, subnormals, half-thousandths,
+// malformed triples, zero sizes) and reuses barcodes, for comparing builds
+// on what real files should never hold; without it the output is unchanged.
 
 #include <algorithm>
 #include <charconv>
@@ -113,7 +118,42 @@ struct Options {
     std::uint64_t seed = 1;
     int grooves = -1;           // per plate; -1: a few, chosen at random
     int contour_vertices = 0;   // 0: rectangle or arc-cornered contour
+    int hostile = 0;            // percent of numeric values replaced
 };
+
+constexpr std::string_view hostile_values[] = {
+    "nan", "NaN", "inf", "-inf", "infinity", "1e308", "-1e308", "1e309", "1e-320", "-0", "0",
+    "", " 5", "5 ", "0x1A", "1e", "+3", ".5", "5.", "1,2", "0.0005", "0.0015", "-0.0005",
+    "2.5e-4", "1.0000000000000002", "123456789.9995", "999999999999", "-2147483649",
+    "4294967296", "18446744073709551616", "(nan,0,0)", "(1e308,1e308,0)", "(0,0)",
+    "(inf,-inf,nan)", "(1,2,3,4)", "( 1 , 2 , 3 )", "(0.0005,-0.0005,0)", "(1e-320,0,18)"};
+
+// Replaces some attribute values that look numeric (a digit, a sign, a point
+// or a parenthesised triple first) with hostile texts.
+void make_hostile(std::string& plate, Random& random, int percent) {
+    std::string out;
+    out.reserve(plate.size());
+    std::size_t at = 0;
+    while (true) {
+        const std::size_t open = plate.find("=\"", at);
+        if (open == std::string::npos) break;
+        const std::size_t start = open + 2;
+        const std::size_t close = plate.find('"', start);
+        if (close == std::string::npos) break;
+        out.append(plate, at, start - at);
+        const std::string_view value(plate.data() + start, close - start);
+        const bool numeric = !value.empty() && (std::string_view("0123456789-+.(").find(value[0]) !=
+                                                std::string_view::npos);
+        if (numeric && random.chance(percent)) {
+            out += hostile_values[random.below(static_cast<int>(std::size(hostile_values)))];
+        } else {
+            out += value;
+        }
+        at = close;
+    }
+    out.append(plate, at, std::string::npos);
+    plate.swap(out);
+}
 
 struct Segment {
     double x0, y0, x1, y1;
@@ -370,7 +410,7 @@ bool read_number(const char* text, long& value) {
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::fputs("usage: generate_panels OUT.xml [--plates N] [--seed S] [--grooves G] "
-                   "[--contour-vertices V]\n", stderr);
+                   "[--contour-vertices V] [--hostile P]\n", stderr);
         return 1;
     }
     Options options;
@@ -385,6 +425,7 @@ int main(int argc, char** argv) {
         else if (flag == "--seed") options.seed = static_cast<std::uint64_t>(value);
         else if (flag == "--grooves") options.grooves = static_cast<int>(value);
         else if (flag == "--contour-vertices") options.contour_vertices = static_cast<int>(value);
+        else if (flag == "--hostile") options.hostile = static_cast<int>(value);
         else {
             std::fprintf(stderr, "unknown flag %s\n", argv[i]);
             return 1;
@@ -397,10 +438,22 @@ int main(int argc, char** argv) {
         return 1;
     }
     Random random(options.seed);
+    // Hostility draws from its own stream, so the plates themselves stay those
+    // of the same seed without it.
+    Random hostility(options.seed * 31 + 7);
+    std::string plate;
     std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<patchs task=\"\">\n"
                       "<patch patchid=\"bench\">\n<plates>\n";
     for (long i = 0; i < options.plates; ++i) {
-        put_plate(out, random, options, i);
+        if (options.hostile > 0) {
+            plate.clear();
+            const bool reused_barcode = i > 0 && hostility.chance(options.hostile);
+            put_plate(plate, random, options, reused_barcode ? i - 1 : i);
+            make_hostile(plate, hostility, options.hostile);
+            out += plate;
+        } else {
+            put_plate(out, random, options, i);
+        }
         if (out.size() > (1u << 22)) {
             std::fwrite(out.data(), 1, out.size(), file);
             out.clear();
