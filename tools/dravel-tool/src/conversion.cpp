@@ -1,8 +1,8 @@
 #include "conversion.h"
 
-#include <algorithm>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "util/output_text.h"
 
@@ -48,14 +48,10 @@ Result<JobConversion> convert_job(std::string_view bytes, Direction direction,
         std::unordered_map<std::string_view, std::size_t> panels_by_key;
         for (const PanelEntry& panel : job.input.panels) ++panels_by_key[panel.key];
         std::vector<std::string> missing;
+        std::unordered_set<std::string_view> reported;  // a barcode given twice is reported once
         bool any_found = false;
-        for (std::size_t i = 0; i < barcodes.size(); ++i) {
-            const std::string& barcode = barcodes[i];
-            // A barcode given twice is reported once.
-            if (std::find(barcodes.begin(), barcodes.begin() + static_cast<std::ptrdiff_t>(i), barcode) !=
-                barcodes.begin() + static_cast<std::ptrdiff_t>(i)) {
-                continue;
-            }
+        for (const std::string& barcode : barcodes) {
+            if (!reported.insert(barcode).second) continue;
             const auto found = panels_by_key.find(barcode);
             const std::size_t count = found == panels_by_key.end() ? 0 : found->second;
             if (count == 0) {
