@@ -69,13 +69,15 @@ double signed_area(const std::vector<PathVertex>& vertices) {
     return sum / 2;
 }
 
+// Texts are centred on their position unless `from_start`; the page's style
+// makes centring the default, which keeps the drawings short.
 void append_text(std::string& out, const char* css_class, Point at, std::string_view text,
-                 const char* anchor = "middle") {
+                 bool from_start = false) {
     out += "<text class=\"";
     out += css_class;
-    out += "\" x=\"" + svg_number(at.x) + "\" y=\"" + svg_number(-at.y) + "\" text-anchor=\"";
-    out += anchor;
-    out += "\">";
+    out += "\" x=\"" + svg_number(at.x) + "\" y=\"" + svg_number(-at.y) + "\"";
+    if (from_start) out += " text-anchor=\"start\"";
+    out += ">";
     out += escape_html(text);
     out += "</text>";
 }
@@ -90,7 +92,7 @@ std::string line_type_class(std::string_view line_type) {
 struct FaceLayout {
     const FaceView* face = nullptr;
     Box content;              // everything drawn, in document coordinates
-    std::optional<Box> outline_box;
+    std::optional<Box> outline;
 };
 
 const std::vector<PathVertex>* vertices_of(const std::optional<VertexPath>& path) {
@@ -121,18 +123,10 @@ Box face_content(const FaceView& face, double arrow_size) {
     return box;
 }
 
+// The origin mark is drawn once on the page (origin_mark_svg) and placed
+// here at the drawing's scale.
 void draw_origin(std::string& out, double size) {
-    const double head = size * 0.3;
-    out += "<g class=\"axes\">";
-    append_title(out, "origin (0, 0): x grows to the right, y grows upwards");
-    out += "<polyline points=\"" + svg_point({size, 0}) + " 0,0 " + svg_point({0, size}) + "\"/>";
-    const Point x_head[] = {{size + head, 0}, {size, head / 2}, {size, -head / 2}};
-    const Point y_head[] = {{0, size + head}, {head / 2, size}, {-head / 2, size}};
-    out += "<polygon points=\"" + points_attribute(std::begin(x_head), std::end(x_head)) + "\"/>";
-    out += "<polygon points=\"" + points_attribute(std::begin(y_head), std::end(y_head)) + "\"/>";
-    append_text(out, "axis-label", {size + head * 2, 0}, "x", "start");
-    append_text(out, "axis-label", {0, size + head * 2}, "y");
-    out += "</g>";
+    out += "<use href=\"#origin-mark\" transform=\"scale(" + svg_number(size) + ")\"/>";
 }
 
 void draw_plain_path(std::string& out, const std::optional<VertexPath>& path, const char* css_class,
@@ -141,7 +135,7 @@ void draw_plain_path(std::string& out, const std::optional<VertexPath>& path, co
     out += "<path class=\"";
     out += css_class;
     out += "\" d=\"" + path_data(path->vertices, true) + "\">";
-    append_title(out, std::string(element) + ": " + count_text(path->vertices.size(), "vertices"));
+    append_title(out, std::string(element) + ": " + count_text(path->vertices.size(), "个顶点"));
     out += "</path>";
 }
 
@@ -151,19 +145,35 @@ void draw_pl_outline(std::string& out, const VertexPath& path, double font_size)
     // Edge texts go on the inner side of each edge; the outline may run
     // either way round.
     const double inward = signed_area(vertices) >= 0 ? 1 : -1;
-    out += "<g class=\"pl-outline\">";
+    // One path per line type: a panel with sampled arcs has hundreds of
+    // edges, and the page must stay small for jobs of thousands of panels.
+    struct EdgeGroup {
+        std::string css_class;
+        std::string data;
+        std::size_t count = 0;
+        std::size_t last_end = 0;  // the vertex the group's path stops at
+    };
+    std::vector<EdgeGroup> groups;
     for (std::size_t i = 0; i < n; ++i) {
-        const PathVertex& from = vertices[i];
-        const Point a = from.point;
-        const Point b = vertices[(i + 1) % n].point;
-        out += "<line class=\"edge " + line_type_class(from.line_type) + "\" x1=\"" + svg_number(a.x) +
-               "\" y1=\"" + svg_number(-a.y) + "\" x2=\"" + svg_number(b.x) + "\" y2=\"" +
-               svg_number(-b.y) + "\">";
-        append_title(out, "PLOutLine edge " + integer_text(static_cast<std::int64_t>(i + 1)) +
-                              "\nLineType: " + from.line_type + "\nFB: " + from.edge_text +
-                              "\nfrom " + svg_number(a.x) + " " + svg_number(a.y) + " to " +
-                              svg_number(b.x) + " " + svg_number(b.y));
-        out += "</line>";
+        const std::string css_class = line_type_class(vertices[i].line_type);
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const EdgeGroup& g) { return g.css_class == css_class; });
+        if (group == groups.end()) group = groups.insert(groups.end(), EdgeGroup{css_class, "", 0, 0});
+        // Edges in a row continue one line.
+        if (group->count == 0 || group->last_end != i) {
+            group->data += group->data.empty() ? "M" : " M";
+            group->data += svg_point(vertices[i].point);
+        }
+        group->last_end = (i + 1) % n;
+        group->data += " L" + svg_point(vertices[group->last_end].point);
+        ++group->count;
+    }
+    out += "<g class=\"pl-outline\">";
+    for (const EdgeGroup& group : groups) {
+        out += "<path class=\"edge " + group.css_class + "\" d=\"" + group.data + "\">";
+        append_title(out, "PLOutLine: " + count_text(group.count, "条边") + "，LineType " +
+                              (group.css_class == "lt0" ? "0" : group.css_class == "lt1" ? "1" : "其他"));
+        out += "</path>";
     }
     for (std::size_t i = 0; i < n; ++i) {
         const Point a = vertices[i].point;
@@ -178,34 +188,33 @@ void draw_pl_outline(std::string& out, const VertexPath& path, double font_size)
     out += "</g>";
 }
 
-void draw_inner_line(std::string& out, const VertexPath& line, std::size_t number, const Box* outline_box) {
+void draw_inner_line(std::string& out, const VertexPath& line, std::size_t number, const Box* outline) {
     if (line.vertices.empty()) return;
     const bool outside =
-        outline_box != nullptr && std::any_of(line.vertices.begin(), line.vertices.end(),
-                                              [&](const PathVertex& v) { return lies_outside(*outline_box, v.point); });
+        outline != nullptr && std::any_of(line.vertices.begin(), line.vertices.end(), [&](const PathVertex& v) {
+            return distance_outside(*outline, v.point) > outline_tolerance;
+        });
     out += "<g class=\"inner-line";
     out += outside ? " outside\">" : "\">";
     append_title(out, attributes_text("PLInnerLine " + integer_text(static_cast<std::int64_t>(number)),
                                       line.attributes) +
-                          "\n" + count_text(line.vertices.size(), "vertices"));
+                          "\n" + count_text(line.vertices.size(), "个顶点"));
     out += "<path d=\"" + path_data(line.vertices, false) + "\"/>";
     const auto depth = std::find_if(line.attributes.begin(), line.attributes.end(),
                                     [](const AttributeText& a) { return a.name == "Depth"; });
     if (depth != line.attributes.end()) {
         const Box box = box_of(line.vertices);
         append_text(out, "depth-text", {(box.min_x + box.max_x) / 2, (box.min_y + box.max_y) / 2},
-                    "depth " + depth->value);
+                    "深 " + depth->value);
     }
     out += "</g>";
 }
 
-void draw_feature(std::string& out, const Feature& feature, const Box* outline_box, double arrow_size) {
+void draw_feature(std::string& out, const Feature& feature, const Box* outline, double arrow_size) {
     if (!feature.problem.empty()) return;
     const std::vector<Point> extent = feature_extent(feature);
     if (!std::all_of(extent.begin(), extent.end(), is_finite)) return;
-    const bool outside = outline_box != nullptr &&
-                         std::any_of(extent.begin(), extent.end(),
-                                     [&](Point point) { return lies_outside(*outline_box, point); });
+    const bool outside = outline != nullptr && feature_overhang(feature, *outline) > outline_tolerance;
     const std::string extra = outside ? " outside" : "";
     const std::string title = attributes_text(element_name(feature.kind), feature.attributes);
     switch (feature.kind) {
@@ -240,25 +249,25 @@ void draw_feature(std::string& out, const Feature& feature, const Box* outline_b
 
 std::string face_caption(const FaceView& face) {
     std::string caption = face_label(face);
-    if (face.index == "0") caption += " (front)";
-    if (face.index == "5") caption += " (back, seen from the back)";
+    if (face.index == "0") caption += "（正面）";
+    if (face.index == "5") caption += "（反面，从背面看）";
     return caption;
 }
 
 void draw_face(std::string& out, const FaceLayout& layout, double shift, double font_size) {
     const FaceView& face = *layout.face;
-    const Box* outline_box = layout.outline_box ? &*layout.outline_box : nullptr;
+    const Box* outline = layout.outline ? &*layout.outline : nullptr;
     out += "<g class=\"face\" transform=\"translate(" + svg_number(shift) + ",0)\">";
     append_text(out, "face-label", {layout.content.min_x, layout.content.max_y + font_size * 1.2},
-                face_caption(face), "start");
+                face_caption(face), true);
     draw_origin(out, font_size * 2);
     draw_plain_path(out, face.outline, "outline", "OutLine");
     draw_plain_path(out, face.cutting_outline, "cutting-outline", "CuttingOutLine");
     if (face.pl_outline && !face.pl_outline->vertices.empty()) draw_pl_outline(out, *face.pl_outline, font_size);
     for (std::size_t i = 0; i < face.inner_lines.size(); ++i) {
-        draw_inner_line(out, face.inner_lines[i], i + 1, outline_box);
+        draw_inner_line(out, face.inner_lines[i], i + 1, outline);
     }
-    for (const Feature& feature : face.features) draw_feature(out, feature, outline_box, font_size);
+    for (const Feature& feature : face.features) draw_feature(out, feature, outline, font_size);
     out += "</g>";
 }
 
@@ -284,6 +293,15 @@ double text_size_for(const std::vector<Box>& geometry) {
 
 }  // namespace
 
+std::string origin_mark_svg() {
+    // Drawn at size 1: the arrows of both axes, with their letters.
+    return "<svg class=\"defs\" width=\"0\" height=\"0\" aria-hidden=\"true\"><defs><g id=\"origin-mark\" "
+           "class=\"axes\"><title>原点 (0, 0)：x 向右，y 向上</title><polyline points=\"1,0 0,0 0,-1\"/>"
+           "<polygon points=\"1.3,0 1,-0.15 1,0.15\"/><polygon points=\"0,-1.3 0.15,-1 -0.15,-1\"/>"
+           "<text class=\"axis-label\" x=\"1.45\" y=\"0.17\" font-size=\"0.5\" text-anchor=\"start\">x</text>"
+           "<text class=\"axis-label\" x=\"0\" y=\"-1.45\" font-size=\"0.5\">y</text></g></defs></svg>";
+}
+
 std::string panel_svg(const PanelView& panel) {
     std::vector<Box> geometry;
     for (const FaceView& face : panel.faces) geometry.push_back(face_content(face, 0));
@@ -295,9 +313,10 @@ std::string panel_svg(const PanelView& panel) {
         layout.face = &face;
         layout.content = face_content(face, font_size);
         layout.content.add(Point{font_size * 3, font_size * 3});  // the axis labels
-        const double caption_width = static_cast<double>(code_points(face_caption(face))) * font_size * 0.65;
+        // Chinese characters are about a full em wide.
+        const double caption_width = static_cast<double>(code_points(face_caption(face))) * font_size * 0.9;
         layout.content.add(Point{layout.content.min_x + caption_width, layout.content.max_y});
-        if (face.outline && !face.outline->vertices.empty()) layout.outline_box = box_of(face.outline->vertices);
+        if (face.outline && !face.outline->vertices.empty()) layout.outline = box_of(face.outline->vertices);
         layouts.push_back(layout);
     }
 
@@ -319,10 +338,10 @@ std::string panel_svg(const PanelView& panel) {
     const double view_width = cursor - gap + 2 * pad;
     const double view_height = top - bottom + 2 * pad;
 
-    std::string out = "<svg class=\"panel-drawing\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" +
+    std::string out = "<svg class=\"panel-drawing\" viewBox=\"" +
                       svg_number(view_x) + " " + svg_number(view_y) + " " + svg_number(view_width) + " " +
                       svg_number(view_height) + "\" font-size=\"" + svg_number(font_size) +
-                      "\" role=\"img\" aria-label=\"" + escape_html("drawing of " + panel.name) + "\">";
+                      "\" role=\"img\" aria-label=\"" + escape_html(panel.name + " 的图") + "\">";
     for (std::size_t i = 0; i < layouts.size(); ++i) draw_face(out, layouts[i], shifts[i], font_size);
     out += "</svg>";
     return out;

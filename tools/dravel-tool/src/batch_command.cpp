@@ -32,7 +32,9 @@ Result<ConversionResult> convert_one(const std::string& input_path, const std::s
     if (!bytes) return fail("无法读取 " + input_path + ": " + bytes.error());
     auto job = convert_job(bytes.value(), Direction::forward, {});
     if (!job) return std::move(job).take_error();
-    if (auto message = write_output_file(output_path, job.value().result.document)) return fail(std::move(*message));
+    if (auto written = write_output_file(output_path, job.value().result.document); !written) {
+        return std::move(written).take_error();
+    }
     return std::move(job).value().result;
 }
 
@@ -40,10 +42,6 @@ Result<ConversionResult> convert_one(const std::string& input_path, const std::s
 
 int run_batch(const Command& command) {
     const std::string& folder = command.operands.front();
-    if (!platform::is_directory(folder)) {
-        tell(platform::exists(folder) ? folder + " 不是文件夹" : "找不到文件夹 " + folder);
-        return status_failed;
-    }
     auto entries = platform::list_folder(folder);
     if (!entries) {
         tell("无法读取文件夹 " + folder + ": " + entries.error());

@@ -66,8 +66,8 @@ int run_convert(const Command& command) {
         command.output ? *command.output
         : direction == Direction::forward ? default_output_path(input_path, native_path_style)
                                           : reverse_output_path(input_path, native_path_style);
-    if (auto message = write_output_file(output_path, job.result.document)) {
-        tell(std::move(*message));
+    if (auto written = write_output_file(output_path, job.result.document); !written) {
+        tell(written.error());
         return status_failed;
     }
     tell("已写入 " + output_path + ": " + panel_counts(job.result));

@@ -3,7 +3,6 @@
 #include "dravel_version.h"
 #include "help_text.h"
 #include "main/platform.h"
-#include "util/output_text.h"
 
 namespace dravel::tool {
 
@@ -14,8 +13,8 @@ void tell(std::string line) {
 }
 
 bool print(const std::string& text) {
-    if (auto error = platform::write_stream(platform::Stream::output, text)) {
-        tell("无法写入标准输出: " + *error);
+    if (auto written = platform::write_stream(platform::Stream::output, text); !written) {
+        tell("无法写入标准输出: " + written.error());
         return false;
     }
     return true;
@@ -42,19 +41,12 @@ int run_tool(const std::vector<std::string>& arguments) {
 
 }  // namespace dravel::tool
 
+// Arguments as UTF-8 text, an argument that is not Unicode text and memory
+// running out are the platform entry's, as in dravel.
 #ifdef _WIN32
-extern "C" int wmain(int argc, wchar_t** argv)
-#else
-int main(int argc, char** argv)
-#endif
-{
-    using namespace dravel;
-    platform::prepare_console_program();
-    const auto arguments = platform::program_arguments(argc, argv);
-    if (arguments.invalid_position != 0) {
-        tool::tell("参数不是有效的 Unicode 文本: 第 " +
-                   integer_text(static_cast<std::int64_t>(arguments.invalid_position)) + " 个参数");
-        return tool::status_usage;
-    }
-    return tool::run_tool(arguments.texts);
+extern "C" int wmain(int argc, wchar_t** argv) {
+    return dravel::platform::run_program(argc, argv, dravel::tool::run_tool);
 }
+#else
+int main(int argc, char** argv) { return dravel::platform::run_program(argc, argv, dravel::tool::run_tool); }
+#endif

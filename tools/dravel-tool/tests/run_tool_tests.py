@@ -61,8 +61,8 @@ def posix_error(code):
 
 
 DESCRIPTIONS = {
-    "posix": {"missing": posix_error(errno.ENOENT), "sep": "/"},
-    "windows": {"missing": "File not found. (os error 2)", "sep": "\\"},
+    "posix": {"missing": posix_error(errno.ENOENT), "missing_folder": posix_error(errno.ENOENT)},
+    "windows": {"missing": "File not found. (os error 2)", "missing_folder": "Path not found. (os error 3)"},
 }
 
 HINT = "（运行 dravel-tool --help 查看用法）"
@@ -117,7 +117,8 @@ def case(name, args, stderr="", rc=0, stdout="", files=None, absent=(), setup=No
 
 
 CASES = [
-    # Help, version and usage errors (status 2, one line on standard error).
+    # Help, version and usage errors (status 2, one line on standard error);
+    # an argument that is not Unicode text is dravel's failure, status 1.
     case("version", ["--version"], stdout="dravel-tool {version}\n"),
     case("help is Chinese with the English names", ["--help"], stdout="re:^dravel-tool: .*convert IN .*back .*check .*batch +DIR"),
     case("help of a subcommand", ["help", "back"], stdout="re:^用法: dravel-tool back IN .*--barcodes FILE"),
@@ -133,9 +134,9 @@ CASES = [
     case("option without its value", ["convert", "job.xml", "-b"],
          "dravel-tool: 选项 -b 缺少参数" + HINT + "\n", rc=2),
     case("argument that is not UTF-8", [b"convert", b"a\xff.xml"],
-         "参数不是有效的 Unicode 文本: 第 2 个参数\n", rc=2, only="posix"),
+         "参数不是有效的 Unicode 文本: 第 2 个参数\n", rc=1, only="posix"),
     case("argument with an unpaired surrogate", [],
-         "参数不是有效的 Unicode 文本: 第 1 个参数\n", rc=2, only="windows", run="launcher"),
+         "参数不是有效的 Unicode 文本: 第 1 个参数\n", rc=1, only="windows", run="launcher"),
 
     # convert
     case("convert: log, warnings and summary on standard error", ["convert", "job.xml"],
@@ -224,7 +225,7 @@ CASES = [
          files={"中文/任务.Sontrak.xml": "any"}),
     case("batch: nothing to convert", ["batch", "empty_folder"],
          "文件夹 empty_folder 中没有要转换的 .xml 文件\n", rc=1),
-    case("batch: missing folder", ["batch", "nope"], "找不到文件夹 nope\n", rc=1),
+    case("batch: missing folder", ["batch", "nope"], "无法读取文件夹 nope: {missing_folder}\n", rc=1),
 ]
 
 
