@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -14,9 +15,10 @@ struct Error {
 inline Error fail(std::string text) { return Error{std::move(text)}; }
 
 // Either a value or the error text that explains why there is none.
-// Fallible operations return this instead of throwing.
+// Fallible operations return this instead of throwing; a result that nobody
+// looks at is a failure that nobody reports, hence [[nodiscard]].
 template <class T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
@@ -34,5 +36,24 @@ public:
 private:
     std::variant<T, Error> state_;
 };
+
+// Success without a value, or the error text of a failure.
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Error error) : error_(std::move(error)) {}
+
+    bool ok() const { return !error_.has_value(); }
+    explicit operator bool() const { return ok(); }
+
+    const std::string& error() const { return error_->text; }
+    Error take_error() && { return std::move(*error_); }
+
+private:
+    std::optional<Error> error_;
+};
+
+inline Result<void> success() { return {}; }
 
 }  // namespace dravel
