@@ -1,6 +1,7 @@
 #include "preview_page.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "html_text.h"
 #include "panel_drawing.h"
@@ -100,14 +101,21 @@ svg text { text-anchor: middle; paint-order: stroke; stroke: #fff; stroke-width:
 )css";
 
 // Shows one page of the cards that pass the filter and the search; a link to
-// #panel-N opens card N enlarged, wherever it is.
+// #panel-N opens card N enlarged, wherever it is. Cards are built from their
+// data only when shown, and only through the DOM: the document's texts are
+// set as text and never read as markup.
 constexpr std::string_view page_script = R"js(
 (function () {
   'use strict';
-  var cards = JSON.parse(document.getElementById('panel-data').textContent);
-  var keys = cards.map(function (card) { return card.k.toLowerCase(); });
+  // One card a line, parsed when shown, and last what all cards share.
+  var rows = document.getElementById('panel-data').textContent.split('\n');
+  var data = JSON.parse(rows[rows.length - 1]);
+  var cards = data.cards;  // [number, errors, warnings, search key]
+  var shapes = data.shapes;
+  var lines = data.lines;
+  var keys = cards.map(function (card) { return card[3].toLowerCase(); });
   var byNumber = {};
-  cards.forEach(function (card, index) { byNumber[card.n] = index; });
+  cards.forEach(function (card, index) { byNumber[card[0]] = index; });
   var pageSize = 48;
   var matches = [];
   var page = 0;
@@ -120,10 +128,167 @@ constexpr std::string_view page_script = R"js(
   var filterButtons = document.querySelectorAll('#filters button');
   var viewer = document.getElementById('viewer');
   var viewerBody = document.getElementById('viewer-body');
+  var SVG = 'http://www.w3.org/2000/svg';
+  var edgeClasses = ['lt0', 'lt1', 'lt-other'];
+  var lineTypes = ['0', '1', '其他'];
+  var featureClasses = ['vertical-drill', 'horizontal-drill', 'slot'];
+
+  function element(tag, className, parent, text) {
+    var node = document.createElement(tag);
+    if (className) node.className = className;
+    if (text !== undefined) node.textContent = text;
+    if (parent) parent.appendChild(node);
+    return node;
+  }
+
+  // An SVG element with its attributes and, first inside it, its hover text.
+  function svgElement(tag, attributes, parent, title) {
+    var node = document.createElementNS(SVG, tag);
+    Object.keys(attributes).forEach(function (name) { node.setAttribute(name, attributes[name]); });
+    if (title !== undefined) svgElement('title', {}, node).textContent = title;
+    if (parent) parent.appendChild(node);
+    return node;
+  }
+
+  function svgText(parent, className, x, y, text, fromStart) {
+    var attributes = {'class': className, x: x, y: y};
+    if (fromStart) attributes['text-anchor'] = 'start';
+    svgElement('text', attributes, parent).textContent = text;
+  }
+
+  // "x,y x,y ..." of `count` points from item[from].
+  function points(item, from, count) {
+    var pairs = [];
+    for (var i = from; i < from + 2 * count; i += 2) pairs.push(item[i] + ',' + item[i + 1]);
+    return pairs.join(' ');
+  }
+
+  function featureTitle(item) {
+    var shape = shapes[item[2]];
+    var text = shape[0];
+    for (var i = 0; i < item[3].length; ++i) text += '\n' + shape[i + 1] + ': ' + item[3][i];
+    return text;
+  }
+
+  function drawFace(svg, face, originScale) {
+    var g = svgElement('g', {'class': 'face', transform: 'translate(' + face.x + ',0)'}, svg);
+    svgText(g, 'face-label', face.c[0], face.c[1], face.c[2], true);
+    svgElement('use', {href: '#origin-mark', transform: 'scale(' + originScale + ')'}, g);
+    if (face.o) svgElement('path', {'class': 'outline', d: face.o[0]}, g, 'OutLine: ' + face.o[1] + ' 个顶点');
+    if (face.u) {
+      svgElement('path', {'class': 'cutting-outline', d: face.u[0]}, g, 'CuttingOutLine: ' + face.u[1] + ' 个顶点');
+    }
+    if (face.p) {
+      var edges = svgElement('g', {'class': 'pl-outline'}, g);
+      var outline = face.o ? face.o[0].slice(1, -1).split(' ') : [];
+      face.p.forEach(function (group) {
+        var d = group[1];
+        if (typeof d !== 'string') {
+          d = d.map(function (run) {
+            var path = 'M' + outline[run[0]];
+            for (var k = 1; k <= run[1]; ++k) path += ' ' + outline[(run[0] + k) % outline.length];
+            return path;
+          }).join(' ');
+        }
+        svgElement('path', {'class': 'edge ' + edgeClasses[group[0]], d: d}, edges,
+                   'PLOutLine: ' + group[2] + ' 条边，LineType ' + lineTypes[group[0]]);
+      });
+      var texts = face.t || [];
+      for (var i = 0; i < texts.length; i += 3) svgText(edges, 'edge-text', texts[i], texts[i + 1], texts[i + 2]);
+    }
+    (face.i || []).forEach(function (line) {
+      var group = svgElement('g', {'class': line[0] ? 'inner-line outside' : 'inner-line'}, g, line[2]);
+      svgElement('path', {d: line[1]}, group);
+      if (line.length > 3) svgText(group, 'depth-text', line[3], line[4], line[5]);
+    });
+    (face.v || []).forEach(function (item) {
+      var className = featureClasses[item[0]] + (item[1] ? ' outside' : '');
+      var title = featureTitle(item);
+      if (item[0] === 0) {
+        svgElement('circle', {'class': className, cx: item[4], cy: item[5], r: item[6]}, g, title);
+      } else if (item[0] === 1) {
+        var drill = svgElement('g', {'class': className}, g, title);
+        svgElement('polygon', {'class': 'body', points: points(item, 4, 4)}, drill);
+        svgElement('polygon', {'class': 'arrow', points: points(item, 12, 3)}, drill);
+      } else {
+        svgElement('polygon', {'class': className, points: points(item, 4, 4)}, g, title);
+      }
+    });
+  }
+
+  function drawing(card) {
+    var svg = svgElement('svg', {'class': 'panel-drawing', viewBox: card.d.v.join(' '), 'font-size': card.d.s,
+                                 role: 'img', 'aria-label': card.m + ' 的图'});
+    card.d.f.forEach(function (face) { drawFace(svg, face, card.d.o); });
+    return svg;
+  }
+
+  function badge(parent, className, label, count) {
+    if (count > 0) element('span', 'badge ' + className, parent, label + ' ' + count);
+  }
+
+  function sizeText(facts) { return facts[2] + ' × ' + facts[3] + ' × ' + facts[4]; }
+
+  // The card's header, facts, findings, the conversion's lines and the
+  // drawing. The grid shows the drawing small; the enlarged view shows all.
+  function cardElement(card, inGrid) {
+    var log = card.l || [];
+    var notes = log.filter(function (line) { return typeof line !== 'number'; }).length;
+    var article = element('article', 'card' + (card.e > 0 ? ' has-error' : '') + (card.w > 0 ? ' has-warning' : '') +
+                                     (card.z ? '' : ' skipped'));
+    if (inGrid) {
+      article.id = 'panel-' + card.n;
+      article.tabIndex = 0;
+    }
+    article.dataset.number = card.n;
+    var header = element('header', '', article);
+    element('span', 'number', header, '#' + card.n);
+    element('span', 'name', header, card.m || '（无名称）');
+    badge(header, 'error', '错误', card.e);
+    badge(header, 'warning', '警告', card.w);
+    badge(header, 'note', '提示', notes);
+    if (card.z) {
+      element('p', 'brief', article, sizeText(card.z) + (card.z[0] ? ' · ' + card.z[0] : ''));
+      article.appendChild(drawing(card));
+    } else {
+      element('p', 'skipped-text', article, '已跳过，没有生成板件');
+    }
+    if (card.f) {
+      var findings = element('ul', 'findings', article);
+      card.f.forEach(function (finding) { element('li', finding[0] ? 'error' : 'warning', findings, finding[1]); });
+    }
+    var details = element('div', 'details', article);
+    if (card.z) {
+      var facts = element('dl', 'facts', details);
+      var fact = function (label, value) {
+        element('dt', '', facts, label);
+        element('dd', '', facts, value);
+      };
+      fact('Barcode0', card.z[0]);
+      fact('Barcode1', card.z[1]);
+      fact('尺寸 W × D × T', sizeText(card.z));
+      fact('材料', card.z[5]);
+      fact('封边 FBFace', card.z[6]);
+      card.d.f.forEach(function (face) {
+        fact(face.l, (face.b ? '条码 ' + face.b + '：' : '') + face.k[0] + ' VerticalDrill、' + face.k[1] +
+             ' HorizontalDrill、' + face.k[2] + ' Slot、' + face.k[3] + ' PLInnerLine');
+      });
+    }
+    if (log.length > 0) {
+      var section = element('section', 'log', details);
+      element('h3', '', section, '转换记录');
+      var list = element('ul', '', section);
+      log.forEach(function (line) {
+        if (typeof line === 'number') element('li', '', list, lines[line]);
+        else element('li', 'note', list, lines[line[0]]);
+      });
+    }
+    return article;
+  }
 
   function passes(card) {
-    if (filter === 'errors') return card.e > 0;
-    if (filter === 'warnings') return card.w > 0;
+    if (filter === 'errors') return card[1] > 0;
+    if (filter === 'warnings') return card[2] > 0;
     return true;
   }
 
@@ -138,9 +303,9 @@ constexpr std::string_view page_script = R"js(
   function show() {
     var start = page * pageSize;
     var end = Math.min(start + pageSize, matches.length);
-    var html = [];
-    for (var i = start; i < end; ++i) html.push(cards[matches[i]].h);
-    grid.innerHTML = html.join('');
+    var shown = document.createDocumentFragment();
+    for (var i = start; i < end; ++i) shown.appendChild(cardElement(JSON.parse(rows[matches[i]]), true));
+    grid.replaceChildren(shown);
     status.textContent = matches.length === 0
       ? '没有符合条件的板件'
       : '第 ' + (start + 1) + '–' + end + ' 块，共 ' + matches.length + ' 块' +
@@ -157,10 +322,7 @@ constexpr std::string_view page_script = R"js(
   }
 
   function open(index) {
-    viewerBody.innerHTML = cards[index].h;
-    var card = viewerBody.firstElementChild;
-    card.removeAttribute('id');
-    card.removeAttribute('tabindex');
+    viewerBody.replaceChildren(cardElement(JSON.parse(rows[index]), false));
     if (!viewer.open) viewer.showModal();
     viewer.scrollTop = 0;
   }
@@ -234,40 +396,7 @@ std::size_t note_count(const PanelCard& card) {
 const char* severity_class(Severity severity) { return severity == Severity::error ? "error" : "warning"; }
 const char* severity_label(Severity severity) { return severity == Severity::error ? "错误" : "警告"; }
 
-void append_fact(std::string& out, std::string_view label, std::string_view value) {
-    out += "<dt>";
-    out += escape_html(label);
-    out += "</dt><dd>";
-    out += escape_html(value);
-    out += "</dd>";
-}
-
 std::string written(const std::optional<std::string>& value) { return value ? *value : std::string("—"); }
-
-std::string size_text(const PanelView& panel) {
-    return written(panel.width) + " × " + written(panel.depth) + " × " + written(panel.thickness);
-}
-
-std::string face_counts(const FaceView& face) {
-    std::string text;
-    if (!face.barcode.empty()) text += "条码 " + face.barcode + "：";
-    text += number_of(count_features(face, FeatureKind::vertical_drill)) + " VerticalDrill、" +
-            number_of(count_features(face, FeatureKind::horizontal_drill)) + " HorizontalDrill、" +
-            number_of(count_features(face, FeatureKind::slot)) + " Slot、" +
-            number_of(face.inner_lines.size()) + " PLInnerLine";
-    return text;
-}
-
-void append_badge(std::string& out, const char* css_class, const char* label, std::size_t count) {
-    if (count == 0) return;
-    out += "<span class=\"badge ";
-    out += css_class;
-    out += "\">";
-    out += label;
-    out += ' ';
-    out += number_of(count);
-    out += "</span>";
-}
 
 // A small sample of each kind of mark, drawn with the page's own classes.
 void append_legend_item(std::string& out, std::string_view swatch, std::string_view text) {
@@ -425,61 +554,45 @@ void append_controls(std::string& out, const Totals& totals, std::size_t cards) 
 
 bool is_note(std::string_view log_line) { return log_line.find("几何检测") != std::string_view::npos; }
 
-std::string card_html(const PanelCard& card) {
-    const std::string number = number_of(card.number);
-    const std::size_t errors = count(card.findings, Severity::error);
-    const std::size_t warnings = count(card.findings, Severity::warning);
-    std::string out = "<article class=\"card";
-    if (errors > 0) out += " has-error";
-    if (warnings > 0) out += " has-warning";
-    if (!card.panel) out += " skipped";
-    out += "\" id=\"panel-" + number + "\" data-number=\"" + number + "\" tabindex=\"0\"><header>";
-    out += "<span class=\"number\">#" + number + "</span><span class=\"name\">" + escape_html(shown_name(card)) +
-           "</span>";
-    append_badge(out, "error", "错误", errors);
-    append_badge(out, "warning", "警告", warnings);
-    append_badge(out, "note", "提示", note_count(card));
-    out += "</header>";
-    if (card.panel) {
-        const PanelView& panel = *card.panel;
-        out += "<p class=\"brief\">" + escape_html(size_text(panel));
-        if (!panel.barcode0.empty()) out += " · " + escape_html(panel.barcode0);
-        out += "</p>";
-        out += panel_svg(panel);
-    } else {
-        out += "<p class=\"skipped-text\">已跳过，没有生成板件</p>";
-    }
+void append_card_data(std::string& out, const PanelCard& card, SharedTexts& shared) {
+    out += "{\"n\":" + number_of(card.number) + ",\"e\":" + number_of(count(card.findings, Severity::error)) +
+           ",\"w\":" + number_of(count(card.findings, Severity::warning)) + ",\"m\":";
+    append_json_string(out, card.panel ? card.panel->name : card.plate_name);
     if (!card.findings.empty()) {
-        out += "<ul class=\"findings\">";
-        for (const Finding& finding : card.findings) {
-            out += "<li class=\"";
-            out += severity_class(finding.severity);
-            out += "\">" + escape_html(finding.text) + "</li>";
+        out += ",\"f\":[";
+        for (std::size_t i = 0; i < card.findings.size(); ++i) {
+            out += i > 0 ? ",[" : "[";
+            out += card.findings[i].severity == Severity::error ? "1," : "0,";
+            append_json_string(out, card.findings[i].text);
+            out += ']';
         }
-        out += "</ul>";
-    }
-    out += "<div class=\"details\">";
-    if (card.panel) {
-        const PanelView& panel = *card.panel;
-        out += "<dl class=\"facts\">";
-        append_fact(out, "Barcode0", panel.barcode0);
-        append_fact(out, "Barcode1", panel.barcode1);
-        append_fact(out, "尺寸 W × D × T", size_text(panel));
-        append_fact(out, "材料", panel.material);
-        append_fact(out, "封边 FBFace", written(panel.fb_face));
-        for (const FaceView& face : panel.faces) append_fact(out, face_label(face), face_counts(face));
-        out += "</dl>";
+        out += ']';
     }
     if (!card.log.empty()) {
-        out += "<section class=\"log\"><h3>转换记录</h3><ul>";
-        for (const std::string& line : card.log) {
-            out += is_note(line) ? "<li class=\"note\">" : "<li>";
-            out += escape_html(line) + "</li>";
+        out += ",\"l\":[";
+        for (std::size_t i = 0; i < card.log.size(); ++i) {
+            if (i > 0) out += ',';
+            const auto [at, added] = shared.line_index.try_emplace(card.log[i], shared.lines.size());
+            if (added) shared.lines.push_back(card.log[i]);
+            const std::string line = number_of(at->second);
+            out += is_note(card.log[i]) ? "[" + line + "]" : line;
         }
-        out += "</ul></section>";
+        out += ']';
     }
-    out += "</div></article>";
-    return out;
+    if (card.panel) {
+        const PanelView& panel = *card.panel;
+        out += ",\"z\":[";
+        const std::string facts[] = {panel.barcode0,        panel.barcode1, written(panel.width),
+                                     written(panel.depth),  written(panel.thickness),
+                                     panel.material,        written(panel.fb_face)};
+        for (std::size_t i = 0; i < std::size(facts); ++i) {
+            if (i > 0) out += ',';
+            append_json_string(out, facts[i]);
+        }
+        out += "],\"d\":";
+        append_drawing_data(out, panel, shared.shapes);
+    }
+    out += '}';
 }
 
 std::string preview_page(const PreviewJob& job) {
@@ -509,18 +622,29 @@ std::string preview_page(const PreviewJob& job) {
     out += "<main id=\"panels\"><noscript>板件由页面脚本绘制，请允许脚本运行。</noscript></main>\n"
            "<dialog id=\"viewer\" aria-label=\"板件大图\"><button id=\"viewer-close\" type=\"button\" "
            "title=\"close\">关闭</button><div id=\"viewer-body\"></div></dialog>\n"
-           "<script id=\"panel-data\" type=\"application/json\">[";
-    for (std::size_t i = 0; i < job.cards.size(); ++i) {
-        const PanelCard& card = job.cards[i];
-        if (i > 0) out += ",\n";
-        out += "{\"n\":" + number_of(card.number) + ",\"e\":" + number_of(count(card.findings, Severity::error)) +
-               ",\"w\":" + number_of(count(card.findings, Severity::warning)) + ",\"k\":";
-        append_json_string(out, search_key(card));
-        out += ",\"h\":";
-        append_json_string(out, card_html(card));
-        out += "}";
+           "<script id=\"panel-data\" type=\"text/plain\">";
+    // One card a line, so that the page parses only the cards it shows; the
+    // last line holds what the filters and the search need of every card.
+    SharedTexts shared;
+    std::string index;
+    for (const PanelCard& card : job.cards) {
+        append_card_data(out, card, shared);
+        out += '\n';
+        index += index.empty() ? "[" : ",[";
+        index += number_of(card.number) + "," + number_of(count(card.findings, Severity::error)) + "," +
+                 number_of(count(card.findings, Severity::warning)) + ",";
+        append_json_string(index, search_key(card));
+        index += ']';
     }
-    out += "]</script>\n<script>";
+    out += "{\"cards\":[" + index + "],\"shapes\":";
+    append_title_shapes(out, shared.shapes);
+    out += ",\"lines\":[";
+    for (std::size_t i = 0; i < shared.lines.size(); ++i) {
+        if (i > 0) out += ',';
+        append_json_string(out, shared.lines[i]);
+    }
+    out += ']';
+    out += "}</script>\n<script>";
     out += page_script;
     out += "</script>\n</body>\n</html>\n";
     return out;

@@ -4,8 +4,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "panel_drawing.h"
 #include "panel_findings.h"
 #include "sontrak_panels.h"
 
@@ -30,15 +32,29 @@ struct PreviewJob {
 
 // The whole self-contained page: the summary with its counts and the list of
 // findings, the filters and search, and a grid of panel cards that open their
-// full drawing on a click. The cards travel as JSON data and a small inline
-// script shows one page of them at a time, so that jobs of thousands of
-// panels open quickly.
+// full drawing on a click. The cards travel as compact JSON data and a small
+// inline script draws one page of them at a time, so that jobs of thousands
+// of panels open quickly.
 std::string preview_page(const PreviewJob& job);
 
-// One card's HTML: the header, the facts, the findings, the conversion's
-// lines and the drawing. The grid shows the drawing small; the enlarged view
-// shows all of it.
-std::string card_html(const PanelCard& card);
+// What the cards of a page share, held once in its data: the attribute names
+// of the hover texts and the conversion's lines, which repeat from plate to
+// plate.
+struct SharedTexts {
+    TitleShapes shapes;
+    std::vector<std::string> lines;
+    std::unordered_map<std::string, std::size_t> line_index;
+};
+
+// One card as JSON for the page's script, which builds the card's element
+// (header, facts, findings, the conversion's lines and the drawing) when it
+// shows it:
+//   {"n": number, "e": errors, "w": warnings, "m": name as written,
+//    "f": [[1 error | 0 warning, text], ...], "l": [line, [note line], ...],
+//    "z": [Barcode0, Barcode1, W, D, T, material, FBFace], "d": drawing}
+// Lines are positions in the shared lines. A skipped plate has no "z" and no
+// "d"; empty lists are left out.
+void append_card_data(std::string& out, const PanelCard& card, SharedTexts& shared);
 
 // A log line that tells of mirroring or of machining on both faces: a note
 // for the operator, not a finding.

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "dravel_version.h"
+
 #include "main/output_file.h"
 #include "main/output_path.h"
 #include "main/platform.h"
@@ -59,6 +61,13 @@ int preview(const std::string& input, const std::string& output) {
 }
 
 int run_viewer(const std::vector<std::string>& arguments) {
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+        const std::string line = std::string("sontrak-view ") + DRAVEL_VERSION + "\n";
+        if (auto written = platform::write_stream(platform::Stream::output, line); !written) {
+            return report("无法写入标准输出: " + written.error(), 1);
+        }
+        return 0;
+    }
     if (arguments.empty()) return report("usage: sontrak-view <in.xml> [out.html]", 1);
     const std::string& input = arguments[0];
     try {

@@ -5,7 +5,8 @@ loads without console errors, draws one SVG per PanelProduc with every feature
 of the document, finds panels by barcode, opens a card from the finding list
 and by a click, and filters by severity. Panel lists are previewed directly
 too: a clean generated job must report nothing, a job with known faults
-exactly those. Screenshots are kept in the work folder.
+exactly those, and a hostile panel name stays text. Prints the load time of a
+large generated job. Screenshots are kept in the work folder.
 
 Exit status 77 (skipped) when Chromium or ChromeDriver is not installed."""
 
@@ -22,6 +23,7 @@ import time
 import urllib.error
 import urllib.request
 import xml.etree.ElementTree as ElementTree
+from xml.sax.saxutils import quoteattr
 
 SKIPPED = 77
 ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
@@ -307,15 +309,19 @@ def plate(name, code, width="600", depth="400", points=True, holes=True):
                if points else "")
     machining = ('<holes><hole point="(100,100,18)" diameter="5" depth="12" direction="1" '
                  'drilldirection="(0,0,1)" positionside="0"/></holes>' if holes else "")
-    return ('<plate platenickname="%s" numbercode="%s" width="%s" depth="%s" height="18">'
+    return ('<plate platenickname=%s numbercode="%s" width="%s" depth="%s" height="18">'
             '<bandings><banding bandingfront="1" bandingback="1" bandingleft="0.5" bandingright="2"/></bandings>'
-            '%s%s</plate>' % (name, code, width, depth, contour, machining))
+            '%s%s</plate>' % (quoteattr(name), code, width, depth, contour, machining))
+
+
+# A name that would run a script if any part of the page read it as markup.
+HOSTILE_NAME = "好板</script><img src=x onerror=\"window.injected=1\"><!--'&<b>"
 
 
 def check_faulty_job(driver, viewer, work):
     """A panel list with one fault of each kind: each shows with its severity,
     errors first, at the top of the page."""
-    plates = [plate("好板", "A1"), plate("零宽板", "A2", width="0"), plate("坏宽度", "A3", width="NaN"),
+    plates = [plate(HOSTILE_NAME, "A1"), plate("零宽板", "A2", width="0"), plate("坏宽度", "A3", width="NaN"),
               plate("无轮廓板", "A4", points=False), plate("重码一", "A5"), plate("重码二", "A5")]
     faulty = os.path.join(work, "faulty.xml")
     with open(faulty, "w", encoding="utf-8") as file:
@@ -357,8 +363,58 @@ def check_faulty_job(driver, viewer, work):
         raise AssertionError("a click on card 4 gives %r" % enlarged)
     driver.screenshot(os.path.join(work, "faulty-enlarged.png"))
     driver.run("document.getElementById('viewer-close').click();")
+
+    # The hostile name shows as text, on its card and enlarged, and runs nothing.
+    hostile = driver.run("""
+        var card = document.querySelector('#panels .card[data-number="1"]');
+        card.click();
+        var names = [card, document.getElementById('viewer')].map(function (element) {
+          return element.querySelector('.name').textContent;
+        });
+        document.getElementById('viewer-close').click();
+        return {names: names, images: document.querySelectorAll('img, #overview b, #panels b, #viewer b').length, injected: window.injected || null};""")
+    if hostile != {"names": [HOSTILE_NAME, HOSTILE_NAME], "images": 0, "injected": None}:
+        raise AssertionError("a hostile name gives %r" % hostile)
     check_console(driver)
     print("faulty: %r, filters and card click work" % (counts,))
+
+
+LOAD_TIME_PLATES = 5000
+
+LOAD_TIMES = """
+var navigation = performance.getEntriesByType('navigation')[0];
+var paint = performance.getEntriesByName('first-contentful-paint')[0];
+return {read: navigation.responseEnd, paint: paint ? paint.startTime : null,
+        ready: navigation.domContentLoadedEventEnd, load: navigation.loadEventEnd,
+        cards: document.querySelectorAll('#panels .card').length,
+        panels: document.getElementById('summary').dataset.panels};
+"""
+
+
+def report_load_time(driver, viewer, generator, work):
+    """Prints how long a generated job of thousands of plates takes to open:
+    the file read, the summary painted, the first page of cards drawn (the
+    page's script runs before DOMContentLoaded ends) and the load event, the
+    median of three loads. Reported only: timings depend on the machine."""
+    generated = os.path.join(work, "large.xml")
+    subprocess.run([generator, generated, "--plates", str(LOAD_TIME_PLATES)], check=True)
+    page = make_page(viewer, generated, work, "large")
+    runs = []
+    for _ in range(3):
+        driver.open("about:blank")
+        driver.open("file://" + os.path.abspath(page))
+        runs.append(driver.run(LOAD_TIMES))
+    if any(run["cards"] != 48 for run in runs):
+        raise AssertionError("the large job's page shows %r cards" % [run["cards"] for run in runs])
+    check_console(driver)
+
+    def median(key):
+        values = sorted(run[key] for run in runs if run[key] is not None)
+        return "%.0f ms" % values[len(values) // 2] if values else "-"
+    print("load time of a %d-plate generated job (%s panels, page %.1f MB), median of 3: file read %s, "
+          "summary painted %s, first cards drawn %s, load event %s" %
+          (LOAD_TIME_PLATES, runs[0]["panels"], os.path.getsize(page) / 1e6, median("read"), median("paint"),
+           median("ready"), median("load")))
 
 
 def main():
@@ -399,6 +455,7 @@ def main():
             check_faulty_job(driver, arguments.viewer, arguments.work)
             if arguments.generator:
                 check_clean_job(driver, arguments.viewer, arguments.generator, arguments.work)
+                report_load_time(driver, arguments.viewer, arguments.generator, arguments.work)
             if arguments.docs_screenshot and arguments.mirelda:
                 page = make_page(arguments.viewer, arguments.mirelda, arguments.work, "docs")
                 driver.open("file://" + os.path.abspath(page))

@@ -22,6 +22,13 @@ bool is_directory(const std::string& path);
 // Creates a folder and every missing ancestor; existing folders are fine.
 Result<void> create_folders(const std::string& path);
 
+// Every entry of a folder except "." and "..", in the order the system gives.
+struct FolderEntry {
+    std::string name;
+    bool is_directory = false;  // following links
+};
+Result<std::vector<FolderEntry>> list_folder(const std::string& path);
+
 // A new file that takes the place of `target` in one step once it is
 // complete, so that a failure, a kill or a second writer never leaves a
 // partial or mixed file at the target.

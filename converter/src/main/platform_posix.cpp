@@ -1,6 +1,7 @@
 // POSIX side of the command line: file descriptors and errno texts.
 #ifndef _WIN32
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -212,6 +213,25 @@ bool is_directory(const std::string& path) {
 
 Result<void> create_folders(const std::string& path) {
     return make_folder_chain(path, PathStyle::posix, make_folder);
+}
+
+Result<std::vector<FolderEntry>> list_folder(const std::string& path) {
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr) return fail(os_error_text(errno));
+    std::vector<FolderEntry> entries;
+    const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (entry == nullptr) break;
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        entries.push_back({name, is_directory(prefix + name)});
+    }
+    const int error = errno;
+    ::closedir(folder);
+    if (error != 0) return fail(os_error_text(error));
+    return entries;
 }
 
 Result<void> write_stream(Stream stream, std::string_view bytes) {

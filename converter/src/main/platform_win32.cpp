@@ -215,6 +215,34 @@ Result<void> create_folders(const std::string& path) {
     return make_folder_chain(path, PathStyle::windows, make_folder);
 }
 
+Result<std::vector<FolderEntry>> list_folder(const std::string& path) {
+    std::string pattern = path;
+    if (!pattern.empty() && pattern.back() != '/' && pattern.back() != '\\' && pattern.back() != ':') {
+        pattern += '\\';
+    }
+    const std::string prefix = pattern;
+    pattern += '*';
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(wide_path(pattern).c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return fail(last_error_text());
+    std::vector<FolderEntry> entries;
+    do {
+        const std::wstring_view name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        // A name that is not Unicode text could not be given back as a path.
+        auto text = to_utf8(name);
+        if (!text) continue;
+        FolderEntry listed{std::move(*text), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+        // A link's own entry does not say what it leads to.
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) listed.is_directory = is_directory(prefix + listed.name);
+        entries.push_back(std::move(listed));
+    } while (FindNextFileW(search, &entry));
+    const DWORD error = GetLastError();
+    FindClose(search);
+    if (error != ERROR_NO_MORE_FILES) return fail(os_error_text(error));
+    return entries;
+}
+
 struct StagedFile::State {
     UniqueHandle file;
     std::wstring target;
