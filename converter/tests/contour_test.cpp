@@ -24,8 +24,7 @@ std::string contour_xml(const std::vector<Segment>& segments) {
 }
 
 Contour read_all(const ParsedXml& xml) {
-    const auto points = xml.all("point");
-    return read_contour(xml.document(), points);
+    return read_contour(read_point_segments(xml.first("groove").children("point")));
 }
 
 TEST(ReadPointSegment, AttributesAndTheirDefaults) {
@@ -51,14 +50,14 @@ TEST(ReadPointSegment, AttributesAndTheirDefaults) {
     };
     for (const auto& c : cases) {
         const ParsedXml xml(std::string("<point ") + c.attributes + "/>");
-        const PointSegment segment = read_point_segment(xml.document(), xml.first("point"));
+        const PointSegment segment = read_point_segment(xml.first("point"));
         EXPECT_EQ(segment.radius, c.radius) << c.attributes;
         EXPECT_EQ(segment.direction, c.direction) << c.attributes;
         EXPECT_EQ(segment.edge_text, c.edge_text) << c.attributes;
     }
 
     const ParsedXml xml(R"x(<point startpoint="(1,2,3)" endpoint="(4,5,6)" center="( 7 , 8 ,9)" radius="nan"/>)x");
-    const PointSegment segment = read_point_segment(xml.document(), xml.first("point"));
+    const PointSegment segment = read_point_segment(xml.first("point"));
     EXPECT_EQ(points_text({segment.start, segment.end, segment.centre}), "(1,2) (4,5) (7,8)");
     EXPECT_TRUE(std::isnan(segment.radius));
 }
@@ -232,7 +231,7 @@ std::string fit_text(const std::optional<CircleFit>& fit) {
 std::string fit_of(const std::vector<Segment>& segments) {
     const ParsedXml xml(contour_xml(segments));
     const Contour contour = read_all(xml);
-    return fit_text(fit_circle(xml.document(), xml.first("groove"), contour));
+    return fit_text(fit_circle(read_point_segments(xml.first("groove").children("point")), contour));
 }
 
 std::vector<Segment> circle_with_radii(int count, const std::vector<std::string>& radii) {
@@ -287,7 +286,7 @@ TEST(FitCircle, AttributesFirstThenGeometry) {
 
 std::string fit_of_polygon(const PointList& polygon) {
     const ParsedXml xml("<groove/>");
-    return fit_text(fit_circle(xml.document(), xml.first("groove"), polygon));
+    return fit_text(fit_circle(read_point_segments(xml.first("groove").children("point")), polygon));
 }
 
 TEST(FitCircle, FromGeometryAlone) {
@@ -461,7 +460,7 @@ TEST(ContourGeometry, NonFiniteCoordinatesDoNotFail) {
     const ParsedXml xml(xml_text);
     const Contour contour = read_all(xml);
     EXPECT_FALSE(contour.empty());
-    (void)fit_circle(xml.document(), xml.first("groove"), contour);
+    (void)fit_circle(read_point_segments(xml.first("groove").children("point")), contour);
 }
 
 }  // namespace

@@ -83,8 +83,7 @@ Converted convert(const std::string& grooves, double thickness = 18) {
     Converted out;
     if (!parsed.ok()) return out;
     const xml::Document& document = parsed.value();
-    out.counts = convert_grooves(document, document.elements.front(), thickness, out.front,
-                                 out.back);
+    out.counts = convert_grooves(xml::Node(document, 0), thickness, out.front, out.back);
     return out;
 }
 

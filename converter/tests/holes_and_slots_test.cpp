@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "plate_fixture.h"
+#include "test_data.h"
 
 namespace dravel {
 namespace {
@@ -133,7 +133,7 @@ TEST(HolesAndSlots, SlotFace) {
 }
 
 TEST(HolesAndSlots, ReadsHolesInOrderAfterEarlierRecords) {
-    const PlateFixture fixture(R"xml(<patchs><patch><plates><plate height="18">
+    const test::ParsedXml fixture(R"xml(<patchs><patch><plates><plate height="18">
       <holes>
         <hole point="(10,20,0)" direction="1" diameter="5" depth="12" HardwareNum="7"/>
         <hole point="(1.0005,0,9)" direction="1" drilldirection="(0,0,0)" holetag="A" HardwareNum="7"/>
@@ -149,7 +149,7 @@ TEST(HolesAndSlots, ReadsHolesInOrderAfterEarlierRecords) {
     DrillRecord groove_drill;
     groove_drill.name = "from a groove";
     front.drills.push_back(groove_drill);
-    read_holes(fixture.document(), fixture.plate(), 18, front, back);
+    read_holes(fixture.first("plate"), 18, front, back);
 
     ASSERT_EQ(front.drills.size(), 4u);
     EXPECT_EQ(front.drills[0].name, "from a groove");
@@ -195,7 +195,7 @@ TEST(HolesAndSlots, ReadsHolesInOrderAfterEarlierRecords) {
 }
 
 TEST(HolesAndSlots, ReadsSlottingsInOrder) {
-    const PlateFixture fixture(R"xml(<patchs><patch><plates><plate height="18">
+    const test::ParsedXml fixture(R"xml(<patchs><patch><plates><plate height="18">
       <slottings>
         <slotting slottingstartx="0" slottingstarty="10" slottingendx="100" slottingendy="10"
                   slottingwidth="6" slottingdepth="8" drilldirection="(1,0,0)"/>
@@ -211,7 +211,7 @@ TEST(HolesAndSlots, ReadsSlottingsInOrder) {
     </plate></plates></patch></patchs>)xml");
     FaceFeatures front;
     FaceFeatures back;
-    read_slottings(fixture.document(), fixture.plate(), 18, front, back);
+    read_slottings(fixture.first("plate"), 18, front, back);
 
     ASSERT_EQ(front.slots.size(), 3u);
     const SlotRecord& along_x = front.slots[0];

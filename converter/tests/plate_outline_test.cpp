@@ -59,7 +59,7 @@ std::string arcs_text(const std::vector<ArcMark>& arcs) {
 PlateOutline outline_of(const std::string& plate_children, const Banding& banding,
                         Logged* logged = nullptr) {
     const ParsedXml xml("<plate>" + plate_children + "</plate>");
-    return read_plate_outline(xml.document(), xml.first("plate"), 600, 400, banding,
+    return read_plate_outline(xml.first("plate"), 600, 400, banding,
                               logged ? logged->sink() : LogSink{});
 }
 
@@ -90,7 +90,7 @@ TEST(PlateOutline, DefaultRectangleWithBandingTexts) {
     const ParsedXml xml("<plate/>");
     const Banding texts = {{"F", 0}, {"B", 0}, {"L", 0}, {"R", 0}};
     const PlateOutline thin =
-        read_plate_outline(xml.document(), xml.first("plate"), 0.004, 300.0004, texts, {});
+        read_plate_outline(xml.first("plate"), 0.004, 300.0004, texts, {});
     EXPECT_EQ(points_text(thin.points), "(0,300) (0,-0) (0.004,-0) (0.004,300)");
     EXPECT_EQ(vertices_text(thin.vertices), "L/0 L/0 L/0 L/0");
 }
@@ -527,7 +527,7 @@ TEST(PlateOutlineGeometry, NonFiniteCoordinatesDoNotFail) {
     (void)arc_inset(banding_of(kInf, kInf, kNaN, -kInf));
 
     const ParsedXml xml("<plate/>");
-    (void)read_plate_outline(xml.document(), xml.first("plate"), kNaN, kInf, banding_of(0, 0, 0, 0), {});
+    (void)read_plate_outline(xml.first("plate"), kNaN, kInf, banding_of(0, 0, 0, 0), {});
 
     Contour odd;
     for (int i = 0; i < 40; ++i) {

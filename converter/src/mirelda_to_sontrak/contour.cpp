@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "util/attribute_values.h"
+#include "util/xml_node.h"
 #include "util/outline_rules.h"
 #include "util/text_rules.h"
 #include "util/value_range.h"
@@ -23,9 +23,8 @@ constexpr std::int32_t contour_segment_limit = 16;
 constexpr std::size_t chord_arc_count = 12;
 constexpr std::size_t circle_min_points = 8;
 
-Point point_attribute(const xml::Document& document, const xml::Element& element,
-                      std::string_view name) {
-    const Triple triple = parse_point3(xml::attribute_text(document, element, name));
+Point point_attribute(xml::Node element, std::string_view name) {
+    const Triple triple = parse_point3(element.value(name));
     return {triple.x, triple.y};
 }
 
@@ -71,16 +70,15 @@ bool box_is_round(Box box) {
 
 // The circle as the `point` attributes state it, when every segment is an
 // arc of one circle and the polyline agrees with it.
-std::optional<CircleFit> circle_from_attributes(const xml::Document& document,
-                                                const std::vector<const xml::Element*>& points,
+std::optional<CircleFit> circle_from_attributes(std::span<const PointSegment> segments,
                                                 const Contour& contour) {
     CircleFit candidate;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const double radius = number_attribute(document, *points[i], "radius");
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const double radius = segments[i].radius;
         if (radius <= 0) {
             return std::nullopt;
         }
-        const Point centre = point_attribute(document, *points[i], "center");
+        const Point centre = segments[i].centre;
         const double centre_x = round3(centre.x);
         const double centre_y = round3(-centre.y);
         if (i == 0) {
@@ -148,32 +146,35 @@ std::optional<CircleFit> circle_from_geometry(const Contour& contour) {
 
 }  // namespace
 
-PointSegment read_point_segment(const xml::Document& document, const xml::Element& point) {
+PointSegment read_point_segment(xml::Node point) {
     PointSegment segment;
-    segment.start = point_attribute(document, point, "startpoint");
-    segment.end = point_attribute(document, point, "endpoint");
-    segment.radius = number_attribute(document, point, "radius");
-    if (const auto direction = xml::attribute(document, point, "arcdirection")) {
+    segment.start = point_attribute(point, "startpoint");
+    segment.end = point_attribute(point, "endpoint");
+    segment.radius = point.number("radius");
+    if (const auto direction = point.attr("arcdirection")) {
         segment.direction = parse_int32(*direction).value_or(3);
     }
-    segment.centre = point_attribute(document, point, "center");
-    const std::string_view edge_text = xml::attribute_text(document, point, "fb");
+    segment.centre = point_attribute(point, "center");
+    const std::string_view edge_text = point.value("fb");
     if (!edge_text.empty()) {
         segment.edge_text = edge_text;
     }
     return segment;
 }
 
-Contour read_contour(const xml::Document& document, std::span<const xml::Element* const> points) {
-    if (points.empty()) {
+std::vector<PointSegment> read_point_segments(xml::Children points) {
+    std::vector<PointSegment> segments;
+    for (const xml::Node point : points) segments.push_back(read_point_segment(point));
+    return segments;
+}
+
+Contour read_contour(std::span<const PointSegment> segments) {
+    if (segments.empty()) {
         return {};
     }
-    std::vector<PointSegment> segments;
-    segments.reserve(points.size());
     std::size_t arc_count = 0;
-    for (const xml::Element* point : points) {
-        segments.push_back(read_point_segment(document, *point));
-        if (segments.back().radius > 0) {
+    for (const PointSegment& segment : segments) {
+        if (segment.radius > 0) {
             ++arc_count;
         }
     }
@@ -279,11 +280,10 @@ bool mostly_rectilinear(const Contour& contour) {
     return result.perimeter >= 1 && result.share >= 0.82;
 }
 
-std::optional<CircleFit> fit_circle(const xml::Document& document, const xml::Element& element,
+std::optional<CircleFit> fit_circle(std::span<const PointSegment> segments,
                                     const Contour& contour) {
-    const std::vector<const xml::Element*> points = xml::children(document, element, "point");
-    if (points.size() >= circle_min_points) {
-        if (auto circle = circle_from_attributes(document, points, contour)) {
+    if (segments.size() >= circle_min_points) {
+        if (auto circle = circle_from_attributes(segments, contour)) {
             return circle;
         }
     }

@@ -8,7 +8,7 @@
 
 #include "mirelda_to_sontrak/records.h"
 #include "util/value_range.h"
-#include "util/xml_reader.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 
@@ -23,10 +23,13 @@ struct PointSegment {
     std::string_view edge_text = "1";
 };
 
-PointSegment read_point_segment(const xml::Document& document, const xml::Element& point);
+PointSegment read_point_segment(xml::Node point);
 
-// Contour in output coordinates from the `point` elements of one contour.
-Contour read_contour(const xml::Document& document, std::span<const xml::Element* const> points);
+// The segments of a contour's `point` elements, in order.
+std::vector<PointSegment> read_point_segments(xml::Children points);
+
+// Contour in output coordinates from the segments of one contour.
+Contour read_contour(std::span<const PointSegment> segments);
 
 Contour drop_closing_point(const Contour& contour);
 Contour orient_contour(const Contour& contour, bool want_non_negative);
@@ -52,8 +55,8 @@ struct AxisShare {
 AxisShare axis_share(const Contour& contour);
 bool mostly_rectilinear(const Contour& contour);
 
-// `element` is the element whose `point` children made `contour`.
-std::optional<CircleFit> fit_circle(const xml::Document& document, const xml::Element& element,
+// `segments` are the ones that made `contour`.
+std::optional<CircleFit> fit_circle(std::span<const PointSegment> segments,
                                     const Contour& contour);
 
 void reverse_outline(Contour& points, std::vector<OutlineVertex>& vertices,

@@ -36,26 +36,25 @@ std::size_t expected_panel_size(std::size_t outline_points, const FaceFeatures& 
 
 }  // namespace
 
-bool append_plate(std::string& out, const xml::Document& document, const xml::Element& plate,
-                  double width, double depth, const LogSink& log) {
+bool append_plate(std::string& out, xml::Node plate, double width, double depth, const LogSink& log) {
     if (width == 0 || depth == 0) return false;
 
-    const PlateHeader header = read_plate_header(document, plate, width, depth);
+    const PlateHeader header = read_plate_header(plate, width, depth);
 
     // Groove records lead each face, ahead of the holes and then the slottings.
     FaceFeatures front;
     FaceFeatures back;
     const GrooveCounts groove_counts =
-        convert_grooves(document, plate, header.thickness, front, back);
-    read_holes(document, plate, header.thickness, front, back);
-    read_slottings(document, plate, header.thickness, front, back);
+        convert_grooves(plate, header.thickness, front, back);
+    read_holes(plate, header.thickness, front, back);
+    read_slottings(plate, header.thickness, front, back);
 
     log_geometry_check(front, back, header.name, log);
 
     PlateOutline outline =
-        read_plate_outline(document, plate, width, depth, header.banding, log);
+        read_plate_outline(plate, width, depth, header.banding, log);
     const bool horizontal =
-        plate_is_horizontal(xml::attribute_text(document, plate, "plateflag"));
+        plate_is_horizontal(plate.value("plateflag"));
     assign_faces(front, back, outline, horizontal, width, depth, header.name, log);
 
     log_groove_summary(groove_counts, log);
@@ -81,10 +80,10 @@ bool append_plate(std::string& out, const xml::Document& document, const xml::El
     return true;
 }
 
-std::optional<std::string> convert_plate(const xml::Document& document, const xml::Element& plate,
+std::optional<std::string> convert_plate(xml::Node plate,
                                          double width, double depth, const LogSink& log) {
     std::string text;
-    if (!append_plate(text, document, plate, width, depth, log)) return std::nullopt;
+    if (!append_plate(text, plate, width, depth, log)) return std::nullopt;
     return text;
 }
 

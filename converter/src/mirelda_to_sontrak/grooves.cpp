@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "mirelda_to_sontrak/contour.h"
-#include "util/attribute_values.h"
+#include "util/xml_node.h"
 #include "util/output_text.h"
 #include "util/values.h"
 
@@ -135,28 +135,28 @@ struct ReadGroove {
 
 // Grooves that reach the conversion at all: a valid `ishole`, at least one
 // `point` child and a contour of at least three points.
-std::vector<ReadGroove> read_grooves(const xml::Document& document, const xml::Element& plate,
-                                     double thickness) {
+std::vector<ReadGroove> read_grooves(xml::Node plate, double thickness) {
     std::vector<ReadGroove> grooves;
-    const xml::Element* container = xml::first_child(document, plate, "grooves");
-    if (container == nullptr) return grooves;
-    for (const xml::Element* groove : xml::children(document, *container, "groove")) {
-        const IsHole is_hole = read_is_hole(document, *groove);
+    const xml::Node container = plate.child("grooves");
+    if (!container) return grooves;
+    for (const xml::Node groove : container.children("groove")) {
+        const IsHole is_hole = read_is_hole(groove);
         if (is_hole == IsHole::invalid) continue;
-        const std::vector<const xml::Element*> points = xml::children(document, *groove, "point");
-        if (points.empty()) continue;
+        const xml::Node first_point = groove.child("point");
+        if (!first_point) continue;
+        const std::vector<PointSegment> segments = read_point_segments(groove.children("point"));
 
         ReadGroove read;
-        read.depth = number_attribute(document, *groove, "depth");
-        read.z0 = parse_point3(xml::attribute_text(document, *points.front(), "startpoint")).z;
-        read.side = std::string(xml::attribute_text(document, *groove, "positionside"));
+        read.depth = groove.number("depth");
+        read.z0 = parse_point3(first_point.value("startpoint")).z;
+        read.side = std::string(groove.value("positionside"));
         read.through = is_through(is_hole, read.depth, thickness);
         read.back = lies_on_back(read.z0, read.side, thickness);
-        read.contour = read_contour(document, points);
+        read.contour = read_contour(segments);
         if (read.contour.size() < 3) continue;
         read.rect_like = is_rectangle_like(read.contour);
         // A rectangle-like groove still takes a circle key when one fits.
-        read.circle = fit_circle(document, *groove, read.contour);
+        read.circle = fit_circle(segments, read.contour);
         grooves.push_back(std::move(read));
     }
     return grooves;
@@ -236,8 +236,8 @@ bool keys_match(const GrooveKey& a, const GrooveKey& b) {
     return true;
 }
 
-IsHole read_is_hole(const xml::Document& document, const xml::Element& groove) {
-    const std::optional<std::string_view> value = xml::attribute(document, groove, "ishole");
+IsHole read_is_hole(xml::Node groove) {
+    const std::optional<std::string_view> value = groove.attr("ishole");
     if (!value || value->empty()) return IsHole::open;
     if (*value == "0") return IsHole::zero;
     if (*value == "1") return IsHole::one;
@@ -256,10 +256,10 @@ bool is_rectangle_like(const Contour& contour) {
     return is_axis_rectangle(contour) || (contour.size() > 3 && mostly_rectilinear(contour));
 }
 
-GrooveCounts convert_grooves(const xml::Document& document, const xml::Element& plate,
+GrooveCounts convert_grooves(xml::Node plate,
                              double thickness, FaceFeatures& front, FaceFeatures& back) {
     GrooveCounts counts;
-    std::vector<ReadGroove> grooves = read_grooves(document, plate, thickness);
+    std::vector<ReadGroove> grooves = read_grooves(plate, thickness);
 
     // A circle cut through from the front makes the same cut from the back
     // redundant, wherever the back one stands in the document.

@@ -5,14 +5,14 @@
 #include <string_view>
 
 #include "mirelda_to_sontrak/records.h"
-#include "util/xml_reader.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 
 // Appends the plate's holes, then its slottings, to the face each belongs to.
-void read_holes(const xml::Document& document, const xml::Element& plate, double thickness,
+void read_holes(xml::Node plate, double thickness,
                 FaceFeatures& front, FaceFeatures& back);
-void read_slottings(const xml::Document& document, const xml::Element& plate, double thickness,
+void read_slottings(xml::Node plate, double thickness,
                     FaceFeatures& front, FaceFeatures& back);
 
 // Whole degrees (0, 90, 180 or 270) of a tool direction vector, as drills and

@@ -229,14 +229,10 @@ std::size_t extend_arc(const Contour& points, std::vector<ArcMark>& arcs, std::s
 
 }  // namespace
 
-PlateOutline read_plate_outline(const xml::Document& document, const xml::Element& plate,
-                                double width, double depth, const Banding& banding,
-                                const LogSink& log) {
-    std::vector<const xml::Element*> elements;
-    if (const xml::Element* points = xml::first_child(document, plate, "points")) {
-        elements = xml::children(document, *points, "point");
-    }
-    if (elements.empty()) {
+PlateOutline read_plate_outline(xml::Node plate, double width, double depth,
+                                const Banding& banding, const LogSink& log) {
+    const xml::Node points = plate.child("points");
+    if (!points || points.children("point").empty()) {
         return default_rectangle(width, depth, banding);
     }
 
@@ -245,8 +241,8 @@ PlateOutline read_plate_outline(const xml::Document& document, const xml::Elemen
     PointList raw;
     std::vector<ArcMark> raw_arcs;
     std::vector<std::string_view> edge_texts;
-    for (const xml::Element* element : elements) {
-        const PointSegment segment = read_point_segment(document, *element);
+    for (const xml::Node element : points.children("point")) {
+        const PointSegment segment = read_point_segment(element);
         const ArcMark mark = segment_arc_mark(segment);
         if (raw.empty()) {
             raw.push_back(segment.start);

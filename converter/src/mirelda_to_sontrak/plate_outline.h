@@ -4,7 +4,7 @@
 
 #include "mirelda_to_sontrak/records.h"
 #include "util/conversion_types.h"
-#include "util/xml_reader.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 
@@ -17,7 +17,7 @@ struct PlateOutline {
 
 // Reads `points` of the plate (or builds the default rectangle), removes
 // near-duplicates and turns a clockwise outline round, with its warning.
-PlateOutline read_plate_outline(const xml::Document& document, const xml::Element& plate,
+PlateOutline read_plate_outline(xml::Node plate,
                                 double width, double depth, const Banding& banding,
                                 const LogSink& log);
 

@@ -7,16 +7,16 @@
 
 namespace dravel {
 
-std::optional<std::string> convert_panel(const xml::Document& document, const xml::Element& panel,
+std::optional<std::string> convert_panel(xml::Node panel,
                                          const LogSink& log) {
-    const PanelValues values = read_panel_values(document, panel);
+    const PanelValues values = read_panel_values(panel);
     // NaN is not zero and converts; only an exact zero size has nothing to cut.
     if (values.width == 0 || values.depth == 0) {
         if (log) log("板件 '" + values.name + "' 尺寸为0，跳过");
         return std::nullopt;
     }
     const PanelFeatures features =
-        read_panel_features(document, panel, values.width, values.thickness);
+        read_panel_features(panel, values.width, values.thickness);
     return plate_text(values, features);
 }
 

@@ -5,7 +5,7 @@
 
 #include "util/point.h"
 #include "util/values.h"
-#include "util/xml_reader.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 
@@ -38,7 +38,7 @@ struct PanelFeatures {
 
 // Reads the drills, slots and outline of every PanelFace of `panel`. Back
 // faces are seen from behind, so their x runs from the panel's other edge.
-PanelFeatures read_panel_features(const xml::Document& document, const xml::Element& panel,
+PanelFeatures read_panel_features(xml::Node panel,
                                   double width, double thickness);
 
 }  // namespace dravel

@@ -29,8 +29,8 @@ std::string text_or(std::string_view text, std::string_view fallback) {
 
 }  // namespace
 
-std::int32_t angle_attribute(const xml::Document& document, const xml::Element& element) {
-    return parse_int32(xml::attribute_text(document, element, "Angle")).value_or(0);
+std::int32_t angle_attribute(xml::Node element) {
+    return parse_int32(element.value("Angle")).value_or(0);
 }
 
 std::int32_t reduce_angle(std::int32_t angle) {
@@ -76,14 +76,14 @@ std::array<std::string, 4> split_banding(std::string_view fbface) {
     return banding;
 }
 
-PanelValues read_panel_values(const xml::Document& document, const xml::Element& panel) {
+PanelValues read_panel_values(xml::Node panel) {
     const auto text = [&](std::string_view name) {
-        return xml::attribute_text(document, panel, name);
+        return panel.value(name);
     };
     PanelValues values;
-    values.width = number_attribute(document, panel, "W");
-    values.depth = number_attribute(document, panel, "D");
-    values.thickness = number_attribute(document, panel, "T");
+    values.width = panel.number("W");
+    values.depth = panel.number("D");
+    values.thickness = panel.number("T");
     values.name = std::string(text("Name"));
     values.material = split_material(text("Material"));
     values.barcode0 = std::string(text("Barcode0"));

@@ -959,42 +959,4 @@ bool Parser::parse_end_tag(std::size_t lt) {
 
 Result<Document> parse_document(std::string_view text) { return Parser(text).run(); }
 
-std::optional<std::string_view> attribute(const Document& document, const Element& element,
-                                          std::string_view local_name) {
-    const std::size_t end = std::size_t{element.first_attribute} + element.attribute_count;
-    for (std::size_t k = element.first_attribute; k < end; ++k) {
-        const Attribute& candidate = document.attributes[k];
-        // Length and first character rule out nearly every other name
-        // before the characters are compared.
-        if (candidate.local_size != local_name.size() || !candidate.prefix().empty()) continue;
-        if (local_name.empty() || (candidate.local[0] == local_name[0] &&
-                                   std::memcmp(candidate.local, local_name.data(), local_name.size()) == 0)) {
-            return candidate.value;
-        }
-    }
-    return std::nullopt;
-}
-
-std::string_view attribute_text(const Document& document, const Element& element,
-                                std::string_view local_name) {
-    return attribute(document, element, local_name).value_or(std::string_view());
-}
-
-const Element* first_child(const Document& document, const Element& element,
-                           std::string_view local_name) {
-    for (std::uint32_t k = element.first_child; k != no_element; k = document.elements[k].next_sibling) {
-        if (document.elements[k].local_name == local_name) return &document.elements[k];
-    }
-    return nullptr;
-}
-
-std::vector<const Element*> children(const Document& document, const Element& element,
-                                     std::string_view local_name) {
-    std::vector<const Element*> found;
-    for (std::uint32_t k = element.first_child; k != no_element; k = document.elements[k].next_sibling) {
-        if (document.elements[k].local_name == local_name) found.push_back(&document.elements[k]);
-    }
-    return found;
-}
-
 }  // namespace dravel::xml

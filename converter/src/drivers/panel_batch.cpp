@@ -1,4 +1,4 @@
-#include "util/panel_batch.h"
+#include "drivers/panel_batch.h"
 
 #include <unordered_set>
 
@@ -22,26 +22,24 @@ std::string start_line(std::size_t count, const BarcodeList* barcodes) {
 
 bool is_selection(const BarcodeList* barcodes) { return barcodes && !barcodes->empty(); }
 
-std::vector<const xml::Element*> select_panel_elements(const xml::Document& document,
-                                                       std::string_view local_name,
-                                                       const BarcodeList* barcodes, PanelKey key) {
+std::vector<xml::Node> select_panel_elements(const xml::Document& document,
+                                             std::string_view local_name,
+                                             const BarcodeList* barcodes, PanelKey key) {
     std::unordered_set<std::string_view> wanted;
     if (is_selection(barcodes)) wanted.insert(barcodes->begin(), barcodes->end());
 
-    std::vector<const xml::Element*> selected;
+    std::vector<xml::Node> selected;
     std::size_t index = 0;
-    for (const xml::Element& element : document.elements) {
-        if (element.local_name != local_name) continue;
-        if (wanted.empty() || wanted.contains(key(document, element, index))) {
-            selected.push_back(&element);
-        }
+    for (std::uint32_t i = 0; i < document.elements.size(); ++i) {
+        if (document.elements[i].local_name != local_name) continue;
+        const xml::Node element(document, i);
+        if (wanted.empty() || wanted.contains(key(element, index))) selected.push_back(element);
         ++index;
     }
     return selected;
 }
 
-std::uint64_t convert_panels(const xml::Document& document,
-                             const std::vector<const xml::Element*>& panels,
+std::uint64_t convert_panels(const std::vector<xml::Node>& panels,
                              std::string_view name_attribute, const BarcodeList* barcodes,
                              const LogSink& log, const ConvertOne& convert) {
     const std::string count = count_text(panels.size());
@@ -49,9 +47,9 @@ std::uint64_t convert_panels(const xml::Document& document,
 
     std::uint64_t converted = 0;
     for (std::size_t i = 0; i < panels.size(); ++i) {
-        const xml::Element& panel = *panels[i];
+        const xml::Node panel = panels[i];
         const std::string number = count_text(i + 1);
-        const std::string_view own_name = xml::attribute_text(document, panel, name_attribute);
+        const std::string_view own_name = panel.value(name_attribute);
         const std::string name = own_name.empty() ? "板件" + number : std::string(own_name);
         if (log) log("  [" + number + "/" + count + "] 转换: " + name);
 
