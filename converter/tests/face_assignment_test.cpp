@@ -10,7 +10,7 @@ namespace {
 
 DrillRecord drill(const char* direction, double x, double y, double dx, double dy, double dz) {
     DrillRecord record;
-    record.direction = direction;
+    record.direction = drill_direction_from_text(direction);
     record.name = "孔";
     record.x = x;
     record.y = y;

@@ -96,10 +96,12 @@ TEST(HolesAndSlots, HoleFace) {
         {"infinite z", "1", "", inf, 0, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(hole_is_on_back(c.direction, c.position_side, c.z, c.dz, thickness), c.back)
+        EXPECT_EQ(hole_is_on_back(drill_direction_from_text(c.direction), c.position_side, c.z,
+                                  c.dz, thickness),
+                  c.back)
             << c.why;
     }
-    EXPECT_FALSE(hole_is_on_back("1", "", 9, 0, nan)) << "NaN thickness";
+    EXPECT_FALSE(hole_is_on_back(DrillDirection::vertical, "", 9, 0, nan)) << "NaN thickness";
 }
 
 TEST(HolesAndSlots, SlotFace) {
@@ -155,7 +157,7 @@ TEST(HolesAndSlots, ReadsHolesInOrderAfterEarlierRecords) {
     EXPECT_EQ(front.drills[0].name, "from a groove");
 
     const DrillRecord& plain = front.drills[1];
-    EXPECT_EQ(plain.direction, "1");
+    EXPECT_EQ(plain.direction, DrillDirection::vertical);
     EXPECT_EQ(plain.name, "孔7");
     EXPECT_EQ(plain.x, 10);
     EXPECT_EQ(plain.y, -20);
@@ -171,7 +173,7 @@ TEST(HolesAndSlots, ReadsHolesInOrderAfterEarlierRecords) {
     EXPECT_EQ(front.drills[2].depth, 0) << "number attributes are not trimmed";
 
     const DrillRecord& two_parts = front.drills[3];
-    EXPECT_EQ(two_parts.direction, "0");
+    EXPECT_EQ(two_parts.direction, DrillDirection::horizontal);
     EXPECT_EQ(two_parts.x, 0);
     EXPECT_EQ(two_parts.z, 0);
 
@@ -185,7 +187,7 @@ TEST(HolesAndSlots, ReadsHolesInOrderAfterEarlierRecords) {
     EXPECT_EQ(tagged.dz, 0);
 
     const DrillRecord& edge = back.drills[1];
-    EXPECT_EQ(edge.direction, "0");
+    EXPECT_EQ(edge.direction, DrillDirection::horizontal);
     EXPECT_EQ(edge.x, 5);
     EXPECT_EQ(edge.y, -5);
     EXPECT_EQ(edge.z, 30);

@@ -56,7 +56,7 @@ OutlineVertex vertex(const char* edge_text, double x, double y, const char* line
 
 DrillRecord drill(const char* direction, const char* name, double x, double y, double z,
                   double diameter, double depth, double dx, double dy, double dz) {
-    return DrillRecord{direction, name, x, y, z, diameter, depth, dx, dy, dz};
+    return DrillRecord{drill_direction_from_text(direction), name, x, y, z, diameter, depth, dx, dy, dz};
 }
 
 const Contour square_outline = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
@@ -66,7 +66,7 @@ TEST(PanelFace, PlainRectangle) {
     const std::vector<OutlineVertex> vertices = {
         vertex("1", 0, 400), vertex("1", 0, -0.0), vertex("2", 600, -0.0), vertex("2", 600, 400)};
     const Contour cutting = {{1, 400}, {1, 0}, {598, 0}, {598, 400}};
-    expect_same_lines(write_panel_face(0, "B&1", FaceFeatures{}, outline, vertices, cutting),
+    expect_same_lines(write_panel_face(Face::front, "B&1", FaceFeatures{}, outline, vertices, cutting),
                       expected_text("plain_rectangle.txt"));
 }
 
@@ -85,7 +85,7 @@ TEST(PanelFace, DrillsOfBothDirectionsAndSlotsWithoutOutline) {
         SlotRecord{"开槽", 50, -10, 100, 6, 8, 0},
         SlotRecord{"开槽", 5, -25, 0, 6.5, 0.1 + 0.2, 270},
     };
-    expect_same_lines(write_panel_face(5, "", features, Contour{}, {}, Contour{}),
+    expect_same_lines(write_panel_face(Face::back, "", features, Contour{}, {}, Contour{}),
                       expected_text("drills_and_slots_without_outline.txt"));
 }
 
@@ -104,7 +104,7 @@ TEST(PanelFace, InnerLinesWithDepthsAndLineTypes) {
         {{80, 80}, {90, 80}, {85, 90}},
     };
     features.inner_line_depths = {0.01, 5, 1.0625, 0.0104};
-    expect_same_lines(write_panel_face(0, "P1", features, square_outline, {}, Contour{}),
+    expect_same_lines(write_panel_face(Face::front, "P1", features, square_outline, {}, Contour{}),
                       expected_text("inner_lines.txt"));
 }
 
@@ -130,7 +130,7 @@ TEST(PanelFace, InnerLinesRunAgainstTheOutline) {
     for (const Case& c : cases) {
         FaceFeatures features;
         features.inner_lines = {c.inner_line};
-        const std::string text = write_panel_face(0, "", features, c.outline, {}, Contour{});
+        const std::string text = write_panel_face(Face::front, "", features, c.outline, {}, Contour{});
         const std::string expected_line =
             std::string("        <Vertex LineType=\"1\" Value=\"") + c.second_vertex + "\" />";
         const std::size_t block = text.find("      <PLInnerLine>");
@@ -162,7 +162,7 @@ TEST(PanelFace, InnerLineDepthThreshold) {
         features.inner_lines = {{{0, 0}, {1, 0}, {1, 1}}};
         features.inner_line_depths = {c.depth};
         const std::vector<std::string> lines =
-            split_lines(write_panel_face(0, "", features, Contour{}, {}, Contour{}));
+            split_lines(write_panel_face(Face::front, "", features, Contour{}, {}, Contour{}));
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines[1], c.start_line) << c.depth;
     }
@@ -175,7 +175,7 @@ TEST(PanelFace, ThroughContourIsBridgedIntoEveryOutline) {
                                                  vertex("c", 100, 100),
                                                  vertex("x\"&<>", 0, 100)};
     const Contour cutting = {{1, 1}, {99, 1}, {99, 99}, {1, 99}};
-    expect_same_lines(write_panel_face(0, "T", features, square_outline, vertices, cutting),
+    expect_same_lines(write_panel_face(Face::front, "T", features, square_outline, vertices, cutting),
                       expected_text("through_contour.txt"));
 }
 
@@ -189,7 +189,7 @@ TEST(PanelFace, OnePointFaceIsEightLines) {
         "        <Vertex Value=\"6 1 0\" />\n"
         "      </CuttingOutLine>\n"
         "    </PanelFace>";
-    EXPECT_EQ(write_panel_face(0, "", FaceFeatures{}, {{5, -0.0}}, {}, {{6, 1}}), expected);
+    EXPECT_EQ(write_panel_face(Face::front, "", FaceFeatures{}, {{5, -0.0}}, {}, {{6, 1}}), expected);
 }
 
 TEST(PanelFace, CuttingVertexTakesTheNearestCuttingPoint) {
@@ -208,7 +208,7 @@ TEST(PanelFace, CuttingVertexTakesTheNearestCuttingPoint) {
     };
     for (const Case& c : cases) {
         const std::vector<std::string> lines =
-            split_lines(write_panel_face(0, "", FaceFeatures{}, {{0, 0}}, {vertex("1", 0, 0)},
+            split_lines(write_panel_face(Face::front, "", FaceFeatures{}, {{0, 0}}, {vertex("1", 0, 0)},
                                          c.cutting));
         const std::string expected =
             std::string("        <Vertex LineType=\"0\" Value=\"") + c.value + "\" />";
@@ -230,7 +230,7 @@ TEST(PanelFace, NonFiniteInputsStillGiveAWholeFace) {
     const Contour outline = {{nan, 0}, {inf, 0}, {0, nan}, {-inf, -inf}};
     const std::vector<OutlineVertex> vertices = {vertex("1", nan, nan), vertex("1", inf, 0)};
     const Contour cutting = {{nan, nan}, {-inf, inf}};
-    const std::string text = write_panel_face(0, "", features, outline, vertices, cutting);
+    const std::string text = write_panel_face(Face::front, "", features, outline, vertices, cutting);
     const std::vector<std::string> lines = split_lines(text);
     EXPECT_EQ(lines.front(), "    <PanelFace Index=\"0\" Barcode=\"\">");
     EXPECT_EQ(lines.back(), "    </PanelFace>");

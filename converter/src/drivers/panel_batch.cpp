@@ -7,15 +7,13 @@
 namespace dravel {
 namespace {
 
-std::string count_text(std::size_t count) { return integer_text(static_cast<std::int64_t>(count)); }
-
 std::string start_line(std::size_t count, const BarcodeList* barcodes) {
     if (is_selection(barcodes)) {
         // Every entry counts, repeated ones too.
-        return "已选 " + count_text(count) + " 块板件，开始转换（共指定 " +
-               count_text(barcodes->size()) + " 个条码）...";
+        return "已选 " + integer_text(count) + " 块板件，开始转换（共指定 " +
+               integer_text(barcodes->size()) + " 个条码）...";
     }
-    return "找到 " + count_text(count) + " 块板件，开始转换...";
+    return "找到 " + integer_text(count) + " 块板件，开始转换...";
 }
 
 }  // namespace
@@ -42,13 +40,13 @@ std::vector<xml::Node> select_panel_elements(const xml::Document& document,
 std::uint64_t convert_panels(const std::vector<xml::Node>& panels,
                              std::string_view name_attribute, const BarcodeList* barcodes,
                              const LogSink& log, const ConvertOne& convert) {
-    const std::string count = count_text(panels.size());
+    const std::string count = integer_text(panels.size());
     if (log) log(start_line(panels.size(), barcodes));
 
     std::uint64_t converted = 0;
     for (std::size_t i = 0; i < panels.size(); ++i) {
         const xml::Node panel = panels[i];
-        const std::string number = count_text(i + 1);
+        const std::string number = integer_text(i + 1);
         const std::string_view own_name = panel.value(name_attribute);
         const std::string name = own_name.empty() ? "板件" + number : std::string(own_name);
         if (log) log("  [" + number + "/" + count + "] 转换: " + name);
@@ -56,7 +54,7 @@ std::uint64_t convert_panels(const std::vector<xml::Node>& panels,
         if (convert(panel, name)) ++converted;
     }
     if (log) {
-        log("转换完成: 成功 " + integer_text(static_cast<std::int64_t>(converted)) + "/" + count +
+        log("转换完成: 成功 " + integer_text(converted) + "/" + count +
             " 块");
     }
     return converted;

@@ -28,14 +28,6 @@ Point point_attribute(xml::Node element, std::string_view name) {
     return {triple.x, triple.y};
 }
 
-bool apart_in_some_axis(Point a, Point b) {
-    return std::fabs(a.x - b.x) > near_distance || std::fabs(a.y - b.y) > near_distance;
-}
-
-bool is_negative(const Contour& contour) {
-    return contour.size() >= 3 && signed_area(contour) < 0;
-}
-
 // Ascending with NaN after every number: a strict weak order even on NaN.
 bool number_before(double a, double b) {
     if (std::isnan(a)) {
@@ -145,6 +137,14 @@ std::optional<CircleFit> circle_from_geometry(const Contour& contour) {
 }
 
 }  // namespace
+
+bool apart_in_some_axis(Point a, Point b) {
+    return std::fabs(a.x - b.x) > near_distance || std::fabs(a.y - b.y) > near_distance;
+}
+
+bool is_negative(const Contour& contour) {
+    return contour.size() >= 3 && signed_area(contour) < 0;
+}
 
 PointSegment read_point_segment(xml::Node point) {
     PointSegment segment;

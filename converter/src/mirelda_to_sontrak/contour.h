@@ -45,6 +45,11 @@ ContourExtent contour_extent(const Contour& contour);
 // Twice the signed area, closing edge included; negative means clockwise
 // in output coordinates.
 double signed_area(const Contour& contour);
+// Clockwise with at least three points.
+bool is_negative(const Contour& contour);
+
+// The points-apart test of the outline steps: more than 0.01 apart in x or in y.
+bool apart_in_some_axis(Point a, Point b);
 
 bool is_axis_rectangle(const Contour& contour);
 

@@ -40,7 +40,7 @@ void mirror_back_face(FaceFeatures& back, double width, std::string_view plate_n
 
 bool has_vertical_machining(const FaceFeatures& face) {
     for (const DrillRecord& drill : face.drills) {
-        if (drill.direction == "1") return true;
+        if (drill.direction == DrillDirection::vertical) return true;
     }
     return !face.slots.empty() || !face.inner_lines.empty() || !face.through_contours.empty();
 }
@@ -61,7 +61,7 @@ bool plate_is_horizontal(std::string_view plateflag) {
 void mirror_x(FaceFeatures& face, double width) {
     for (DrillRecord& drill : face.drills) {
         drill.x = round3(width - drill.x);
-        if (drill.direction == "0") drill.dx = round3(-drill.dx);
+        if (drill.direction == DrillDirection::horizontal) drill.dx = round3(-drill.dx);
     }
     for (SlotRecord& slot : face.slots) {
         slot.x = round3(width - slot.x);
@@ -78,7 +78,7 @@ void mirror_x(FaceFeatures& face, double width) {
 void mirror_y(FaceFeatures& face, double depth) {
     for (DrillRecord& drill : face.drills) {
         drill.y = round3(depth - drill.y);
-        if (drill.direction == "0") drill.dy = round3(-drill.dy);
+        if (drill.direction == DrillDirection::horizontal) drill.dy = round3(-drill.dy);
     }
     for (SlotRecord& slot : face.slots) slot.y = round3(depth - slot.y);
     for (Contour& line : face.inner_lines) mirror_points_y(line, depth);
@@ -122,10 +122,10 @@ void assign_faces(FaceFeatures& front, FaceFeatures& back, PlateOutline& outline
     std::vector<DrillRecord> new_front_drills;
     std::vector<DrillRecord> new_back_drills;
     for (DrillRecord& drill : front.drills) {
-        (drill.direction == "1" ? new_back_drills : new_front_drills).push_back(std::move(drill));
+        (drill.direction == DrillDirection::vertical ? new_back_drills : new_front_drills).push_back(std::move(drill));
     }
     for (DrillRecord& drill : back.drills) {
-        if (drill.direction == "1") drill.dz = -drill.dz;
+        if (drill.direction == DrillDirection::vertical) drill.dz = -drill.dz;
         new_front_drills.push_back(std::move(drill));
     }
     front.drills = std::move(new_front_drills);

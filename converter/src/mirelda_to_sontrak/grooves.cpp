@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "mirelda_to_sontrak/contour.h"
+#include "mirelda_to_sontrak/holes_and_slots.h"
 #include "util/xml_node.h"
 #include "util/output_text.h"
 #include "util/values.h"
@@ -183,7 +184,7 @@ bool groove_order(const GrooveRecord& a, const GrooveRecord& b) {
 
 DrillRecord round_slot(const ReadGroove& groove, const CircleFit& circle) {
     DrillRecord drill;
-    drill.direction = "1";
+    drill.direction = DrillDirection::vertical;
     drill.name = std::string(slot_name);
     drill.x = round3(circle.centre_x);
     drill.y = round3(circle.centre_y);
@@ -222,7 +223,7 @@ void append_count(std::string& text, std::uint64_t count, std::string_view label
     if (count == 0) return;
     if (!text.empty()) text += "，";
     // A count never exceeds the number of grooves in memory.
-    text += integer_text(static_cast<std::int64_t>(count));
+    text += integer_text(count);
     text += label;
 }
 
@@ -246,10 +247,6 @@ IsHole read_is_hole(xml::Node groove) {
 
 bool is_through(IsHole is_hole, double depth, double thickness) {
     return (is_hole == IsHole::open || is_hole == IsHole::one) && depth >= thickness - 0.01;
-}
-
-bool lies_on_back(double z0, std::string_view side, double thickness) {
-    return z0 >= thickness * 0.5 - 0.000001 || (side == "1" && z0 > 0.000001);
 }
 
 bool is_rectangle_like(const Contour& contour) {

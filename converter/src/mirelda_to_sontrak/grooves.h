@@ -36,7 +36,6 @@ bool keys_match(const GrooveKey& a, const GrooveKey& b);
 enum class IsHole : std::uint8_t { open, zero, one, invalid };
 IsHole read_is_hole(xml::Node groove);
 bool is_through(IsHole is_hole, double depth, double thickness);
-bool lies_on_back(double z0, std::string_view side, double thickness);
 bool is_rectangle_like(const Contour& contour);
 
 // Turns every groove of the plate into a round slot, slot, through contour or

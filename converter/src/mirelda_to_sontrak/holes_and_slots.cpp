@@ -33,9 +33,13 @@ std::string drill_name(std::string_view hole_tag, std::string_view hardware_numb
     return name;
 }
 
-bool hole_is_on_back(std::string_view direction, std::string_view position_side, double z,
+bool lies_on_back(double z, std::string_view position_side, double thickness) {
+    return beyond_half_thickness(z, thickness) || (position_side == "1" && z > 0.000001);
+}
+
+bool hole_is_on_back(DrillDirection direction, std::string_view position_side, double z,
                      double dz, double thickness) {
-    if (direction != "1") return position_side == "1";
+    if (direction != DrillDirection::vertical) return position_side == "1";
     if (dz < -0.5) return true;
     if (dz > 0.5) return false;
     return beyond_half_thickness(z, thickness);
@@ -45,8 +49,7 @@ bool slot_is_on_back(std::string_view position_side, double start_z, double dz,
                      double thickness) {
     if (dz < -0.5) return true;
     if (dz > 0.5) return false;
-    if (beyond_half_thickness(start_z, thickness)) return true;
-    return position_side == "1" && start_z > 0.000001;
+    return lies_on_back(start_z, position_side, thickness);
 }
 
 void read_holes(xml::Node plate, double thickness, FaceFeatures& front, FaceFeatures& back) {
@@ -56,7 +59,7 @@ void read_holes(xml::Node plate, double thickness, FaceFeatures& front, FaceFeat
         const Triple point = parse_point3(hole.value("point"));
         const Triple direction = parse_vector3(hole.value("drilldirection"));
         DrillRecord drill;
-        drill.direction = std::string(hole.value("direction"));
+        drill.direction = drill_direction_from_text(hole.value("direction"));
         drill.name = drill_name(hole.value("holetag"),
                                 hole.value("HardwareNum"));
         drill.x = round3(point.x);

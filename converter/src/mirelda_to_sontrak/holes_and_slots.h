@@ -22,7 +22,10 @@ std::int32_t direction_angle(double dx, double dy, double dz);
 // "开孔{tag}{hardware}" for tagged holes, "孔{hardware}" otherwise.
 std::string drill_name(std::string_view hole_tag, std::string_view hardware_number);
 
-bool hole_is_on_back(std::string_view direction, std::string_view position_side, double z,
+// At or beyond half the thickness, or declared on the back and above the
+// front surface: where grooves and slottings without a clear tool direction lie.
+bool lies_on_back(double z, std::string_view position_side, double thickness);
+bool hole_is_on_back(DrillDirection direction, std::string_view position_side, double z,
                      double dz, double thickness);
 bool slot_is_on_back(std::string_view position_side, double start_z, double dz,
                      double thickness);

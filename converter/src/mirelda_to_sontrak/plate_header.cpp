@@ -8,6 +8,7 @@
 
 #include "util/xml_node.h"
 #include "util/output_text.h"
+#include "util/tag_writer.h"
 #include "util/text_rules.h"
 #include "util/values.h"
 
@@ -146,43 +147,44 @@ PlateHeader read_plate_header(xml::Node plate,
     return header;
 }
 
-std::string panel_produc_start_tag(const PlateHeader& header) {
-    const std::string width = number_text(header.width);
-    const std::string depth = number_text(header.depth);
-    const std::string thickness = number_text(header.thickness);
-
+void write_panel_produc_start_tag(TagWriter& tags, const PlateHeader& header) {
     // Runs of attributes with fixed values are written as one text each.
-    std::string tag = "  <PanelProduc";
-    tag.reserve(1024);
-    append_escaped_attribute(tag, "Name", header.name);
-    append_escaped_attribute(tag, "Barcode0", header.barcode0);
-    append_escaped_attribute(tag, "Barcode1", header.barcode1);
-    append_attribute(tag, "W", width);
-    append_attribute(tag, "D", depth);
-    append_attribute(tag, "T", thickness);
-    append_number_attribute(tag, "CutWidth", cut_width(header));
-    append_number_attribute(tag, "CutDepth", cut_depth(header));
-    append_escaped_attribute(tag, "Material", header.material_text);
-    append_attribute(tag, "FBFace", header.fbface_text);
-    tag += R"( FBWidth="18 18 18 18" FBDescription="" roomName="" roomNum="")";
-    append_escaped_attribute(tag, "OrderNo", header.order_number);
-    append_escaped_attribute(tag, "SubOrderNO", header.sub_order_number);
-    append_escaped_attribute(tag, "ProductName", header.product_name);
-    tag += R"( OrderTime="" DeliveryTime="")";
-    append_escaped_attribute(tag, "CustomerName", header.customer_name);
-    tag += R"( CustomerAddress="" CustomerTel="" Store="" StoreAddress="" StoreTel="")"
-           R"( Designer="" DesignerTel="")";
-    append_escaped_attribute(tag, "CstName", header.cabinet_name);
-    append_escaped_attribute(tag, "CstCode", header.cabinet_code);
-    append_escaped_attribute(tag, "CstIndex", header.cabinet_code);
-    append_attribute(tag, "CstWidth", width);
-    append_attribute(tag, "CstDepth", depth);
-    append_attribute(tag, "CstHeight", thickness);
-    tag += R"( CstCount="1" FcName="" FcCode="" FcWidth="0" FcDepth="0" FcHeight="0")"
-           R"( Direction="+Z" TextureDir="0" HasTexDir="1" HorizatalFlag="" ExprW="" ExprD="")"
-           R"( VirtualPanel="")";
-    append_escaped_attribute(tag, "Remark", header.remark);
-    tag += R"( FBImage="" PanelOrDoor="Panel" Count="1" >)";
+    tags.open(2, "PanelProduc")
+        .attr("Name", header.name)
+        .attr("Barcode0", header.barcode0)
+        .attr("Barcode1", header.barcode1)
+        .number("W", header.width)
+        .number("D", header.depth)
+        .number("T", header.thickness)
+        .number("CutWidth", cut_width(header))
+        .number("CutDepth", cut_depth(header))
+        .attr("Material", header.material_text)
+        .plain("FBFace", header.fbface_text)
+        .raw(R"( FBWidth="18 18 18 18" FBDescription="" roomName="" roomNum="")")
+        .attr("OrderNo", header.order_number)
+        .attr("SubOrderNO", header.sub_order_number)
+        .attr("ProductName", header.product_name)
+        .raw(R"( OrderTime="" DeliveryTime="")")
+        .attr("CustomerName", header.customer_name)
+        .raw(R"( CustomerAddress="" CustomerTel="" Store="" StoreAddress="" StoreTel="")"
+             R"( Designer="" DesignerTel="")")
+        .attr("CstName", header.cabinet_name)
+        .attr("CstCode", header.cabinet_code)
+        .attr("CstIndex", header.cabinet_code)
+        .number("CstWidth", header.width)
+        .number("CstDepth", header.depth)
+        .number("CstHeight", header.thickness)
+        .raw(R"( CstCount="1" FcName="" FcCode="" FcWidth="0" FcDepth="0" FcHeight="0")"
+             R"( Direction="+Z" TextureDir="0" HasTexDir="1" HorizatalFlag="" ExprW="" ExprD="")"
+             R"( VirtualPanel="")")
+        .attr("Remark", header.remark)
+        .raw(R"( FBImage="" PanelOrDoor="Panel" Count="1" >)");
+}
+
+std::string panel_produc_start_tag(const PlateHeader& header) {
+    std::string tag;
+    TagWriter tags(tag);
+    write_panel_produc_start_tag(tags, header);
     return tag;
 }
 

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "mirelda_to_sontrak/records.h"
+#include "util/tag_writer.h"
 #include "util/xml_node.h"
 
 namespace dravel {
@@ -52,8 +53,8 @@ PlateHeader read_plate_header(xml::Node plate,
                               double width, double depth);
 
 // The one-line PanelProduc start tag, two spaces indented.
+void write_panel_produc_start_tag(TagWriter& tags, const PlateHeader& header);
 std::string panel_produc_start_tag(const PlateHeader& header);
 
-inline constexpr const char* panel_produc_end_line = "  </PanelProduc>";
 
 }  // namespace dravel

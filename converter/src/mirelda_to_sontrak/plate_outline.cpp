@@ -325,7 +325,7 @@ void recognise_arcs(const Contour& points, std::vector<ArcMark>& arcs, const Log
     }
 
     if (marked > 0 && log) {
-        log("   ✓ 折线外轮廓圆弧 " + integer_text(static_cast<std::int64_t>(marked)) +
+        log("   ✓ 折线外轮廓圆弧 " + integer_text(marked) +
             " 个顶点按真弧做开料内缩");
     }
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "util/faces.h"
 #include "util/point.h"
 
 namespace dravel {
@@ -35,7 +36,7 @@ struct CircleFit {
 };
 
 struct DrillRecord {
-    std::string direction;  // "1" vertical, "0" horizontal
+    DrillDirection direction = DrillDirection::vertical;
     std::string name;
     double x = 0;
     double y = 0;

@@ -11,16 +11,17 @@ namespace {
 
 // What one PanelFace contributes depends on the side it faces.
 struct FaceContext {
-    std::string side;  // "0" front, "1" back
+    Face side = Face::front;
     double width = 0;
     double thickness = 0;
 
-    bool back() const { return side == "1"; }
+    bool back() const { return side == Face::back; }
 };
 
-std::string face_side(xml::Node face) {
+// Only an `Index` of exactly "0" is the front face.
+Face face_side(xml::Node face) {
     const auto index = face.attr("Index");
-    return index && *index == "0" ? "0" : "1";
+    return index && *index == "0" ? Face::front : Face::back;
 }
 
 // Pos_x in front-face terms: a back face measures x from the opposite edge.
@@ -53,7 +54,7 @@ PlateHole vertical_hole(xml::Node drill,
                   face.back() ? face.thickness : 0},
         .diameter = drill.number("Size_x"),
         .depth = drill.number("Depth"),
-        .direction = "1",
+        .direction = DrillDirection::vertical,
         .side = face.side,
         .drill_direction = {0, 0, dz},
         .tag = std::string(drill.value("Name")),
@@ -68,7 +69,7 @@ PlateHole horizontal_hole(xml::Node drill,
                   drill.number("Depth")},
         .diameter = drill.number("Size_y"),
         .depth = drill.number("Size_x"),
-        .direction = "0",
+        .direction = DrillDirection::horizontal,
         .side = face.side,
         // Seen from the back, left and right swap; a zero turns into negative zero.
         .drill_direction = {face.back() ? -base.x : base.x, base.y, 0},

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "util/faces.h"
 #include "util/point.h"
 #include "util/values.h"
 #include "util/xml_node.h"
@@ -14,15 +15,15 @@ struct PlateHole {
     Triple point;
     double diameter = 0;
     double depth = 0;
-    std::string direction;  // "1" vertical, "0" horizontal
-    std::string side;       // "0" front, "1" back
+    DrillDirection direction = DrillDirection::vertical;
+    Face side = Face::front;
     Triple drill_direction;
     std::string tag;
 };
 
 // One straight Mirelda slotting.
 struct PlateSlotting {
-    std::string side;
+    Face side = Face::front;
     Triple start;
     Triple end;
     double width = 0;

@@ -11,10 +11,6 @@
 namespace dravel {
 namespace {
 
-std::string count_text(std::size_t count) {
-    return integer_text(static_cast<std::int64_t>(count));
-}
-
 // The Mirelda envelope around the plates; unlike the Sontrak one it ends
 // with a line feed.
 constexpr std::string_view envelope_start =
@@ -32,7 +28,7 @@ constexpr std::string_view envelope_end =
 
 std::string panel_key(xml::Node panel, std::size_t index) {
     const std::string_view barcode = trim_text(panel.value("Barcode0"));
-    return barcode.empty() ? "idx-" + count_text(index) : std::string(barcode);
+    return barcode.empty() ? "idx-" + integer_text(index) : std::string(barcode);
 }
 
 std::vector<xml::Node> select_panels(const xml::Document& document, const BarcodeList* barcodes) {
@@ -58,12 +54,15 @@ Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* b
     bool first = true;
     output.converted = convert_panels(
         panels, "Name", barcodes, log, [&](xml::Node panel, const std::string&) {
-            // A panel without a plate was already reported by convert_panel; it is no warning.
-            const std::optional<std::string> plate = convert_panel(panel, log);
-            if (!plate) return false;
-            if (!std::exchange(first, false)) document_text += '\n';
-            document_text += *plate;
-            return true;
+            const bool separate = !first;
+            if (separate) document_text += '\n';
+            if (append_panel(document_text, panel, log)) {
+                first = false;
+                return true;
+            }
+            // A panel without a plate was already reported; it is no warning.
+            if (separate) document_text.pop_back();
+            return false;
         });
     document_text += envelope_end;
     return output;

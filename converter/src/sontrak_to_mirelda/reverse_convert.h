@@ -20,7 +20,9 @@ std::vector<xml::Node> select_panels(const xml::Document& document, const Barcod
 std::string panel_key(xml::Node panel, std::size_t index);
 
 // The plate text of one PanelProduc (no trailing line feed), or nothing.
-std::optional<std::string> convert_panel(xml::Node panel,
-                                         const LogSink& log);
+std::optional<std::string> convert_panel(xml::Node panel, const LogSink& log);
+// The same text appended to `out`, which is left alone when there is none;
+// gives whether there is one.
+bool append_panel(std::string& out, xml::Node panel, const LogSink& log);
 
 }  // namespace dravel

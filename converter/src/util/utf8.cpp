@@ -37,8 +37,6 @@ bool is_ascii_block(const unsigned char* bytes) {
     return (block & 0x8080808080808080ULL) == 0;
 }
 
-std::string position_text(std::size_t index) { return integer_text(static_cast<std::int64_t>(index)); }
-
 }  // namespace
 
 std::optional<std::string> utf8_error(std::string_view text) {
@@ -59,7 +57,7 @@ std::optional<std::string> utf8_error(std::string_view text) {
         if (rule.length != 0) {
             while (valid < rule.length) {
                 if (i + valid >= size) {
-                    return "incomplete utf-8 byte sequence from index " + position_text(i);
+                    return "incomplete utf-8 byte sequence from index " + integer_text(i);
                 }
                 const unsigned char byte = bytes[i + valid];
                 const bool fits = valid == 1 ? in_range(byte, rule.second_low, rule.second_high)
@@ -73,7 +71,7 @@ std::optional<std::string> utf8_error(std::string_view text) {
             }
         }
         return "invalid utf-8 sequence of " + integer_text(valid) + " bytes from index " +
-               position_text(i);
+               integer_text(i);
     }
     return std::nullopt;
 }

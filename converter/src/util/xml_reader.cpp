@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "util/utf8.h"
+#include "util/output_text.h"
 
 namespace dravel::xml {
 namespace {
@@ -117,12 +118,6 @@ constexpr std::array<unsigned char, 256> byte_classes = make_byte_classes();
 
 unsigned char byte_class(char c) { return byte_classes[static_cast<unsigned char>(c)]; }
 
-std::string number_text(std::uint64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 std::string hex_text(std::uint32_t value) {
     char buffer[16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
@@ -142,7 +137,7 @@ std::string position_text(std::string_view text, std::size_t offset) {
             ++column;
         }
     }
-    return number_text(line) + ":" + number_text(column);
+    return integer_text(line) + ":" + integer_text(column);
 }
 
 std::string escaped_character(char32_t c) {
