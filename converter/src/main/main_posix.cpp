@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (dravel::utf8_error(argument)) return dravel::reject_argument(static_cast<std::size_t>(i));
+        if (!dravel::check_utf8(argument)) return dravel::reject_argument(static_cast<std::size_t>(i));
         arguments.emplace_back(argument);
     }
     return dravel::run_front_end(arguments);

@@ -3,23 +3,15 @@
 #include <algorithm>
 
 #include "util/text_rules.h"
+#include "util/utf8.h"
 
 namespace dravel {
 namespace {
 
-// Length of the UTF-8 sequence that starts with `lead`; a stray byte counts 1.
-std::size_t sequence_length(unsigned char lead) {
-    if (lead >= 0xF0 && lead <= 0xF7) return 4;
-    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
 // Length of the character at `text`'s start when it is white space, else 0.
 // trim_text holds the one definition of white space.
 std::size_t white_space_length(std::string_view text) {
-    const std::size_t length =
-        std::min(sequence_length(static_cast<unsigned char>(text.front())), text.size());
+    const std::size_t length = decode_utf8_at(text, 0).length;
     return trim_text(text.substr(0, length)).empty() ? length : 0;
 }
 
@@ -45,8 +37,7 @@ std::vector<std::string_view> split_white_space(std::string_view text) {
     while (position < text.size()) {
         const std::size_t space = white_space_length(text.substr(position));
         if (space == 0) {
-            position += std::min(sequence_length(static_cast<unsigned char>(text[position])),
-                                 text.size() - position);
+            position += decode_utf8_at(text, position).length;
             continue;
         }
         if (position > part_start) parts.push_back(text.substr(part_start, position - part_start));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -16,7 +17,7 @@ inline Error fail(std::string text) { return Error{std::move(text)}; }
 // Either a value or the error text that explains why there is none.
 // Fallible operations return this instead of throwing.
 template <class T>
-class Result {
+class [[nodiscard]] Result {
 public:
     Result(T value) : state_(std::in_place_index<0>, std::move(value)) {}
     Result(Error error) : state_(std::in_place_index<1>, std::move(error)) {}
@@ -33,6 +34,23 @@ public:
 
 private:
     std::variant<T, Error> state_;
+};
+
+// Success without a value, or the error text.
+template <>
+class [[nodiscard]] Result<void> {
+public:
+    Result() = default;
+    Result(Error error) : error_(std::move(error)) {}
+
+    bool ok() const { return !error_.has_value(); }
+    explicit operator bool() const { return ok(); }
+
+    const std::string& error() const { return error_->text; }
+    Error take_error() && { return std::move(*error_); }
+
+private:
+    std::optional<Error> error_;
 };
 
 }  // namespace dravel

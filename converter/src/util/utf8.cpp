@@ -39,7 +39,25 @@ bool is_ascii_block(const unsigned char* bytes) {
 
 }  // namespace
 
-std::optional<std::string> utf8_error(std::string_view text) {
+CodePoint decode_utf8_at(std::string_view text, std::size_t offset) {
+    const auto lead = static_cast<unsigned char>(text[offset]);
+    if (lead < 0x80) return {lead, 1};
+    const LeadRule rule = lead_rule(lead);
+    const auto length = static_cast<std::size_t>(rule.length);
+    if (length == 0 || text.size() - offset < length) return {0xFFFD, 1};
+    // The lead byte keeps 7 - length bits of the value.
+    char32_t value = lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto byte = static_cast<unsigned char>(text[offset + k]);
+        const bool fits = k == 1 ? in_range(byte, rule.second_low, rule.second_high)
+                                 : in_range(byte, 0x80, 0xBF);
+        if (!fits) return {0xFFFD, 1};
+        value = (value << 6) | (byte & 0x3Fu);
+    }
+    return {value, length};
+}
+
+Result<void> check_utf8(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     std::size_t i = 0;
@@ -56,10 +74,10 @@ std::optional<std::string> utf8_error(std::string_view text) {
         int valid = 1;
         if (rule.length != 0) {
             while (valid < rule.length) {
-                if (i + valid >= size) {
-                    return "incomplete utf-8 byte sequence from index " + integer_text(i);
+                if (i + static_cast<std::size_t>(valid) >= size) {
+                    return fail("incomplete utf-8 byte sequence from index " + integer_text(i));
                 }
-                const unsigned char byte = bytes[i + valid];
+                const unsigned char byte = bytes[i + static_cast<std::size_t>(valid)];
                 const bool fits = valid == 1 ? in_range(byte, rule.second_low, rule.second_high)
                                              : in_range(byte, 0x80, 0xBF);
                 if (!fits) break;
@@ -70,10 +88,10 @@ std::optional<std::string> utf8_error(std::string_view text) {
                 continue;
             }
         }
-        return "invalid utf-8 sequence of " + integer_text(valid) + " bytes from index " +
-               integer_text(i);
+        return fail("invalid utf-8 sequence of " + integer_text(valid) + " bytes from index " +
+                    integer_text(i));
     }
-    return std::nullopt;
+    return {};
 }
 
 void append_utf8(std::string& text, char32_t code_point) {
