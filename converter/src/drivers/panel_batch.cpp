@@ -49,7 +49,15 @@ std::uint64_t convert_panels(const std::vector<xml::Node>& panels,
         const std::string number = integer_text(i + 1);
         const std::string_view own_name = panel.value(name_attribute);
         const std::string name = own_name.empty() ? "板件" + number : std::string(own_name);
-        if (log) log("  [" + number + "/" + count + "] 转换: " + name);
+        if (log) {
+            std::string line = "  [";
+            line += number;
+            line += '/';
+            line += count;
+            line += "] 转换: ";
+            line += name;
+            log(line);
+        }
 
         if (convert(panel, name)) ++converted;
     }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <ranges>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -53,8 +54,8 @@ std::optional<std::string> make_folder_chain(const std::string& path, PathStyle 
         missing.push_back(std::move(current));
         current = std::move(parent);
     }
-    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-        FolderAttempt attempt = make_folder(*folder);
+    for (const std::string& folder : std::views::reverse(missing)) {
+        FolderAttempt attempt = make_folder(folder);
         if (attempt.outcome != FolderAttempt::ready) return std::move(attempt.error);
     }
     return std::nullopt;

@@ -219,6 +219,87 @@ std::optional<SlotRecord> covering_slot(const GrooveRecord& record) {
     return slot;
 }
 
+// Circular grooves become round slots (vertical drills) on their face; the
+// others come back as records for the cuts.
+std::vector<GrooveRecord> place_round_slots(std::vector<ReadGroove> grooves, FaceFeatures& front,
+                                            FaceFeatures& back, GrooveCounts& counts) {
+    // A circle cut through from the front makes the same cut from the back
+    // redundant, wherever the back one stands in the document. The sides are
+    // compared as written: only "0" and "1" name a face.
+    KeySet front_through_circles;
+    for (const ReadGroove& groove : grooves) {
+        if (groove.side == "0" && groove.through && !groove.rect_like && groove.circle) {
+            front_through_circles.insert(circle_key(*groove.circle));
+        }
+    }
+
+    KeySet through_round_slots;
+    std::vector<GrooveRecord> records;
+    for (ReadGroove& groove : grooves) {
+        if (!groove.rect_like && groove.circle) {
+            if (groove.through) {
+                const GrooveKey key = circle_key(*groove.circle);
+                if (groove.side == "1" && front_through_circles.contains_match(key)) continue;
+                if (through_round_slots.contains_match(key)) continue;
+                through_round_slots.insert(key);
+            }
+            FaceFeatures& face = groove.back ? back : front;
+            face.drills.push_back(round_slot(groove, *groove.circle));
+            ++counts.round_slots;
+            continue;
+        }
+        GrooveRecord record;
+        record.key = groove.circle ? circle_key(*groove.circle) : box_key(groove.contour);
+        record.contour = std::move(groove.contour);
+        record.side = std::move(groove.side);
+        record.depth = groove.depth;
+        record.z0 = groove.z0;
+        record.through = groove.through;
+        record.rect_like = groove.rect_like;
+        record.back = groove.back;
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+// The other grooves, in groove order: a slot when a rectangle-like groove
+// has a box with an area, else a through contour or an inner line. Repeated
+// through cuts are dropped.
+void place_cuts(std::vector<GrooveRecord>& records, FaceFeatures& front, FaceFeatures& back,
+                GrooveCounts& counts) {
+    KeySet front_through_keys;
+    for (const GrooveRecord& record : records) {
+        if (record.through && !record.back) front_through_keys.insert(record.key);
+    }
+
+    KeySet used_through_keys;
+    for (GrooveRecord& record : records) {
+        if (record.through) {
+            // Already cut from the front, or already cut once.
+            if (record.back && front_through_keys.contains_match(record.key)) continue;
+            if (used_through_keys.contains_match(record.key)) continue;
+            used_through_keys.insert(record.key);
+        }
+        FaceFeatures& face = record.back ? back : front;
+        // The contour has not changed since it was found rectangle-like.
+        if (record.rect_like) {
+            if (std::optional<SlotRecord> slot = covering_slot(record)) {
+                face.slots.push_back(std::move(*slot));
+                ++counts.slots;
+                continue;
+            }
+        }
+        if (record.through) {
+            face.through_contours.push_back(std::move(record.contour));
+            ++counts.through_contours;
+        } else {
+            face.inner_lines.push_back(std::move(record.contour));
+            face.inner_line_depths.push_back(record.depth);
+            ++counts.inner_lines;
+        }
+    }
+}
+
 void append_count(std::string& text, std::uint64_t count, std::string_view label) {
     if (count == 0) return;
     if (!text.empty()) text += "，";
@@ -253,80 +334,13 @@ bool is_rectangle_like(const Contour& contour) {
     return is_axis_rectangle(contour) || (contour.size() > 3 && mostly_rectilinear(contour));
 }
 
-GrooveCounts convert_grooves(xml::Node plate,
-                             double thickness, FaceFeatures& front, FaceFeatures& back) {
+GrooveCounts convert_grooves(xml::Node plate, double thickness, FaceFeatures& front,
+                             FaceFeatures& back) {
     GrooveCounts counts;
-    std::vector<ReadGroove> grooves = read_grooves(plate, thickness);
-
-    // A circle cut through from the front makes the same cut from the back
-    // redundant, wherever the back one stands in the document.
-    KeySet front_through_circles;
-    for (const ReadGroove& groove : grooves) {
-        if (groove.side == "0" && groove.through && !groove.rect_like && groove.circle) {
-            front_through_circles.insert(circle_key(*groove.circle));
-        }
-    }
-
-    KeySet through_round_slots;
-    std::vector<GrooveRecord> records;
-    for (ReadGroove& groove : grooves) {
-        if (!groove.rect_like && groove.circle) {
-            if (groove.through) {
-                const GrooveKey key = circle_key(*groove.circle);
-                if (groove.side == "1" && front_through_circles.contains_match(key)) continue;
-                if (through_round_slots.contains_match(key)) continue;
-                through_round_slots.insert(key);
-            }
-            FaceFeatures& face = groove.back ? back : front;
-            face.drills.push_back(round_slot(groove, *groove.circle));
-            ++counts.round_slots;
-            continue;
-        }
-        GrooveRecord record;
-        record.key = groove.circle ? circle_key(*groove.circle) : box_key(groove.contour);
-        record.contour = std::move(groove.contour);
-        record.side = std::move(groove.side);
-        record.depth = groove.depth;
-        record.z0 = groove.z0;
-        record.through = groove.through;
-        record.rect_like = groove.rect_like;
-        record.back = groove.back;
-        records.push_back(std::move(record));
-    }
-
+    std::vector<GrooveRecord> records =
+        place_round_slots(read_grooves(plate, thickness), front, back, counts);
     std::stable_sort(records.begin(), records.end(), groove_order);
-
-    KeySet front_through_keys;
-    for (const GrooveRecord& record : records) {
-        if (record.through && !record.back) front_through_keys.insert(record.key);
-    }
-
-    KeySet used_through_keys;
-    for (GrooveRecord& record : records) {
-        if (record.through) {
-            // Already cut from the front, or already cut once.
-            if (record.back && front_through_keys.contains_match(record.key)) continue;
-            if (used_through_keys.contains_match(record.key)) continue;
-            used_through_keys.insert(record.key);
-        }
-        FaceFeatures& face = record.back ? back : front;
-        // The contour has not changed since it was found rectangle-like.
-        if (record.rect_like) {
-            if (std::optional<SlotRecord> slot = covering_slot(record)) {
-                face.slots.push_back(std::move(*slot));
-                ++counts.slots;
-                continue;
-            }
-        }
-        if (record.through) {
-            face.through_contours.push_back(std::move(record.contour));
-            ++counts.through_contours;
-        } else {
-            face.inner_lines.push_back(std::move(record.contour));
-            face.inner_line_depths.push_back(record.depth);
-            ++counts.inner_lines;
-        }
-    }
+    place_cuts(records, front, back, counts);
     return counts;
 }
 

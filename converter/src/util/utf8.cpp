@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "util/output_text.h"
 
@@ -57,6 +58,28 @@ CodePoint decode_utf8_at(std::string_view text, std::size_t offset) {
     return {value, length};
 }
 
+namespace {
+
+// The length of the maximal subpart at `i`: the lead byte plus every
+// continuation byte that still fits a valid sequence; nothing when the input
+// ends before the sequence could be told apart from a valid one.
+std::optional<std::size_t> maximal_subpart(const unsigned char* bytes, std::size_t size,
+                                           std::size_t i, const LeadRule& rule) {
+    std::size_t valid = 1;
+    const auto length = static_cast<std::size_t>(rule.length);
+    while (valid < length) {
+        if (i + valid >= size) return std::nullopt;
+        const unsigned char byte = bytes[i + valid];
+        const bool fits = valid == 1 ? in_range(byte, rule.second_low, rule.second_high)
+                                     : in_range(byte, 0x80, 0xBF);
+        if (!fits) break;
+        ++valid;
+    }
+    return valid;
+}
+
+}  // namespace
+
 Result<void> check_utf8(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
@@ -69,22 +92,13 @@ Result<void> check_utf8(std::string_view text) {
             continue;
         }
         const LeadRule rule = lead_rule(bytes[i]);
-        // Length of the maximal subpart: the lead byte plus every
-        // continuation byte that still fits a valid sequence.
-        int valid = 1;
+        std::size_t valid = 1;
         if (rule.length != 0) {
-            while (valid < rule.length) {
-                if (i + static_cast<std::size_t>(valid) >= size) {
-                    return fail("incomplete utf-8 byte sequence from index " + integer_text(i));
-                }
-                const unsigned char byte = bytes[i + static_cast<std::size_t>(valid)];
-                const bool fits = valid == 1 ? in_range(byte, rule.second_low, rule.second_high)
-                                             : in_range(byte, 0x80, 0xBF);
-                if (!fits) break;
-                ++valid;
-            }
-            if (valid == rule.length) {
-                i += static_cast<std::size_t>(valid);
+            const std::optional<std::size_t> subpart = maximal_subpart(bytes, size, i, rule);
+            if (!subpart) return fail("incomplete utf-8 byte sequence from index " + integer_text(i));
+            valid = *subpart;
+            if (valid == static_cast<std::size_t>(rule.length)) {
+                i += valid;
                 continue;
             }
         }

@@ -208,10 +208,20 @@ private:
         std::size_t name_offset = 0;
     };
 
+    // The start tag being read: where its attributes begin in the document
+    // and what its namespace declarations have shown so far.
+    struct StartTag {
+        std::size_t first_attribute = 0;
+        bool has_default_declaration = false;
+        DuplicateDefault duplicate_default;
+    };
+
     void reserve_arrays();
     Status parse_declaration();
     Status parse_markup();
     Status parse_start_tag(std::size_t lt);
+    std::uint32_t add_element(const QualifiedName& name);
+    Status parse_attribute(std::size_t& i, StartTag& tag);
     Status parse_end_tag(std::size_t lt);
     Status parse_comment(std::size_t lt);
     Status parse_cdata(std::size_t lt);
@@ -705,21 +715,13 @@ Status Parser::declare_namespace(bool is_default, std::string_view prefix, std::
     return {};
 }
 
-Status Parser::parse_start_tag(std::size_t lt) {
-    const std::size_t name_offset = lt + 1;
-    QualifiedName name;
-    if (!read_qualified_name(name_offset, name)) return fail_invalid_name(name_offset);
-    if (name.prefix == "xmlns") {
-        return fail("the 'xmlns' prefix is used at " + at(name_offset) + ", but it must not be");
-    }
-    if (document_.elements.size() >= no_element - 1) return fail("nodes limit reached");
-
+// Appends the element of a start tag and links it to its parent.
+std::uint32_t Parser::add_element(const QualifiedName& name) {
     const auto index = static_cast<std::uint32_t>(document_.elements.size());
     Element& element = document_.elements.emplace_back();
     element.prefix = name.prefix;
     element.local_name = name.local;
-    const std::size_t element_first_attribute = document_.attributes.size();
-    element.first_attribute = static_cast<std::uint32_t>(element_first_attribute);
+    element.first_attribute = static_cast<std::uint32_t>(document_.attributes.size());
     if (!open_.empty()) {
         OpenElement& parent = open_.back();
         element.parent = parent.element;
@@ -730,9 +732,22 @@ Status Parser::parse_start_tag(std::size_t lt) {
         }
         parent.last_child = index;
     }
+    return index;
+}
+
+Status Parser::parse_start_tag(std::size_t lt) {
+    const std::size_t name_offset = lt + 1;
+    QualifiedName name;
+    if (!read_qualified_name(name_offset, name)) return fail_invalid_name(name_offset);
+    if (name.prefix == "xmlns") {
+        return fail("the 'xmlns' prefix is used at " + at(name_offset) + ", but it must not be");
+    }
+    if (document_.elements.size() >= no_element - 1) return fail("nodes limit reached");
+
+    const std::uint32_t index = add_element(name);
     const std::size_t first_declaration = declared_.size();
-    bool has_default_declaration = false;
-    DuplicateDefault duplicate_default;
+    StartTag tag;
+    tag.first_attribute = document_.attributes.size();
 
     std::size_t i = name.end;
     const std::size_t size = text_.size();
@@ -757,62 +772,73 @@ Status Parser::parse_start_tag(std::size_t lt) {
         if (i == size) return fail_end_of_stream();
         c = text_[i];
         if (c == '>' || c == '/') continue;
-
-        const std::size_t attribute_offset = i;
-        QualifiedName attribute_name;
-        if (!read_qualified_name(i, attribute_name)) return fail_invalid_name(i);
-        const bool is_declaration = attribute_name.prefix == "xmlns";
-        const bool is_default_declaration = attribute_name.prefix.empty() && attribute_name.local == "xmlns";
-        if (is_declaration && attribute_name.local == "xmlns") {
-            return fail("the 'xmlns' prefix is used at " + at(attribute_offset) + ", but it must not be");
-        }
-        i = skip_spaces(attribute_name.end);
-        if (i == size) return fail_end_of_stream();
-        if (text_[i] != '=') return fail_expected_char("=", i);
-        i = skip_spaces(i + 1);
-        if (i == size) return fail_end_of_stream();
-        const char quote = text_[i];
-        if (quote != '"' && quote != '\'') return fail_expected_kind("a quote", i);
-        pos_ = i + 1;
-        std::string_view value;
-        if (Status status = parse_attribute_value(quote, value); !status) return status;
-        i = pos_;
-        if (is_declaration || is_default_declaration) {
-            if (Status status = declare_namespace(is_default_declaration, attribute_name.local,
-                                                  value, attribute_offset);
-                !status) {
-                return status;
-            }
-            // A prefix declared twice has already failed; `xmlns` twice is an
-            // unprefixed attribute given twice.
-            if (is_default_declaration && std::exchange(has_default_declaration, true) &&
-                duplicate_default.attributes_before == std::string_view::npos) {
-                duplicate_default = {document_.attributes.size() - element_first_attribute, attribute_offset};
-            }
-            continue;
-        }
-        if (document_.attributes.size() >= 0xFFFFFFFFu) {
-            return fail("more than 2^32 attributes were parsed");
-        }
-        if (attribute_name.end - attribute_offset >= 0xFFFFFFFFu) {
-            return fail_invalid_name(attribute_offset);
-        }
-        const bool has_colon = attribute_name.local.data() != attribute_name.prefix.data();
-        document_.attributes.push_back(
-            {attribute_name.local.data(), static_cast<std::uint32_t>(attribute_name.local.size()),
-             has_colon ? static_cast<std::uint32_t>(attribute_name.prefix.size() + 1) : 0u, value});
+        if (Status status = parse_attribute(i, tag); !status) return status;
     }
     pos_ = i;
 
     Element& finished = document_.elements[index];
     finished.attribute_count =
         static_cast<std::uint32_t>(document_.attributes.size() - finished.first_attribute);
-    if (Status status = check_tag_names(finished, name_offset, duplicate_default); !status) return status;
+    if (Status status = check_tag_names(finished, name_offset, tag.duplicate_default); !status) {
+        return status;
+    }
     if (self_closing) {
         close_element(index, first_declaration);
     } else {
         open_.push_back({index, no_element, first_declaration});
     }
+    return {};
+}
+
+// One attribute of a start tag, name at `i`; leaves `i` after its value.
+// Namespace declarations are bound, not stored.
+Status Parser::parse_attribute(std::size_t& i, StartTag& tag) {
+    const std::size_t size = text_.size();
+    const std::size_t attribute_offset = i;
+    QualifiedName attribute_name;
+    if (!read_qualified_name(i, attribute_name)) return fail_invalid_name(i);
+    const bool is_declaration = attribute_name.prefix == "xmlns";
+    const bool is_default_declaration =
+        attribute_name.prefix.empty() && attribute_name.local == "xmlns";
+    if (is_declaration && attribute_name.local == "xmlns") {
+        return fail("the 'xmlns' prefix is used at " + at(attribute_offset) + ", but it must not be");
+    }
+    i = skip_spaces(attribute_name.end);
+    if (i == size) return fail_end_of_stream();
+    if (text_[i] != '=') return fail_expected_char("=", i);
+    i = skip_spaces(i + 1);
+    if (i == size) return fail_end_of_stream();
+    const char quote = text_[i];
+    if (quote != '"' && quote != '\'') return fail_expected_kind("a quote", i);
+    pos_ = i + 1;
+    std::string_view value;
+    if (Status status = parse_attribute_value(quote, value); !status) return status;
+    i = pos_;
+    if (is_declaration || is_default_declaration) {
+        if (Status status = declare_namespace(is_default_declaration, attribute_name.local, value,
+                                              attribute_offset);
+            !status) {
+            return status;
+        }
+        // A prefix declared twice has already failed; `xmlns` twice is an
+        // unprefixed attribute given twice.
+        if (is_default_declaration && std::exchange(tag.has_default_declaration, true) &&
+            tag.duplicate_default.attributes_before == std::string_view::npos) {
+            tag.duplicate_default = {document_.attributes.size() - tag.first_attribute,
+                                     attribute_offset};
+        }
+        return {};
+    }
+    if (document_.attributes.size() >= 0xFFFFFFFFu) {
+        return fail("more than 2^32 attributes were parsed");
+    }
+    if (attribute_name.end - attribute_offset >= 0xFFFFFFFFu) {
+        return fail_invalid_name(attribute_offset);
+    }
+    const bool has_colon = attribute_name.local.data() != attribute_name.prefix.data();
+    document_.attributes.push_back(
+        {attribute_name.local.data(), static_cast<std::uint32_t>(attribute_name.local.size()),
+         has_colon ? static_cast<std::uint32_t>(attribute_name.prefix.size() + 1) : 0u, value});
     return {};
 }
 

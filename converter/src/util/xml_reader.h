@@ -25,7 +25,7 @@ struct Attribute {
     std::string_view local_name() const { return {local, local_size}; }
     // Empty when the attribute has none; then it starts where the name does.
     std::string_view prefix() const {
-        if (prefix_field == 0) return {local, 0};
+        if (prefix_field == 0) return local_name().substr(0, 0);
         return {local - prefix_field, prefix_field - 1};
     }
 };
