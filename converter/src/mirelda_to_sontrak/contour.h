@@ -61,14 +61,12 @@ AxisShare axis_share(const Contour& contour);
 bool mostly_rectilinear(const Contour& contour);
 
 // `segments` are the ones that made `contour`.
-std::optional<CircleFit> fit_circle(std::span<const PointSegment> segments,
-                                    const Contour& contour);
+std::optional<Circle> fit_circle(std::span<const PointSegment> segments, const Contour& contour);
 
-void reverse_outline(Contour& points, std::vector<OutlineVertex>& vertices,
-                     std::vector<ArcMark>& arcs);
+// Turns the direction of travel round; every edge keeps its texts.
+void reverse_outline(Outline& outline);
 
 Contour bridge_holes(const Contour& outer, std::span<const Contour> holes);
-std::vector<OutlineVertex> bridge_hole_vertices(const std::vector<OutlineVertex>& outer,
-                                                std::span<const Contour> holes);
+Outline bridge_hole_vertices(const Outline& outer, std::span<const Contour> holes);
 
 }  // namespace dravel

@@ -60,25 +60,22 @@ void transform_plate(PlateModel& model, const LogSink& log) {
     log_groove_summary(model.groove_counts, log);
     // Arcs are recognised on the outline as finally placed, so the cutting
     // outline moves them towards their centres.
-    recognise_arcs(model.outline.points, model.outline.arcs, log);
-    model.cutting = cutting_outline(model.outline.points, model.outline.arcs, header.banding,
-                                    header.width, header.depth);
+    recognise_arcs(model.outline, log);
+    model.cutting = cutting_outline(model.outline, header.banding, header.width, header.depth);
 }
 
 void write_plate(std::string& out, const PlateModel& model) {
     const PlateHeader& header = model.header;
     const FaceFeatures& front = model.faces[0];
     const FaceFeatures& back = model.faces[1];
-    reserve_room(out, expected_panel_size(model.outline.points.size(), front, back));
+    reserve_room(out, expected_panel_size(model.outline.size(), front, back));
     TagWriter tags(out);
     write_panel_produc_start_tag(tags, header);
-    append_panel_face(tags, Face::front, header.barcode0, front, model.outline.points,
-                      model.outline.vertices, model.cutting);
+    append_panel_face(tags, Face::front, header.barcode0, front, model.outline, model.cutting);
     if (has_features(back)) {
         const std::string& back_barcode =
             header.barcode1.empty() ? header.barcode0 : header.barcode1;
-        append_panel_face(tags, Face::back, back_barcode, back, model.outline.points,
-                          model.outline.vertices, model.cutting);
+        append_panel_face(tags, Face::back, back_barcode, back, model.outline, model.cutting);
     }
     tags.line(2, "</PanelProduc>");
 }

@@ -18,7 +18,7 @@ namespace dravel {
 
 struct PlateModel {
     PlateHeader header;
-    PlateOutline outline;
+    Outline outline;
     std::array<FaceFeatures, 2> faces;  // front, back
     GrooveCounts groove_counts;
     bool horizontal = false;  // a shelf, turned over sideways rather than endwise

@@ -85,19 +85,17 @@ void mirror_y(FaceFeatures& face, double depth) {
     for (Contour& contour : face.through_contours) mirror_points_y(contour, depth);
 }
 
-void mirror_x(PlateOutline& outline, double width) {
-    mirror_points_x(outline.points, width);
-    for (OutlineVertex& vertex : outline.vertices) vertex.x = round3(width - vertex.x);
-    for (ArcMark& arc : outline.arcs) {
-        if (arc.is_arc) arc.centre_x = round3(width - arc.centre_x);
+void mirror_x(Outline& outline, double width) {
+    for (OutlineVertex& vertex : outline) {
+        vertex.point.x = round3(width - vertex.point.x);
+        if (vertex.arc) vertex.arc->centre.x = round3(width - vertex.arc->centre.x);
     }
 }
 
-void mirror_y(PlateOutline& outline, double depth) {
-    mirror_points_y(outline.points, depth);
-    for (OutlineVertex& vertex : outline.vertices) vertex.y = round3(depth - vertex.y);
-    for (ArcMark& arc : outline.arcs) {
-        if (arc.is_arc) arc.centre_y = round3(depth - arc.centre_y);
+void mirror_y(Outline& outline, double depth) {
+    for (OutlineVertex& vertex : outline) {
+        vertex.point.y = round3(depth - vertex.point.y);
+        if (vertex.arc) vertex.arc->centre.y = round3(depth - vertex.arc->centre.y);
     }
 }
 
@@ -108,7 +106,7 @@ void log_geometry_check(const FaceFeatures& front, const FaceFeatures& back,
     }
 }
 
-void assign_faces(FaceFeatures& front, FaceFeatures& back, PlateOutline& outline,
+void assign_faces(FaceFeatures& front, FaceFeatures& back, Outline& outline,
                   bool horizontal, double width, double depth, std::string_view plate_name,
                   const LogSink& log) {
     if (!has_vertical_machining(back) || has_vertical_machining(front)) {

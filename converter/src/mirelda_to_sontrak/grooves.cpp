@@ -112,9 +112,9 @@ BoxThousandths box_thousandths(const Contour& contour) {
     return {key3(extent.x.low), key3(extent.y.low), key3(extent.x.high), key3(extent.y.high)};
 }
 
-GrooveKey circle_key(const CircleFit& circle) {
+GrooveKey circle_key(const Circle& circle) {
     return {GrooveKey::Kind::circle,
-            {key3(circle.centre_x), key3(circle.centre_y), key3(circle.radius), 0}};
+            {key3(circle.centre.x), key3(circle.centre.y), key3(circle.radius), 0}};
 }
 
 GrooveKey box_key(const Contour& contour) {
@@ -131,7 +131,7 @@ struct ReadGroove {
     bool back = false;
     Contour contour;
     bool rect_like = false;
-    std::optional<CircleFit> circle;
+    std::optional<Circle> circle;
 };
 
 // Grooves that reach the conversion at all: a valid `ishole`, at least one
@@ -182,12 +182,12 @@ bool groove_order(const GrooveRecord& a, const GrooveRecord& b) {
     return std::isnan(b.z0) || a.z0 < b.z0;
 }
 
-DrillRecord round_slot(const ReadGroove& groove, const CircleFit& circle) {
+DrillRecord round_slot(const ReadGroove& groove, const Circle& circle) {
     DrillRecord drill;
     drill.direction = DrillDirection::vertical;
     drill.name = std::string(slot_name);
-    drill.x = round3(circle.centre_x);
-    drill.y = round3(circle.centre_y);
+    drill.x = round3(circle.centre.x);
+    drill.y = round3(circle.centre.y);
     drill.z = 0;
     drill.diameter = round3(2 * circle.radius);
     drill.depth = groove.depth;

@@ -12,6 +12,7 @@
 #include "mirelda_to_sontrak/contour.h"
 #include "mirelda_to_sontrak/holes_and_slots.h"
 #include "mirelda_to_sontrak/nearest_point.h"
+#include "mirelda_to_sontrak/plate_outline.h"
 #include "util/tag_writer.h"
 #include "util/values.h"
 
@@ -52,9 +53,9 @@ void append_full_vertex(std::string& out, const OutlineVertex& vertex) {
     append_escaped(out, vertex.line_type);
     out += "\" Value=\""sv;
     char text[position_length];
-    char* end = write_number_text(text, vertex.x);
+    char* end = write_number_text(text, vertex.point.x);
     *end++ = ' ';
-    end = write_number_text(end, vertex.y);
+    end = write_number_text(end, vertex.point.y);
     end = put(end, " 0\" FB=\"");
     out.append(text, end);
     append_escaped(out, vertex.edge_text);
@@ -124,12 +125,11 @@ void write_slot(TagWriter& tags, const SlotRecord& slot) {
 // contours join the outlines; without any the outlines are written as they
 // are, without copies.
 void write_outlines(TagWriter& tags, const FaceFeatures& features, const Contour& outline,
-                    const std::vector<OutlineVertex>& outline_vertices,
-                    const Contour& cutting_outline) {
+                    const Outline& outline_vertices, const Contour& cutting_outline) {
     const std::span<const Contour> holes = features.through_contours;
     Contour bridged_outline;
     Contour bridged_cutting;
-    std::vector<OutlineVertex> bridged_vertices;
+    Outline bridged_vertices;
     if (!holes.empty()) {
         bridged_outline = bridge_holes(outline, holes);
         bridged_cutting = bridge_holes(cutting_outline, holes);
@@ -137,8 +137,7 @@ void write_outlines(TagWriter& tags, const FaceFeatures& features, const Contour
     }
     const Contour& outline_path = holes.empty() ? outline : bridged_outline;
     const Contour& cutting_path = holes.empty() ? cutting_outline : bridged_cutting;
-    const std::vector<OutlineVertex>& vertex_path =
-        holes.empty() ? outline_vertices : bridged_vertices;
+    const Outline& vertex_path = holes.empty() ? outline_vertices : bridged_vertices;
     if (outline_path.empty()) return;
 
     std::string& out = tags.out();
@@ -157,9 +156,10 @@ void write_outlines(TagWriter& tags, const FaceFeatures& features, const Contour
     // keeps its own when there is none.
     const NearestPointIndex cutting_points(cutting_path);
     for (const OutlineVertex& vertex : vertex_path) {
-        const Point position = cutting_path.empty()
-                                   ? Point{vertex.x, vertex.y}
-                                   : cutting_path[cutting_points.nearest(vertex.x, vertex.y)];
+        const Point position =
+            cutting_path.empty()
+                ? vertex.point
+                : cutting_path[cutting_points.nearest(vertex.point.x, vertex.point.y)];
         append_typed_vertex(out, vertex.line_type, position);
     }
     tags.line(6, "</CuttingPLOutLine>");
@@ -185,22 +185,20 @@ void write_machining(TagWriter& tags, const FaceFeatures& features, bool outline
 }  // namespace
 
 void append_panel_face(TagWriter& tags, Face face, std::string_view barcode,
-                       const FaceFeatures& features, const Contour& outline,
-                       const std::vector<OutlineVertex>& outline_vertices,
+                       const FaceFeatures& features, const Outline& outline,
                        const Contour& cutting_outline) {
+    const Contour points = outline_points(outline);
     tags.open(4, "PanelFace").integer("Index", face_index(face)).attr("Barcode", barcode).raw(">");
-    write_outlines(tags, features, outline, outline_vertices, cutting_outline);
-    write_machining(tags, features, is_negative(outline));
+    write_outlines(tags, features, points, outline, cutting_outline);
+    write_machining(tags, features, is_negative(points));
     tags.line(4, "</PanelFace>");
 }
 
 std::string write_panel_face(Face face, std::string_view barcode, const FaceFeatures& features,
-                             const Contour& outline,
-                             const std::vector<OutlineVertex>& outline_vertices,
-                             const Contour& cutting_outline) {
+                             const Outline& outline, const Contour& cutting_outline) {
     std::string text;
     TagWriter tags(text);
-    append_panel_face(tags, face, barcode, features, outline, outline_vertices, cutting_outline);
+    append_panel_face(tags, face, barcode, features, outline, cutting_outline);
     return text;
 }
 

@@ -23,6 +23,8 @@ public:
 
     std::string_view name() const { return element().local_name; }
     std::uint32_t index() const { return index_; }
+    // The element itself, for readers that walk its attributes or children.
+    const Element& element() const { return document_->elements[index_]; }
 
     // Value of the unprefixed attribute, if present.
     std::optional<std::string_view> attr(std::string_view name) const;
@@ -40,8 +42,6 @@ public:
     Children children(std::string_view name) const;
 
 private:
-    const Element& element() const { return document_->elements[index_]; }
-
     const Document* document_ = nullptr;
     std::uint32_t index_ = no_element;
 };
