@@ -206,7 +206,7 @@ void check_face(const FaceView& face, std::vector<std::string>& flags) {
 
 std::vector<std::string> panel_flags(const PanelView& panel) {
     std::vector<std::string> flags;
-    if (panel.faces.empty()) flags.push_back("no PanelFace");
+    if (panel.faces.empty()) flags.emplace_back("no PanelFace");
     for (const FaceView& face : panel.faces) check_face(face, flags);
     return flags;
 }

@@ -201,8 +201,15 @@ void append_summary(std::string& out, const std::vector<PanelView>& panels,
     for (std::size_t i = 0; i < panels.size(); ++i) {
         if (flags[i].empty()) continue;
         const std::string number = number_of(panels[i].number);
-        out += "<tr><td><a href=\"#panel-" + number + "\">#" + number + "</a></td><td>" +
-               escape_html(shown_name(panels[i])) + "</td><td>" + escape_html(panels[i].barcode0) + "</td><td>";
+        out += "<tr><td><a href=\"#panel-";
+        out += number;
+        out += "\">#";
+        out += number;
+        out += "</a></td><td>";
+        out += escape_html(shown_name(panels[i]));
+        out += "</td><td>";
+        out += escape_html(panels[i].barcode0);
+        out += "</td><td>";
         append_flag_list(out, flags[i], "flags");
         out += "</td></tr>";
     }

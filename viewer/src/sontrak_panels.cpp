@@ -19,8 +19,12 @@ std::vector<AttributeText> attributes_of(const xml::Document& document, const xm
     result.reserve(element.attribute_count);
     for (std::uint32_t i = 0; i < element.attribute_count; ++i) {
         const xml::Attribute& attribute = document.attributes[element.first_attribute + i];
-        std::string name(attribute.local_name());
-        if (!attribute.prefix().empty()) name = std::string(attribute.prefix()) + ":" + name;
+        std::string name;
+        if (!attribute.prefix().empty()) {
+            name = attribute.prefix();
+            name += ':';
+        }
+        name += attribute.local_name();
         result.push_back({std::move(name), std::string(attribute.value)});
     }
     return result;

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <optional>
-#include <ranges>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -54,8 +53,9 @@ std::optional<std::string> make_folder_chain(const std::string& path, PathStyle 
         missing.push_back(std::move(current));
         current = std::move(parent);
     }
-    for (const std::string& folder : std::views::reverse(missing)) {
-        FolderAttempt attempt = make_folder(folder);
+    // The outermost missing folder first.
+    for (std::size_t k = missing.size(); k-- > 0;) {
+        FolderAttempt attempt = make_folder(missing[k]);
         if (attempt.outcome != FolderAttempt::ready) return std::move(attempt.error);
     }
     return std::nullopt;
