@@ -19,12 +19,17 @@ fi
 # The Windows build comes first: the native test suite runs its programs under Wine.
 cmake --preset windows
 cmake --build --preset windows
+# The release archive, dravel-<version>-win64.zip in build/windows.
+cmake --build --preset windows --target package
 
 cmake --preset default
 cmake --build --preset default
 # Format and clang-tidy, with the default build's compile commands.
 bash tools/lint.sh build/default
 ctest --preset default
+
+# The release archive unpacked into a fresh folder, each program run from there under Wine.
+python3 tools/test_release.py --build build/windows --work build/release-test
 
 # The same suite with AddressSanitizer and UndefinedBehaviorSanitizer.
 cmake --preset sanitize

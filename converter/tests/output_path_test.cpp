@@ -101,6 +101,36 @@ TEST(PathWithExtension, FollowsTheSameRuleWithAnyExtension) {
     EXPECT_EQ(path_with_extension(R"(D:\jobs\a.xml\)", windows, "html"), R"(D:\jobs\a.html)");
 }
 
+TEST(ReverseOutputPath, TurnsASontrakNameIntoAMireldaName) {
+    const PathCase cases[] = {
+        {posix, "jobs/a.Sontrak.xml", "jobs/a.Mirelda.xml"},
+        {posix, "a.SONTRAK.XML", "a.Mirelda.xml"},  // any case
+        {posix, "a.xml", "a.Mirelda.xml"},
+        {posix, "a.sontrak.xml.bak", "a.sontrak.xml.Mirelda.xml"},
+        // Nothing before the suffix: the plain rule, never a bare ".Mirelda.xml".
+        {posix, "jobs/.Sontrak.xml", "jobs/.Sontrak.Mirelda.xml"},
+        {windows, R"(D:\jobs\a.Sontrak.xml)", R"(D:\jobs\a.Mirelda.xml)"},
+        {windows, R"(jobs\a.Sontrak.xml\)", R"(jobs\a.Mirelda.xml)"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(reverse_output_path(c.input, c.style), c.expected) << c.input;
+    }
+}
+
+TEST(PathInFolder, PutsOneSeparatorBetweenFolderAndName) {
+    const PathCase cases[] = {
+        {posix, "out", "out/a.xml"},
+        {posix, "out/", "out/a.xml"},
+        {posix, "", "a.xml"},
+        {windows, R"(D:\out)", R"(D:\out\a.xml)"},
+        {windows, "out/", "out/a.xml"},
+        {windows, "D:", "D:a.xml"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(path_in_folder(c.input, "a.xml", c.style), c.expected) << c.input;
+    }
+}
+
 TEST(ParentFolder, IsThePathUpToTheLastComponent) {
     const PathCase cases[] = {
         {posix, "out.xml", ""},

@@ -15,5 +15,15 @@ TEST(Result, CarriesValueOrErrorText) {
     EXPECT_EQ(bad.error(), "无法读取");
 }
 
+TEST(Result, VoidCarriesOnlySuccessOrErrorText) {
+    Result<void> good = success();
+    EXPECT_TRUE(good.ok());
+
+    Result<void> bad = fail("无法写入");
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error(), "无法写入");
+    EXPECT_EQ(std::move(bad).take_error().text, "无法写入");
+}
+
 }  // namespace
 }  // namespace dravel

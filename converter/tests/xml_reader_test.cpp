@@ -291,10 +291,19 @@ TEST(XmlReader, ReportsReferenceAndCharacterErrors) {
 TEST(XmlReader, ReportsXmlDeclarationErrors) {
     expect_errors({
         {"<?xml encoding='x'?><a/>", "expected 'version' at 1:7"},
-        // Input ending anywhere in the declaration leaves it unterminated.
-        {"<?xml ", "expected '?>' at 1:7"},
-        {"<?xml vers", "expected '?>' at 1:11"},
-        {"<?xml version='1.0' enc", "expected '?>' at 1:24"},
+        // Input ending while a pseudo-attribute's name, '=' or value is read
+        // ends the stream; after complete ones, only the '?>' is missing.
+        {"<?xml ", "unexpected end of stream"},
+        {"<?xml vers", "unexpected end of stream"},
+        {"<?xml version", "unexpected end of stream"},
+        {"<?xml version=", "unexpected end of stream"},
+        {"<?xml version= ", "unexpected end of stream"},
+        {"<?xml version='1.0", "unexpected end of stream"},
+        {"<?xml version='1.0' enc", "unexpected end of stream"},
+        {"<?xml version=\"1.0\" encoding", "unexpected end of stream"},
+        {"<?xml version='1.0' encoding='x' standalone='y", "unexpected end of stream"},
+        {"<?xml version='1.0'", "expected '?>' at 1:20"},
+        {"<?xml version='1.0' ", "expected '?>' at 1:21"},
         {"<?xml version='1.0'?", "expected '?>' at 1:21"},
         {"<?xml version='1.0' encoding='x' e", "expected '?>' at 1:34"},  // 'e' starts nothing here
         {"<?xml version '1.0'?><a/>", "expected '=' not ''' at 1:15"},
@@ -303,8 +312,6 @@ TEST(XmlReader, ReportsXmlDeclarationErrors) {
         {"<?xml version='1.0'encoding='x'?><a/>", "expected '?>' at 1:20"},
         {"<?xml version='1.0' standalone ?><a/>", "expected '=' not '?' at 1:32"},
         {"<?xml version='1.0' standalone='no' encoding='x'?><a/>", "expected '?>' at 1:37"},
-        {"<?xml version='1.0", "expected '?>' at 1:19"},
-        {"<?xml version", "expected '?>' at 1:14"},
         {"<?xml version='\x01'?><a/>", "a non-XML character '\\u{1}' found at 1:16"},
         {" <?xml version='1.0'?><a/>", "unexpected XML declaration at 1:2"},
         {"<?xml version='1.0'?><?xml version='1.0'?><a/>", "unexpected XML declaration at 1:22"},
@@ -343,9 +350,15 @@ TEST(XmlReader, ChecksTagsInTheOrderTheyAreRead) {
         {"<a xmlns:xml='bad' 1='x'/>", "'xml' namespace prefix mapped to wrong URI at 1:4"},
         {"<a xmlns:xmlns='&bad;'/>", "the 'xmlns' prefix is used at 1:4, but it must not be"},
         {"<xmlns:a 1='x'/>", "the 'xmlns' prefix is used at 1:2, but it must not be"},
-        // A close tag is read whole before it is matched.
-        {"<a></b x>", "expected '>' not 'x' at 1:8"},
-        {"<a></b", "unexpected end of stream"},
+        // A close tag's name is matched as soon as it is read.
+        {"<a></b x>", "expected 'a' tag, not 'b' at 1:4"},
+        {"<板件>中文</孔 x></板件>", "expected '板件' tag, not '孔' at 1:7"},
+        {"<板件>\n</孔\x01>", "expected '板件' tag, not '孔' at 2:1"},
+        {"<a></b", "expected 'a' tag, not 'b' at 1:4"},
+        {"</a x>", "unexpected close tag at 1:1"},
+        {"<a/></a", "unexpected close tag at 1:5"},
+        {"<a></a x>", "expected '>' not 'x' at 1:8"},
+        {"<a></a", "unexpected end of stream"},
     });
 }
 

@@ -9,6 +9,7 @@ namespace quillet {
 unsigned host_major = 0;
 HWND main_window = nullptr;
 HWND view_window = nullptr;
+DWORD ui_thread = 0;
 
 namespace {
 
@@ -108,6 +109,11 @@ HWND find_main_window() {
   MainWindowSearch search{GetCurrentProcessId(), nullptr};
   EnumWindows(check_top_level_window, reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+DWORD find_ui_thread(HWND main) {
+  const DWORD owner = main != nullptr ? GetWindowThreadProcessId(main, nullptr) : 0;
+  return owner != 0 ? owner : GetCurrentThreadId();
 }
 
 HWND find_view_window() {

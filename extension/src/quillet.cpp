@@ -30,6 +30,7 @@ extern "C" void Init_quillet() {
   bind_host_functions();
   read_host_version();
   main_window = find_main_window();
+  ui_thread = find_ui_thread(main_window);
   view_window = find_view_window();
   const VALUE module = ruby.rb_define_module("Quillet");
   ruby.rb_define_module_function(module, "show", as_any_method(show), -1);

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <new>
@@ -22,6 +24,8 @@ constexpr DWORD edit_style = 0x500010C4;  // child, visible, multi-line, auto sc
 constexpr int text_limit = 512;
 constexpr WORD lost_focus = 0x0200;
 constexpr WORD text_changed = 0x0300;
+// rb_protect's state for a raise (TAG_RAISE), the same in every runtime generation.
+constexpr int raise_state = 6;
 
 HWND box_window = nullptr;
 HWND edit_field = nullptr;
@@ -42,11 +46,27 @@ int rounded(double value) {
   return static_cast<int>(nearest);
 }
 
+// A window's device context (the screen's for no window), released when it
+// goes. Never keep one across a Ruby call: a raise would skip the release.
+class DeviceContext {
+ public:
+  explicit DeviceContext(HWND window) : window_(window), context_(GetDC(window)) {}
+  ~DeviceContext() {
+    if (context_ != nullptr) ReleaseDC(window_, context_);
+  }
+  DeviceContext(const DeviceContext&) = delete;
+  DeviceContext& operator=(const DeviceContext&) = delete;
+  HDC get() const { return context_; }
+
+ private:
+  HWND window_;
+  HDC context_;
+};
+
 void read_screen_scales(float& horizontal, float& vertical) {
-  const HDC screen = GetDC(nullptr);
-  horizontal = static_cast<float>(GetDeviceCaps(screen, LOGPIXELSX)) / 96.0f;
-  vertical = static_cast<float>(GetDeviceCaps(screen, LOGPIXELSY)) / 96.0f;
-  ReleaseDC(nullptr, screen);
+  const DeviceContext screen(nullptr);
+  horizontal = static_cast<float>(GetDeviceCaps(screen.get(), LOGPIXELSX)) / 96.0f;
+  vertical = static_cast<float>(GetDeviceCaps(screen.get(), LOGPIXELSY)) / 96.0f;
 }
 
 void hide_box() { ShowWindow(box_window, SW_HIDE); }
@@ -74,11 +94,10 @@ TextExtent measure_text() {
   LRESULT copied = SendMessageW(edit_field, EM_GETLINE, static_cast<WPARAM>(longest_line),
                                 reinterpret_cast<LPARAM>(line_text));
   if (copied < 0 || copied > text_limit) copied = 0;
-  const HDC context = GetDC(edit_field);
-  const HGDIOBJ previous_font = SelectObject(context, box_font);
-  GetTextExtentPoint32W(context, line_text, static_cast<int>(copied), &extent.longest);
-  SelectObject(context, previous_font);
-  ReleaseDC(edit_field, context);
+  const DeviceContext context(edit_field);
+  const HGDIOBJ previous_font = SelectObject(context.get(), box_font);
+  GetTextExtentPoint32W(context.get(), line_text, static_cast<int>(copied), &extent.longest);
+  SelectObject(context.get(), previous_font);
   return extent;
 }
 
@@ -142,6 +161,30 @@ VALUE warn_about_exception(VALUE) {
   return nil_word;
 }
 
+// Runs under rb_protect: the runtime hands warnings to Ruby code, which may raise.
+VALUE warn_with_text(VALUE text_address) {
+  ruby.rb_warn("%s", reinterpret_cast<const char*>(text_address));
+  return nil_word;
+}
+
+// Only a raise leaves an exception pending. A throw, break or return leaves
+// the runtime's own record of the jump instead, which is no Ruby object:
+// inspecting it would bring the host down, so it is only named by its state.
+void report_failed_block(int state) {
+  int warning_state = 0;
+  if (state == raise_state) {
+    ruby.rb_protect(warn_about_exception, 0, &warning_state);
+  } else {
+    char text[64] = "quillet: block left by a non-local exit (state ";
+    const std::size_t prefix = std::strlen(text);
+    char* const end = std::to_chars(text + prefix, text + sizeof text - 2, state).ptr;
+    end[0] = ')';
+    end[1] = '\0';
+    ruby.rb_protect(warn_with_text, reinterpret_cast<VALUE>(text), &warning_state);
+  }
+  ruby.rb_set_errinfo(nil_word);
+}
+
 // The whole text, even when pre-filled beyond what typing may reach.
 std::unique_ptr<char[]> read_edit_text() {
   const int length = GetWindowTextLengthW(edit_field);
@@ -166,10 +209,7 @@ void commit_text() {
   if (!utf8) return;
   int state = 0;
   ruby.rb_protect(call_block_with_text, reinterpret_cast<VALUE>(utf8.get()), &state);
-  if (state == 0) return;
-  int warning_state = 0;
-  ruby.rb_protect(warn_about_exception, 0, &warning_state);
-  ruby.rb_set_errinfo(nil_word);
+  if (state != 0) report_failed_block(state);
 }
 
 LRESULT CALLBACK edit_proc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
@@ -250,6 +290,9 @@ void open_box() {
 // Ruby may raise out of this function (block, conversions): it keeps nothing
 // that needs destroying.
 VALUE show(int argument_count, VALUE* arguments, VALUE receiver) {
+  // A Ruby Thread runs on a thread of its own. A box made there would have no
+  // message loop behind it and would tie that thread's input to the host's.
+  if (GetCurrentThreadId() != ui_thread) return false_word;
   if (!ruby.rb_block_given_p()) return true_word;
   read_screen_scales(scale_x, scale_y);
   ruby.rb_iv_set(receiver, "@block", ruby.rb_block_proc());
@@ -261,6 +304,9 @@ VALUE show(int argument_count, VALUE* arguments, VALUE receiver) {
     centre_x = pointer.x;
     centre_y = pointer.y;
   } else if (argument_count == 3) {
+    // long has 32 bits on Windows: the runtime raises RangeError for anything
+    // wider, so the converted value is already the whole point coordinate.
+    static_assert(sizeof(long) == sizeof(LONG));
     const long x = ruby.rb_num2long(arguments[1]);
     const long y = ruby.rb_num2long(arguments[2]);
     POINT point{x, y};

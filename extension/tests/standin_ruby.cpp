@@ -1,15 +1,19 @@
 // A stand-in for the host's Ruby runtime library: the part of the extension
-// interface that the extension calls, with the real value-word conventions
-// and raises as long jumps to the innermost rb_protect.
+// interface that the extension calls, with the real value-word conventions of
+// 64-bit Windows (31-bit fixnums, flonums, a 32-bit long), and raises and
+// other non-local exits as long jumps to the innermost rb_protect.
 //
 // Raises jump over the frames between the raise and rb_protect without
 // running destructors: every function here that can raise keeps no object
 // with a destructor alive at the point of the raise.
 #include <windows.h>
 
+#include <bit>
 #include <charconv>
 #include <climits>
 #include <cstdarg>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <set>
@@ -29,9 +33,11 @@ using ID = std::uintptr_t;
 namespace {
 
 constexpr VALUE nil = STANDIN_NIL;
-constexpr int raise_state = 6;
+using standin::raise_state;
 
-enum class Kind { string, block, module, exception, object };
+// throw_record: what the runtime leaves pending after a throw, break or
+// return; internal, it answers no method.
+enum class Kind { string, block, module, exception, object, bignum, heap_float, throw_record };
 
 struct Method {
   std::string name;
@@ -44,7 +50,10 @@ struct Object {
   std::string text;  // string bytes, module name, exception message, block message
   std::string class_name;
   BlockAction action = BlockAction::record;
+  int exit_state = 0;  // a block leaving by a non-local exit: its rb_protect state
   bool uninspectable = false;
+  long long integer = 0;  // a Bignum's value (the tests need no wider ones)
+  double number = 0.0;    // a heap Float's value
   std::vector<std::string> arguments;
   std::vector<Method> methods;
   std::map<std::string, VALUE> variables;
@@ -63,6 +72,7 @@ std::vector<std::string> faults;
 std::vector<VALUE*> registered_addresses;
 ProtectFrame* innermost = nullptr;
 VALUE errinfo = nil;
+int jump_state = 0;  // the state the innermost rb_protect reports after a jump
 VALUE current_block = 0;
 
 Object* new_object(Kind kind, const char* class_name) {
@@ -95,6 +105,15 @@ std::string word_text(VALUE value) {
 
 void note_fault(const std::string& text) { faults.push_back(text); }
 
+// What the real runtime would not survive: said at once, as the process ends.
+[[noreturn]] void crash(const char* what) {
+  std::fputs("stand-in runtime: crash: ", stdout);
+  std::fputs(what, stdout);
+  std::fputs("\n", stdout);
+  std::fflush(stdout);
+  ExitProcess(70);
+}
+
 VALUE make_string(const std::string& bytes) {
   Object* object = new_object(Kind::string, "String");
   object->text = bytes;
@@ -112,12 +131,43 @@ bool is_fixnum(VALUE value) { return (value & 1) != 0; }
 
 long long fixnum_value(VALUE value) { return static_cast<long long>(static_cast<std::intptr_t>(value) >> 1); }
 
+bool is_flonum(VALUE value) { return (value & 3) == 2; }
+
+constexpr VALUE positive_zero_flonum = 0x8000000000000002;
+
+VALUE rotate_left_3(VALUE bits) { return (bits << 3) | (bits >> 61); }
+VALUE rotate_right_3(VALUE bits) { return (bits >> 3) | (bits << 61); }
+
+// Floats whose exponent lies near that of 1.0 are immediate words: the bits
+// rotated left by three, with the low two bits 0b10; +0.0 has a word of its
+// own. Every other Float (NaN, infinities, very large or small) is a heap object.
+bool to_flonum(double number, VALUE& word) {
+  const auto bits = std::bit_cast<VALUE>(number);
+  const VALUE exponent_top = (bits >> 60) & 7;
+  if (bits != 0x3000000000000000 && (exponent_top == 3 || exponent_top == 4)) {
+    word = (rotate_left_3(bits) & ~VALUE{1}) | 2;
+    return true;
+  }
+  if (bits == 0) {
+    word = positive_zero_flonum;
+    return true;
+  }
+  return false;
+}
+
+double flonum_value(VALUE word) {
+  if (word == positive_zero_flonum) return 0.0;
+  const VALUE sign_of_exponent = word >> 63;
+  return std::bit_cast<double>(rotate_right_3((2 - sign_of_exponent) | (word & ~VALUE{3})));
+}
+
 // The class name Ruby uses in conversion messages.
 std::string type_text(VALUE value) {
   if (value == nil) return "nil";
   if (value == standin::true_word) return "true";
   if (value == standin::false_word) return "false";
   if (is_fixnum(value)) return "Integer";
+  if (is_flonum(value)) return "Float";
   if (const Object* object = as_object(value)) return object->class_name;
   return "an unknown value " + word_text(value);
 }
@@ -126,14 +176,14 @@ VALUE conversion_error(VALUE value, const char* target) {
   return make_exception("TypeError", "no implicit conversion of " + type_text(value) + " into " + target);
 }
 
-[[noreturn]] void raise_value(VALUE exception) {
-  errinfo = exception;
-  if (innermost == nullptr) {
-    note_fault("exception raised with no rb_protect to catch it");
-    ExitProcess(70);
-  }
+[[noreturn]] void jump(int state, VALUE pending) {
+  errinfo = pending;
+  jump_state = state;
+  if (innermost == nullptr) crash("a non-local exit with no rb_protect to catch it");
   __builtin_longjmp(innermost->jump, 1);
 }
+
+[[noreturn]] void raise_value(VALUE exception) { jump(raise_state, exception); }
 
 // Each message is built in a function that has returned before the jump.
 [[noreturn]] void raise_error(const char* class_name, const char* message) {
@@ -161,10 +211,29 @@ VALUE inspect_value(VALUE value) {
   return make_string(type_text(value));
 }
 
-VALUE range_error(long long number) {
-  char digits[24];
-  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
-  return make_exception("RangeError", "integer " + std::string(digits, end) + " too big to convert to 'long'");
+VALUE bignum_range_error() { return make_exception("RangeError", "bignum too big to convert into 'long'"); }
+
+VALUE float_range_error(double number) {
+  char digits[32];
+  const auto end = std::to_chars(digits, digits + sizeof digits, number, std::chars_format::general, 10).ptr;
+  return make_exception("RangeError", "float " + std::string(digits, end) + " out of range of integer");
+}
+
+bool is_float(VALUE value, double& number) {
+  if (is_flonum(value)) {
+    number = flonum_value(value);
+    return true;
+  }
+  const Object* object = as_kind(value, Kind::heap_float);
+  if (object != nullptr) number = object->number;
+  return object != nullptr;
+}
+
+VALUE new_integer(long long value) {
+  if (value >= standin::fixnum_min && value <= standin::fixnum_max) return standin::fixnum(value);
+  Object* object = new_object(Kind::bignum, "Integer");
+  object->integer = value;
+  return keep(object);
 }
 
 // The "%s"-and-"%%" subset of the runtime's formatter.
@@ -220,7 +289,7 @@ __declspec(dllexport) VALUE rb_protect(VALUE (*function)(VALUE), VALUE argument,
     return result;
   }
   innermost = frame.outer;
-  if (state) *state = raise_state;
+  if (state) *state = jump_state;
   return nil;
 }
 
@@ -289,13 +358,31 @@ __declspec(dllexport) VALUE rb_iv_set(VALUE object_value, const char* name, VALU
   return value;
 }
 
+// As the runtime converts on 64-bit Windows, where long has 32 bits: every
+// fixnum fits, a Float is truncated toward zero when its integral part fits,
+// a Bignum converts when it fits, and anything else must be an Integer already
+// (none of the stand-in's other objects has to_int).
 __declspec(dllexport) long rb_num2long(VALUE number) {
+  static_assert(sizeof(long) == 4);
+  if (number == nil) raise_error("TypeError", "no implicit conversion from nil to integer");
   if (is_fixnum(number)) {
     const long long value = fixnum_value(number);
-    if (value < LONG_MIN || value > LONG_MAX) raise_value(range_error(value));
+    if (value < standin::fixnum_min || value > standin::fixnum_max) {
+      note_fault("a fixnum word beyond the 31-bit fixnum range: " + word_text(number));
+    }
     return static_cast<long>(value);
   }
-  if (number == nil) raise_error("TypeError", "no implicit conversion from nil to integer");
+  double real = 0.0;
+  if (is_float(number, real)) {
+    // Both limits are exact doubles; NaN fails both comparisons.
+    if (real < 2147483648.0 && real > -2147483649.0) return static_cast<long>(real);
+    raise_value(float_range_error(real));
+  }
+  if (const Object* bignum = as_kind(number, Kind::bignum)) {
+    if (bignum->integer < LONG_MIN || bignum->integer > LONG_MAX) raise_value(bignum_range_error());
+    return static_cast<long>(bignum->integer);
+  }
+  if (as_kind(number, Kind::throw_record)) crash("rb_num2long of the runtime's internal throw record");
   raise_value(conversion_error(number, "Integer"));
 }
 
@@ -309,6 +396,7 @@ __declspec(dllexport) ID rb_intern(const char* name) {
 
 __declspec(dllexport) char* rb_string_value_cstr(volatile VALUE* string) {
   const VALUE value = *string;
+  if (as_kind(value, Kind::throw_record)) crash("rb_string_value_cstr of the runtime's internal throw record");
   Object* object = as_kind(value, Kind::string);
   if (object == nullptr) raise_value(conversion_error(value, "String"));
   if (object->text.find('\0') != std::string::npos) raise_error("ArgumentError", "string contains null byte");
@@ -318,6 +406,7 @@ __declspec(dllexport) char* rb_string_value_cstr(volatile VALUE* string) {
 __declspec(dllexport) VALUE rb_utf8_str_new_cstr(const char* text) { return make_string(text); }
 
 __declspec(dllexport) VALUE rb_inspect(VALUE value) {
+  if (as_kind(value, Kind::throw_record)) crash("rb_inspect of the runtime's internal throw record");
   const Object* object = as_kind(value, Kind::exception);
   if (object != nullptr && object->uninspectable) raise_error("NoMethodError", "undefined method 'inspect'");
   return inspect_value(value);
@@ -338,6 +427,7 @@ __declspec(dllexport) VALUE rb_funcall(VALUE receiver, ID method, int count, ...
     raise_error("NoMethodError", "undefined method");
   }
   block->arguments.push_back(text->text);
+  if (block->exit_state != 0) jump(block->exit_state, keep(new_object(Kind::throw_record, "")));
   if (block->action == BlockAction::record) return nil;
   const VALUE exception =
       make_exception("RuntimeError", block->text, block->action == BlockAction::raise_uninspectable);
@@ -360,6 +450,20 @@ VALUE test_new_block(BlockAction action, const char* message) {
   block->action = action;
   block->text = message ? message : "";
   return keep(block);
+}
+
+VALUE test_new_leaving_block(int state) {
+  const VALUE block = test_new_block(BlockAction::record, "");
+  as_object(block)->exit_state = state;
+  return block;
+}
+
+VALUE test_new_float(double number) {
+  VALUE word = 0;
+  if (to_flonum(number, word)) return word;
+  Object* object = new_object(Kind::heap_float, "Float");
+  object->number = number;
+  return keep(object);
 }
 
 VALUE test_new_object() {
@@ -446,6 +550,9 @@ const standin::Runtime test_interface{
     nil,
     test_new_string,
     test_new_block,
+    test_new_leaving_block,
+    new_integer,
+    test_new_float,
     test_new_object,
     test_constant,
     test_method_count,

@@ -10,7 +10,17 @@ using VALUE = std::uintptr_t;
 
 inline constexpr VALUE false_word = 0x00;
 inline constexpr VALUE true_word = 0x14;
+// Fixnums hold 31 bits on 64-bit Windows, where long has 32: only n from
+// -2^30 to 2^30 - 1. Runtime::new_integer makes any Integer.
+inline constexpr long long fixnum_min = -(1LL << 30);
+inline constexpr long long fixnum_max = (1LL << 30) - 1;
 inline constexpr VALUE fixnum(long long n) { return static_cast<VALUE>(n) * 2 + 1; }
+
+// rb_protect's states, the runtime's tag numbers.
+inline constexpr int return_state = 1;
+inline constexpr int break_state = 2;
+inline constexpr int raise_state = 6;
+inline constexpr int throw_state = 7;
 
 // What a block does when it is called.
 enum class BlockAction {
@@ -28,6 +38,14 @@ struct Runtime {
   VALUE nil;
   VALUE (*new_string)(const char* utf8, std::size_t length);
   VALUE (*new_block)(BlockAction action, const char* message);
+  // A block that leaves by throw, break or return (given as its rb_protect
+  // state): the pending value is then the runtime's internal record of the
+  // jump, not a Ruby object, and inspecting it crashes the process.
+  VALUE (*new_leaving_block)(int state);
+  // An Integer: a fixnum when it fits, else a Bignum.
+  VALUE (*new_integer)(long long value);
+  // A Float: a flonum word when the value allows one, else a heap Float.
+  VALUE (*new_float)(double value);
   VALUE (*new_object)();
   // The value of a constant, 0 when it is undefined.
   VALUE (*constant)(const char* name);

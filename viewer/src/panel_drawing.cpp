@@ -19,10 +19,16 @@ std::string svg_point(Point point) { return svg_number(point.x) + "," + svg_numb
 
 bool is_finite(Point point) { return std::isfinite(point.x) && std::isfinite(point.y); }
 
-void append_title(std::string& out, std::string_view text) {
-    out += "<title>";
-    out += escape_html(text);
-    out += "</title>";
+void append_number(std::string& out, double value) { out += svg_number(value); }
+
+// Points as "x, y" pairs of a JSON array, without the brackets.
+void append_points(std::string& out, const Point* begin, const Point* end) {
+    for (const Point* point = begin; point != end; ++point) {
+        if (point != begin) out += ',';
+        append_number(out, point->x);
+        out += ',';
+        append_number(out, -point->y);
+    }
 }
 
 std::string attributes_text(std::string_view element, const std::vector<AttributeText>& attributes) {
@@ -40,23 +46,16 @@ std::string count_text(std::size_t count, std::string_view what) {
     return integer_text(static_cast<std::int64_t>(count)) + " " + std::string(what);
 }
 
+// Vertices after a move are lines (SVG's implicit "L"), which keeps the
+// page short for outlines with sampled arcs.
 std::string path_data(const std::vector<PathVertex>& vertices, bool closed) {
     std::string d;
     for (const PathVertex& vertex : vertices) {
-        d += d.empty() ? "M" : " L";
+        d += d.empty() ? "M" : " ";
         d += svg_point(vertex.point);
     }
-    if (closed && !d.empty()) d += " Z";
+    if (closed && !d.empty()) d += "Z";
     return d;
-}
-
-std::string points_attribute(const Point* begin, const Point* end) {
-    std::string points;
-    for (const Point* point = begin; point != end; ++point) {
-        if (!points.empty()) points += ' ';
-        points += svg_point(*point);
-    }
-    return points;
 }
 
 double signed_area(const std::vector<PathVertex>& vertices) {
@@ -69,28 +68,17 @@ double signed_area(const std::vector<PathVertex>& vertices) {
     return sum / 2;
 }
 
-void append_text(std::string& out, const char* css_class, Point at, std::string_view text,
-                 const char* anchor = "middle") {
-    out += "<text class=\"";
-    out += css_class;
-    out += "\" x=\"" + svg_number(at.x) + "\" y=\"" + svg_number(-at.y) + "\" text-anchor=\"";
-    out += anchor;
-    out += "\">";
-    out += escape_html(text);
-    out += "</text>";
-}
-
-std::string line_type_class(std::string_view line_type) {
-    if (line_type == "0") return "lt0";
-    if (line_type == "1") return "lt1";
-    return "lt-other";
+int line_type_code(std::string_view line_type) {
+    if (line_type == "0") return 0;
+    if (line_type == "1") return 1;
+    return 2;
 }
 
 // Geometry of one face as it will be drawn, with the box it needs.
 struct FaceLayout {
     const FaceView* face = nullptr;
     Box content;              // everything drawn, in document coordinates
-    std::optional<Box> outline_box;
+    std::optional<Box> outline;
 };
 
 const std::vector<PathVertex>* vertices_of(const std::optional<VertexPath>& path) {
@@ -121,50 +109,84 @@ Box face_content(const FaceView& face, double arrow_size) {
     return box;
 }
 
-void draw_origin(std::string& out, double size) {
-    const double head = size * 0.3;
-    out += "<g class=\"axes\">";
-    append_title(out, "origin (0, 0): x grows to the right, y grows upwards");
-    out += "<polyline points=\"" + svg_point({size, 0}) + " 0,0 " + svg_point({0, size}) + "\"/>";
-    const Point x_head[] = {{size + head, 0}, {size, head / 2}, {size, -head / 2}};
-    const Point y_head[] = {{0, size + head}, {head / 2, size}, {-head / 2, size}};
-    out += "<polygon points=\"" + points_attribute(std::begin(x_head), std::end(x_head)) + "\"/>";
-    out += "<polygon points=\"" + points_attribute(std::begin(y_head), std::end(y_head)) + "\"/>";
-    append_text(out, "axis-label", {size + head * 2, 0}, "x", "start");
-    append_text(out, "axis-label", {0, size + head * 2}, "y");
-    out += "</g>";
-}
-
-void draw_plain_path(std::string& out, const std::optional<VertexPath>& path, const char* css_class,
-                     std::string_view element) {
+// [path, vertex count] of an OutLine or CuttingOutLine.
+void append_plain_path(std::string& out, const char* key, const std::optional<VertexPath>& path) {
     if (!path || path->vertices.empty()) return;
-    out += "<path class=\"";
-    out += css_class;
-    out += "\" d=\"" + path_data(path->vertices, true) + "\">";
-    append_title(out, std::string(element) + ": " + count_text(path->vertices.size(), "vertices"));
-    out += "</path>";
+    out += ",\"";
+    out += key;
+    out += "\":[\"" + path_data(path->vertices, true) + "\",";
+    out += integer_text(static_cast<std::int64_t>(path->vertices.size()));
+    out += "]";
 }
 
-void draw_pl_outline(std::string& out, const VertexPath& path, double font_size) {
+// Whether two paths have the same vertices as drawn.
+bool same_points(const std::vector<PathVertex>& a, const std::vector<PathVertex>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const PathVertex& p, const PathVertex& q) {
+               return svg_point(p.point) == svg_point(q.point);
+           });
+}
+
+// The PLOutLine mostly runs along the OutLine's vertices; its paths are then
+// runs of the OutLine's vertices, which keeps the page short for outlines
+// with sampled arcs.
+void append_pl_outline(std::string& out, const VertexPath& path, const std::optional<VertexPath>& outline,
+                       double font_size) {
     const std::vector<PathVertex>& vertices = path.vertices;
     const std::size_t n = vertices.size();
     // Edge texts go on the inner side of each edge; the outline may run
     // either way round.
     const double inward = signed_area(vertices) >= 0 ? 1 : -1;
-    out += "<g class=\"pl-outline\">";
+    // One path per line type: a panel with sampled arcs has hundreds of
+    // edges, and the page must stay small for jobs of thousands of panels.
+    struct EdgeGroup {
+        int line_type = 0;
+        std::string data;   // the path
+        std::string runs;   // the same as [first vertex, edges] pairs
+        std::size_t count = 0;
+        std::size_t run_edges = 0;
+        std::size_t last_end = 0;  // the vertex the group's path stops at
+    };
+    std::vector<EdgeGroup> groups;
+    auto end_run = [](EdgeGroup& group) {
+        if (group.run_edges > 0) group.runs += integer_text(static_cast<std::int64_t>(group.run_edges)) + "]";
+    };
     for (std::size_t i = 0; i < n; ++i) {
-        const PathVertex& from = vertices[i];
-        const Point a = from.point;
-        const Point b = vertices[(i + 1) % n].point;
-        out += "<line class=\"edge " + line_type_class(from.line_type) + "\" x1=\"" + svg_number(a.x) +
-               "\" y1=\"" + svg_number(-a.y) + "\" x2=\"" + svg_number(b.x) + "\" y2=\"" +
-               svg_number(-b.y) + "\">";
-        append_title(out, "PLOutLine edge " + integer_text(static_cast<std::int64_t>(i + 1)) +
-                              "\nLineType: " + from.line_type + "\nFB: " + from.edge_text +
-                              "\nfrom " + svg_number(a.x) + " " + svg_number(a.y) + " to " +
-                              svg_number(b.x) + " " + svg_number(b.y));
-        out += "</line>";
+        const int line_type = line_type_code(vertices[i].line_type);
+        auto group = std::find_if(groups.begin(), groups.end(),
+                                  [&](const EdgeGroup& g) { return g.line_type == line_type; });
+        if (group == groups.end()) group = groups.insert(groups.end(), EdgeGroup{line_type, "", "", 0, 0, 0});
+        // Edges in a row continue one line.
+        if (group->count == 0 || group->last_end != i) {
+            group->data += group->data.empty() ? "M" : " M";
+            group->data += svg_point(vertices[i].point);
+            end_run(*group);
+            group->runs += group->runs.empty() ? "[" : ",[";
+            group->runs += integer_text(static_cast<std::int64_t>(i)) + ",";
+            group->run_edges = 0;
+        }
+        group->last_end = (i + 1) % n;
+        group->data += ' ';
+        group->data += svg_point(vertices[group->last_end].point);
+        ++group->count;
+        ++group->run_edges;
     }
+    const bool along_outline = outline && same_points(outline->vertices, vertices);
+    out += ",\"p\":[";
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        if (g > 0) out += ',';
+        out += '[';
+        out += static_cast<char>('0' + groups[g].line_type);
+        if (along_outline) {
+            end_run(groups[g]);
+            out += ",[" + groups[g].runs + "],";
+        } else {
+            out += ",\"" + groups[g].data + "\",";
+        }
+        out += integer_text(static_cast<std::int64_t>(groups[g].count));
+        out += ']';
+    }
+    out += "]";
+    std::string texts;
     for (std::size_t i = 0; i < n; ++i) {
         const Point a = vertices[i].point;
         const Point b = vertices[(i + 1) % n].point;
@@ -173,93 +195,132 @@ void draw_pl_outline(std::string& out, const VertexPath& path, double font_size)
         if (!(length >= font_size * 2) || vertices[i].edge_text.empty()) continue;
         const double shift = font_size * 0.9 * inward / length;
         const Point at{(a.x + b.x) / 2 - (b.y - a.y) * shift, (a.y + b.y) / 2 + (b.x - a.x) * shift};
-        append_text(out, "edge-text", at, vertices[i].edge_text);
+        texts += texts.empty() ? "" : ",";
+        append_points(texts, &at, &at + 1);
+        texts += ',';
+        append_json_string(texts, vertices[i].edge_text);
     }
-    out += "</g>";
+    if (!texts.empty()) out += ",\"t\":[" + texts + "]";
 }
 
-void draw_inner_line(std::string& out, const VertexPath& line, std::size_t number, const Box* outline_box) {
-    if (line.vertices.empty()) return;
+void append_inner_line(std::string& out, const VertexPath& line, std::size_t number, const Box* outline) {
     const bool outside =
-        outline_box != nullptr && std::any_of(line.vertices.begin(), line.vertices.end(),
-                                              [&](const PathVertex& v) { return lies_outside(*outline_box, v.point); });
-    out += "<g class=\"inner-line";
-    out += outside ? " outside\">" : "\">";
-    append_title(out, attributes_text("PLInnerLine " + integer_text(static_cast<std::int64_t>(number)),
-                                      line.attributes) +
-                          "\n" + count_text(line.vertices.size(), "vertices"));
-    out += "<path d=\"" + path_data(line.vertices, false) + "\"/>";
+        outline != nullptr && std::any_of(line.vertices.begin(), line.vertices.end(), [&](const PathVertex& v) {
+            return distance_outside(*outline, v.point) > outline_tolerance;
+        });
+    out += outside ? "[1,\"" : "[0,\"";
+    out += path_data(line.vertices, false) + "\",";
+    append_json_string(out, attributes_text("PLInnerLine " + integer_text(static_cast<std::int64_t>(number)),
+                                            line.attributes) +
+                                "\n" + count_text(line.vertices.size(), "个顶点"));
     const auto depth = std::find_if(line.attributes.begin(), line.attributes.end(),
                                     [](const AttributeText& a) { return a.name == "Depth"; });
     if (depth != line.attributes.end()) {
         const Box box = box_of(line.vertices);
-        append_text(out, "depth-text", {(box.min_x + box.max_x) / 2, (box.min_y + box.max_y) / 2},
-                    "depth " + depth->value);
+        const Point at{(box.min_x + box.max_x) / 2, (box.min_y + box.max_y) / 2};
+        out += ',';
+        append_points(out, &at, &at + 1);
+        out += ',';
+        append_json_string(out, "深 " + depth->value);
     }
-    out += "</g>";
+    out += "]";
 }
 
-void draw_feature(std::string& out, const Feature& feature, const Box* outline_box, double arrow_size) {
-    if (!feature.problem.empty()) return;
+std::size_t shape_of(TitleShapes& shapes, const Feature& feature) {
+    std::vector<std::string> names{element_name(feature.kind)};
+    for (const AttributeText& attribute : feature.attributes) names.push_back(attribute.name);
+    const auto [at, added] = shapes.index.try_emplace(names, shapes.shapes.size());
+    if (added) shapes.shapes.push_back(std::move(names));
+    return at->second;
+}
+
+// False for a feature that is not drawn: one that cannot be placed is a
+// finding instead.
+bool append_feature(std::string& out, const Feature& feature, const Box* outline, double arrow_size,
+                    TitleShapes& shapes) {
+    if (!feature.problem.empty()) return false;
     const std::vector<Point> extent = feature_extent(feature);
-    if (!std::all_of(extent.begin(), extent.end(), is_finite)) return;
-    const bool outside = outline_box != nullptr &&
-                         std::any_of(extent.begin(), extent.end(),
-                                     [&](Point point) { return lies_outside(*outline_box, point); });
-    const std::string extra = outside ? " outside" : "";
-    const std::string title = attributes_text(element_name(feature.kind), feature.attributes);
+    if (!std::all_of(extent.begin(), extent.end(), is_finite)) return false;
+    const bool outside = outline != nullptr && feature_overhang(feature, *outline) > outline_tolerance;
+    out += '[';
+    out += static_cast<char>('0' + static_cast<int>(feature.kind));
+    out += outside ? ",1," : ",0,";
+    out += integer_text(static_cast<std::int64_t>(shape_of(shapes, feature)));
+    out += ",[";
+    for (std::size_t i = 0; i < feature.attributes.size(); ++i) {
+        if (i > 0) out += ',';
+        append_json_string(out, feature.attributes[i].value);
+    }
+    out += "],";
     switch (feature.kind) {
         case FeatureKind::vertical_drill:
-            out += "<circle class=\"vertical-drill" + extra + "\" cx=\"" + svg_number(feature.position.x) +
-                   "\" cy=\"" + svg_number(-feature.position.y) + "\" r=\"" +
-                   svg_number(feature.size_x / 2) + "\">";
-            append_title(out, title);
-            out += "</circle>";
+            append_points(out, &feature.position, &feature.position + 1);
+            out += ',';
+            append_number(out, feature.size_x / 2);
             break;
         case FeatureKind::horizontal_drill: {
             const HorizontalDrillMarker marker = horizontal_drill_marker(feature, arrow_size);
-            out += "<g class=\"horizontal-drill" + extra + "\">";
-            append_title(out, title);
-            out += "<polygon class=\"body\" points=\"" +
-                   points_attribute(marker.body.data(), marker.body.data() + marker.body.size()) + "\"/>";
-            out += "<polygon class=\"arrow\" points=\"" +
-                   points_attribute(marker.arrow.data(), marker.arrow.data() + marker.arrow.size()) + "\"/>";
-            out += "</g>";
+            append_points(out, marker.body.data(), marker.body.data() + marker.body.size());
+            out += ',';
+            append_points(out, marker.arrow.data(), marker.arrow.data() + marker.arrow.size());
             break;
         }
         case FeatureKind::slot: {
             const auto corners = slot_corners(feature);
-            out += "<polygon class=\"slot" + extra + "\" points=\"" +
-                   points_attribute(corners.data(), corners.data() + corners.size()) + "\">";
-            append_title(out, title);
-            out += "</polygon>";
+            append_points(out, corners.data(), corners.data() + corners.size());
             break;
         }
     }
+    out += "]";
+    return true;
 }
 
 std::string face_caption(const FaceView& face) {
     std::string caption = face_label(face);
-    if (face.index == "0") caption += " (front)";
-    if (face.index == "5") caption += " (back, seen from the back)";
+    if (face.index == "0") caption += "（正面）";
+    if (face.index == "5") caption += "（反面，从背面看）";
     return caption;
 }
 
-void draw_face(std::string& out, const FaceLayout& layout, double shift, double font_size) {
+void append_face(std::string& out, const FaceLayout& layout, double shift, double font_size,
+                 TitleShapes& shapes) {
     const FaceView& face = *layout.face;
-    const Box* outline_box = layout.outline_box ? &*layout.outline_box : nullptr;
-    out += "<g class=\"face\" transform=\"translate(" + svg_number(shift) + ",0)\">";
-    append_text(out, "face-label", {layout.content.min_x, layout.content.max_y + font_size * 1.2},
-                face_caption(face), "start");
-    draw_origin(out, font_size * 2);
-    draw_plain_path(out, face.outline, "outline", "OutLine");
-    draw_plain_path(out, face.cutting_outline, "cutting-outline", "CuttingOutLine");
-    if (face.pl_outline && !face.pl_outline->vertices.empty()) draw_pl_outline(out, *face.pl_outline, font_size);
-    for (std::size_t i = 0; i < face.inner_lines.size(); ++i) {
-        draw_inner_line(out, face.inner_lines[i], i + 1, outline_box);
+    const Box* outline = layout.outline ? &*layout.outline : nullptr;
+    out += "{\"x\":";
+    append_number(out, shift);
+    out += ",\"l\":";
+    append_json_string(out, face_label(face));
+    out += ",\"b\":";
+    append_json_string(out, face.barcode);
+    out += ",\"k\":[";
+    for (FeatureKind kind : {FeatureKind::vertical_drill, FeatureKind::horizontal_drill, FeatureKind::slot}) {
+        out += integer_text(static_cast<std::int64_t>(count_features(face, kind))) + ",";
     }
-    for (const Feature& feature : face.features) draw_feature(out, feature, outline_box, font_size);
-    out += "</g>";
+    out += integer_text(static_cast<std::int64_t>(face.inner_lines.size()));
+    out += "],\"c\":[";
+    const Point caption_at{layout.content.min_x, layout.content.max_y + font_size * 1.2};
+    append_points(out, &caption_at, &caption_at + 1);
+    out += ',';
+    append_json_string(out, face_caption(face));
+    out += "]";
+    append_plain_path(out, "o", face.outline);
+    append_plain_path(out, "u", face.cutting_outline);
+    if (face.pl_outline && !face.pl_outline->vertices.empty()) append_pl_outline(out, *face.pl_outline, face.outline, font_size);
+    std::string lines;
+    for (std::size_t i = 0; i < face.inner_lines.size(); ++i) {
+        if (face.inner_lines[i].vertices.empty()) continue;
+        lines += lines.empty() ? "" : ",";
+        append_inner_line(lines, face.inner_lines[i], i + 1, outline);
+    }
+    if (!lines.empty()) out += ",\"i\":[" + lines + "]";
+    std::string features;
+    for (const Feature& feature : face.features) {
+        const std::size_t before = features.size();
+        if (!features.empty()) features += ',';
+        if (!append_feature(features, feature, outline, font_size, shapes)) features.resize(before);
+    }
+    if (!features.empty()) out += ",\"v\":[" + features + "]";
+    out += "}";
 }
 
 std::size_t code_points(std::string_view text) {
@@ -284,7 +345,29 @@ double text_size_for(const std::vector<Box>& geometry) {
 
 }  // namespace
 
-std::string panel_svg(const PanelView& panel) {
+std::string origin_mark_svg() {
+    // Drawn at size 1: the arrows of both axes, with their letters.
+    return "<svg class=\"defs\" width=\"0\" height=\"0\" aria-hidden=\"true\"><defs><g id=\"origin-mark\" "
+           "class=\"axes\"><title>原点 (0, 0)：x 向右，y 向上</title><polyline points=\"1,0 0,0 0,-1\"/>"
+           "<polygon points=\"1.3,0 1,-0.15 1,0.15\"/><polygon points=\"0,-1.3 0.15,-1 -0.15,-1\"/>"
+           "<text class=\"axis-label\" x=\"1.45\" y=\"0.17\" font-size=\"0.5\" text-anchor=\"start\">x</text>"
+           "<text class=\"axis-label\" x=\"0\" y=\"-1.45\" font-size=\"0.5\">y</text></g></defs></svg>";
+}
+
+void append_title_shapes(std::string& out, const TitleShapes& shapes) {
+    out += '[';
+    for (std::size_t i = 0; i < shapes.shapes.size(); ++i) {
+        out += i > 0 ? ",[" : "[";
+        for (std::size_t k = 0; k < shapes.shapes[i].size(); ++k) {
+            if (k > 0) out += ',';
+            append_json_string(out, shapes.shapes[i][k]);
+        }
+        out += ']';
+    }
+    out += ']';
+}
+
+void append_drawing_data(std::string& out, const PanelView& panel, TitleShapes& shapes) {
     std::vector<Box> geometry;
     for (const FaceView& face : panel.faces) geometry.push_back(face_content(face, 0));
     const double font_size = text_size_for(geometry);
@@ -295,9 +378,10 @@ std::string panel_svg(const PanelView& panel) {
         layout.face = &face;
         layout.content = face_content(face, font_size);
         layout.content.add(Point{font_size * 3, font_size * 3});  // the axis labels
-        const double caption_width = static_cast<double>(code_points(face_caption(face))) * font_size * 0.65;
+        // Chinese characters are about a full em wide.
+        const double caption_width = static_cast<double>(code_points(face_caption(face))) * font_size * 0.9;
         layout.content.add(Point{layout.content.min_x + caption_width, layout.content.max_y});
-        if (face.outline && !face.outline->vertices.empty()) layout.outline_box = box_of(face.outline->vertices);
+        if (face.outline && !face.outline->vertices.empty()) layout.outline = box_of(face.outline->vertices);
         layouts.push_back(layout);
     }
 
@@ -314,18 +398,22 @@ std::string panel_svg(const PanelView& panel) {
         bottom = std::min(bottom, layout.content.min_y);
     }
     if (layouts.empty()) cursor = gap;
-    const double view_x = -pad;
-    const double view_y = -top - pad;
-    const double view_width = cursor - gap + 2 * pad;
-    const double view_height = top - bottom + 2 * pad;
-
-    std::string out = "<svg class=\"panel-drawing\" xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" +
-                      svg_number(view_x) + " " + svg_number(view_y) + " " + svg_number(view_width) + " " +
-                      svg_number(view_height) + "\" font-size=\"" + svg_number(font_size) +
-                      "\" role=\"img\" aria-label=\"" + escape_html("drawing of " + panel.name) + "\">";
-    for (std::size_t i = 0; i < layouts.size(); ++i) draw_face(out, layouts[i], shifts[i], font_size);
-    out += "</svg>";
-    return out;
+    const double view_box[] = {-pad, -top - pad, cursor - gap + 2 * pad, top - bottom + 2 * pad};
+    out += "{\"v\":[";
+    for (std::size_t i = 0; i < 4; ++i) {
+        if (i > 0) out += ',';
+        append_number(out, view_box[i]);
+    }
+    out += "],\"s\":";
+    append_number(out, font_size);
+    out += ",\"o\":";
+    append_number(out, font_size * 2);
+    out += ",\"f\":[";
+    for (std::size_t i = 0; i < layouts.size(); ++i) {
+        if (i > 0) out += ',';
+        append_face(out, layouts[i], shifts[i], font_size, shapes);
+    }
+    out += "]}";
 }
 
 }  // namespace dravel::view

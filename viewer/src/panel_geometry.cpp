@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
-#include "util/output_text.h"
-#include "util/values.h"
 
 namespace dravel::view {
 
@@ -32,11 +31,6 @@ Box box_of(const std::vector<PathVertex>& vertices) {
     Box box;
     for (const PathVertex& vertex : vertices) box.add(vertex.point);
     return box;
-}
-
-bool lies_outside(const Box& box, Point point) {
-    return point.x < box.min_x - outline_tolerance || point.x > box.max_x + outline_tolerance ||
-           point.y < box.min_y - outline_tolerance || point.y > box.max_y + outline_tolerance;
 }
 
 Point direction_of(std::int32_t angle) {
@@ -113,102 +107,70 @@ std::vector<Point> feature_extent(const Feature& feature) {
 
 namespace {
 
-// Adding 0 turns a written "-0" into 0: a reader of the findings gains
-// nothing from the sign of zero.
-std::string shown(double value) { return number_text(value + 0.0); }
+bool is_finite(Point point) { return std::isfinite(point.x) && std::isfinite(point.y); }
 
-// Built by appending: GCC 12 reports a false -Wrestrict for a literal
-// followed by "+ temporary string".
-std::string point_text(Point point) {
-    std::string text = "(";
-    text += shown(point.x);
-    text += ", ";
-    text += shown(point.y);
-    text += ")";
-    return text;
+double distance_to_segment(Point point, Point a, Point b) {
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double length_squared = dx * dx + dy * dy;
+    double t = 0;
+    if (length_squared > 0) t = std::clamp(((point.x - a.x) * dx + (point.y - a.y) * dy) / length_squared, 0.0, 1.0);
+    return distance(point, {a.x + dx * t, a.y + dy * t});
 }
 
-std::string box_text(const Box& box) {
-    std::string text = "the outline box x ";
-    text += shown(box.min_x);
-    text += " to ";
-    text += shown(box.max_x);
-    text += ", y ";
-    text += shown(box.min_y);
-    text += " to ";
-    text += shown(box.max_y);
-    return text;
+// Distance from the closed path through `corners`; infinity when it is empty.
+double distance_to_path(const std::vector<Point>& corners, Point point) {
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < corners.size(); ++i) {
+        nearest = std::min(nearest, distance_to_segment(point, corners[i], corners[(i + 1) % corners.size()]));
+    }
+    return nearest;
 }
 
-std::string feature_label(const FaceView& face, const Feature& feature) {
-    return face_label(face) + " " + element_name(feature.kind) + " '" + feature.name + "'";
+std::vector<Point> points_of(const std::vector<PathVertex>& vertices) {
+    std::vector<Point> points;
+    points.reserve(vertices.size());
+    for (const PathVertex& vertex : vertices) points.push_back(vertex.point);
+    return points;
 }
 
-// Unreadable Value texts and vertices beyond the box, one text each per path.
-void check_path(const std::string& label, const VertexPath& path, const Box* outline_box,
-                std::vector<std::string>& flags) {
-    if (!path.unreadable.empty()) {
-        flags.push_back(label + ": " + integer_text(static_cast<std::int64_t>(path.unreadable.size())) +
-                        " Vertex Value(s) give no position, the first is '" + path.unreadable.front() + "'");
-    }
-    if (outline_box == nullptr) return;
-    std::size_t outside = 0;
-    const PathVertex* first = nullptr;
-    for (const PathVertex& vertex : path.vertices) {
-        if (!lies_outside(*outline_box, vertex.point)) continue;
-        if (first == nullptr) first = &vertex;
-        ++outside;
-    }
-    if (first != nullptr) {
-        flags.push_back(label + ": " + integer_text(static_cast<std::int64_t>(outside)) +
-                        " vertex(es) outside " + box_text(*outline_box) + ", the first at " +
-                        point_text(first->point));
-    }
-}
-
-void check_face(const FaceView& face, std::vector<std::string>& flags) {
-    const std::string label = face_label(face);
-    std::optional<Box> outline_box;
-    if (face.outline && !face.outline->vertices.empty()) {
-        outline_box = box_of(face.outline->vertices);
-    } else {
-        flags.push_back(label + ": no OutLine position, so nothing on this face can be checked");
-    }
-    const Box* box = outline_box ? &*outline_box : nullptr;
-    auto check_optional = [&](const std::optional<VertexPath>& path, const char* name) {
-        if (path) check_path(label + " " + name, *path, box, flags);
-    };
-    check_optional(face.outline, "OutLine");
-    check_optional(face.cutting_outline, "CuttingOutLine");
-    check_optional(face.pl_outline, "PLOutLine");
-    check_optional(face.cutting_pl_outline, "CuttingPLOutLine");
-    for (std::size_t i = 0; i < face.inner_lines.size(); ++i) {
-        check_path(label + " PLInnerLine " + integer_text(static_cast<std::int64_t>(i + 1)),
-                   face.inner_lines[i], box, flags);
-    }
-    for (const Feature& feature : face.features) {
-        if (!feature.problem.empty()) {
-            flags.push_back(feature_label(face, feature) + ": " + feature.problem);
-            continue;
-        }
-        if (box == nullptr) continue;
-        const std::vector<Point> extent = feature_extent(feature);
-        const bool outside = std::any_of(extent.begin(), extent.end(),
-                                         [&](Point point) { return lies_outside(*box, point); });
-        if (outside) {
-            flags.push_back(feature_label(face, feature) + " at " + point_text(feature.position) +
-                            " reaches outside " + box_text(*box));
-        }
-    }
-}
+// A NaN distance (from sums that overflowed) counts as infinitely far.
+double or_infinity(double value) { return std::isnan(value) ? std::numeric_limits<double>::infinity() : value; }
 
 }  // namespace
 
-std::vector<std::string> panel_flags(const PanelView& panel) {
-    std::vector<std::string> flags;
-    if (panel.faces.empty()) flags.emplace_back("no PanelFace");
-    for (const FaceView& face : panel.faces) check_face(face, flags);
-    return flags;
+double distance_outside(const Box& box, Point point) {
+    if (!is_finite(point) || box.empty) return std::numeric_limits<double>::infinity();
+    const double dx = std::max({box.min_x - point.x, point.x - box.max_x, 0.0});
+    const double dy = std::max({box.min_y - point.y, point.y - box.max_y, 0.0});
+    return or_infinity(std::max(dx, dy));
+}
+
+double feature_overhang(const Feature& feature, const Box& box) {
+    if (!feature.problem.empty()) return 0;
+    if (feature.kind == FeatureKind::horizontal_drill) return distance_outside(box, feature.position);
+    double overhang = 0;
+    for (Point point : feature_extent(feature)) overhang = std::max(overhang, distance_outside(box, point));
+    return overhang;
+}
+
+double cutting_departure(const std::vector<PathVertex>& outline, const std::vector<PathVertex>& cutting,
+                         double allowed) {
+    if (outline.size() == cutting.size()) {
+        double largest = 0;
+        for (std::size_t i = 0; i < outline.size(); ++i) {
+            const Point a = outline[i].point;
+            const Point b = cutting[i].point;
+            largest = std::max({largest, std::fabs(a.x - b.x), std::fabs(a.y - b.y)});
+        }
+        if (largest <= allowed) return 0;
+    }
+    const std::vector<Point> outline_points = points_of(outline);
+    const std::vector<Point> cutting_points = points_of(cutting);
+    double largest = 0;
+    for (Point point : cutting_points) largest = std::max(largest, or_infinity(distance_to_path(outline_points, point)));
+    for (Point point : outline_points) largest = std::max(largest, or_infinity(distance_to_path(cutting_points, point)));
+    return largest <= allowed ? 0 : largest;
 }
 
 }  // namespace dravel::view

@@ -11,8 +11,8 @@
 
 namespace dravel::view {
 
-// How far a point may lie beyond the outline's bounding box before the panel
-// is flagged: the converter's own tolerance for "the same point".
+// How far geometry may reach beyond the outline before it counts: the
+// converter's own tolerance for "the same point".
 inline constexpr double outline_tolerance = 0.01;
 
 struct Box {
@@ -29,9 +29,6 @@ struct Box {
 };
 
 Box box_of(const std::vector<PathVertex>& vertices);
-
-// True when the point lies beyond the box by more than `outline_tolerance`.
-bool lies_outside(const Box& box, Point point);
 
 // The unit vector of a direction given in degrees, counter-clockwise from +x
 // with y pointing up (the document's own axes). Quarter turns are exact.
@@ -54,8 +51,25 @@ HorizontalDrillMarker horizontal_drill_marker(const Feature& drill, double arrow
 // the arrow). Empty for a feature that cannot be placed.
 std::vector<Point> feature_extent(const Feature& feature);
 
-// Why a panel needs a second look: geometry beyond its own outline, numbers
-// that cannot be read, a face without outline. One text per finding.
-std::vector<std::string> panel_flags(const PanelView& panel);
+// How far a point lies beyond the box of a face's OutLine, the larger of
+// its distances along x and along y; 0 inside or on the box, infinity for a
+// point that is not finite. The box, not the outline itself: panel software
+// places machining over the plate's rectangle, so a slot runs out through a
+// rounded corner and an edge drill enters where the corner was.
+double distance_outside(const Box& box, Point point);
+
+// How far a feature reaches beyond the box: a vertical drill with its whole
+// circle and a slot with its rectangle; a horizontal drill only with the
+// point where it enters the edge, because documents disagree on whether its
+// Angle names the way the drill goes or the edge it comes from.
+double feature_overhang(const Feature& feature, const Box& box);
+
+// The largest distance by which a cutting outline departs from its outline,
+// or 0 when it stays within `allowed`. Vertex i of a conforming cutting
+// outline is vertex i of the outline moved by at most one banding thickness
+// along each axis; when that pairing does not hold (other vertex counts, a
+// bridged cut-out), each vertex's distance from the other path counts.
+double cutting_departure(const std::vector<PathVertex>& outline, const std::vector<PathVertex>& cutting,
+                         double allowed);
 
 }  // namespace dravel::view

@@ -1,20 +1,63 @@
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "panel_drawing.h"
+#include "panel_findings.h"
 #include "sontrak_panels.h"
 
 namespace dravel::view {
 
-// The header of one panel and its drawing, as one <section id="panel-N">.
-std::string panel_html(const PanelView& panel, const std::vector<std::string>& flags);
+// One card of the page: a panel of the document, or a plate of a panel list
+// that produced none.
+struct PanelCard {
+    std::size_t number = 0;             // the panel's position, or the plate's in a panel list
+    std::optional<PanelView> panel;     // nothing for a skipped plate
+    std::string plate_name;             // the skipped plate's name as the conversion gave it
+    std::vector<Finding> findings;      // errors first
+    std::vector<std::string> log;       // the conversion's lines for this plate
+};
 
-// The whole self-contained page: legend, the table of flagged panels, a
-// search box and the panels themselves. The panels travel as JSON data and a
-// small inline script shows one page of them at a time, so that documents of
-// thousands of panels open quickly. `source_name` is shown as the title.
-std::string preview_page(std::string_view source_name, const std::vector<PanelView>& panels);
+struct PreviewJob {
+    std::string source_name;
+    bool from_panel_list = false;          // converted in memory from a Mirelda panel list
+    std::vector<PanelCard> cards;
+    std::vector<std::string> job_log;      // conversion lines that belong to no plate
+};
+
+// The whole self-contained page: the summary with its counts and the list of
+// findings, the filters and search, and a grid of panel cards that open their
+// full drawing on a click. The cards travel as compact JSON data and a small
+// inline script draws one page of them at a time, so that jobs of thousands
+// of panels open quickly.
+std::string preview_page(const PreviewJob& job);
+
+// What the cards of a page share, held once in its data: the attribute names
+// of the hover texts and the conversion's lines, which repeat from plate to
+// plate.
+struct SharedTexts {
+    TitleShapes shapes;
+    std::vector<std::string> lines;
+    std::unordered_map<std::string, std::size_t> line_index;
+};
+
+// One card as JSON for the page's script, which builds the card's element
+// (header, facts, findings, the conversion's lines and the drawing) when it
+// shows it:
+//   {"n": number, "e": errors, "w": warnings, "m": name as written,
+//    "f": [[1 error | 0 warning, text], ...], "l": [line, [note line], ...],
+//    "z": [Barcode0, Barcode1, W, D, T, material, FBFace], "d": drawing}
+// Lines are positions in the shared lines. A skipped plate has no "z" and no
+// "d"; empty lists are left out.
+void append_card_data(std::string& out, const PanelCard& card, SharedTexts& shared);
+
+// A log line that tells of mirroring or of machining on both faces: a note
+// for the operator, not a finding.
+bool is_note(std::string_view log_line);
 
 }  // namespace dravel::view

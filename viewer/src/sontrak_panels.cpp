@@ -90,11 +90,11 @@ void read_measure(const xml::Document& document, const xml::Element& element, st
     if (!feature.problem.empty()) return;
     const std::optional<std::string_view> text = node(document, element).attr(name);
     if (!text) {
-        feature.problem = std::string(name) + " is missing";
+        feature.problem = "缺少 " + std::string(name);
     } else if (const std::optional<double> value = finite_number(*text); !value) {
-        feature.problem = quoted(name, *text) + " is not a finite number";
+        feature.problem = quoted(name, *text) + " 不是有限数";
     } else if (must_not_be_negative && *value < 0) {
-        feature.problem = quoted(name, *text) + " is negative";
+        feature.problem = quoted(name, *text) + " 为负数";
     } else {
         target = *value;
     }
@@ -105,7 +105,7 @@ void read_angle(const xml::Document& document, const xml::Element& element, Feat
     const std::string_view text = node(document, element).value("Angle");
     const std::optional<std::int32_t> angle = parse_int32(text);
     if (!angle) {
-        feature.problem = quoted("Angle", text) + " is not a whole number of degrees";
+        feature.problem = quoted("Angle", text) + " 不是整数角度";
         return;
     }
     feature.angle = *angle % 360;
@@ -158,18 +158,27 @@ FaceView read_face(const xml::Document& document, const xml::Element& element) {
 }
 
 PanelView read_panel(const xml::Document& document, const xml::Element& element, std::size_t number) {
-    auto text = [&](std::string_view name) { return std::string(node(document, element).value(name)); };
+    const xml::Node panel_node = node(document, element);
+    auto text = [&](std::string_view name) { return std::string(panel_node.value(name)); };
+    auto written = [&](std::string_view name) -> std::optional<std::string> {
+        if (const std::optional<std::string_view> value = panel_node.attr(name)) {
+            return std::string(*value);
+        }
+        return std::nullopt;
+    };
     PanelView panel;
     panel.number = number;
     panel.name = text("Name");
     panel.barcode0 = text("Barcode0");
     panel.barcode1 = text("Barcode1");
-    panel.width = text("W");
-    panel.depth = text("D");
-    panel.thickness = text("T");
+    panel.width = written("W");
+    panel.depth = written("D");
+    panel.thickness = written("T");
+    panel.cut_width = written("CutWidth");
+    panel.cut_depth = written("CutDepth");
+    panel.fb_face = written("FBFace");
     panel.material = text("Material");
-    panel.fb_face = text("FBFace");
-    for (const xml::Node face : node(document, element).children("PanelFace")) {
+    for (const xml::Node face : panel_node.children("PanelFace")) {
         panel.faces.push_back(read_face(document, face.element()));
     }
     return panel;
@@ -188,7 +197,7 @@ std::vector<PanelView> read_panels(const xml::Document& document) {
 }
 
 std::string face_label(const FaceView& face) {
-    return face.index.empty() ? std::string("PanelFace without Index") : "Face" + face.index;
+    return face.index.empty() ? std::string("PanelFace（无 Index）") : "Face" + face.index;
 }
 
 std::size_t count_features(const FaceView& face, FeatureKind kind) {

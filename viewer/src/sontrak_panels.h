@@ -42,7 +42,7 @@ struct Feature {
     double size_x = 0;
     double size_y = 0;
     std::int32_t angle = 0;   // degrees, reduced to 0..359
-    std::string problem;      // why the feature cannot be placed, e.g. "Pos_x 'a' is not a number"
+    std::string problem;      // why the feature cannot be placed, e.g. "Pos_x 'a' 不是有限数"
 };
 
 struct FaceView {
@@ -61,11 +61,14 @@ struct PanelView {
     std::string name;
     std::string barcode0;
     std::string barcode1;
-    std::string width;       // W, D, T and the rest as written
-    std::string depth;
-    std::string thickness;
+    // W, D, T and the rest as written; nothing when the attribute is absent.
+    std::optional<std::string> width;
+    std::optional<std::string> depth;
+    std::optional<std::string> thickness;
+    std::optional<std::string> cut_width;
+    std::optional<std::string> cut_depth;
+    std::optional<std::string> fb_face;
     std::string material;
-    std::string fb_face;
     std::vector<FaceView> faces;
 };
 

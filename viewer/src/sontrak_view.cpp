@@ -1,51 +1,89 @@
 // sontrak-view IN.xml [OUT.html]: writes an HTML page that draws every panel
-// of a Sontrak production document, for a person to check before the
-// document goes to the machines. Reading, messages and writing follow dravel.
+// of a Sontrak production document, or of a Mirelda panel list converted in
+// memory, with what needs checking before the job goes to the machines.
+// Arguments, reading, messages and writing follow dravel.
+#include <algorithm>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dravel_version.h"
+
 #include "main/output_file.h"
 #include "main/output_path.h"
 #include "main/platform.h"
-#include "preview_page.h"
-#include "sontrak_panels.h"
-#include "util/decode_input.h"
-#include "util/xml_reader.h"
+#include "preview_document.h"
 
 namespace {
+
+using namespace dravel;
 
 int report(std::string message, int status) {
     message += '\n';
     // Nothing sensible is left to do when standard error itself fails.
-    (void)dravel::platform::write_stream(dravel::platform::Stream::error, message);
+    (void)platform::write_stream(platform::Stream::error, message);
     return status;
 }
 
 std::string_view file_name_of(std::string_view path) {
-    const std::size_t slash = path.rfind('/');
+    const std::size_t slash = path.find_last_of(native_path_style == PathStyle::windows ? "/\\" : "/");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// Windows finds "A.HTML" under "a.html"; a path that differs only in case is
+// the same file there.
+bool same_path_text(std::string_view a, std::string_view b) {
+    if (native_path_style == PathStyle::posix) return a == b;
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// The input with its extension replaced by "html"; an input that already
+// ends in ".html" would be overwritten by its own preview, so it gets
+// "preview.html" instead.
+std::string default_page_path(const std::string& input) {
+    std::string page = path_with_extension(input, native_path_style, "html");
+    if (same_path_text(page, input)) page = path_with_extension(input, native_path_style, "preview.html");
+    return page;
+}
+
+int preview(const std::string& input, const std::string& output) {
+    Result<std::string> bytes = platform::read_file(input);
+    if (!bytes) return report("无法读取 " + input + ": " + bytes.error(), 1);
+    Result<std::string> page = view::preview_document(bytes.value(), file_name_of(input));
+    if (!page) return report(page.error(), 1);
+
+    if (auto written = write_output_file(output, page.value()); !written) return report(written.error(), 1);
+    return report("wrote " + output, 0);
+}
+
+int run_viewer(const std::vector<std::string>& arguments) {
+    if (arguments.size() == 1 && arguments[0] == "--version") {
+        const std::string line = std::string("sontrak-view ") + DRAVEL_VERSION + "\n";
+        if (auto written = platform::write_stream(platform::Stream::output, line); !written) {
+            return report("无法写入标准输出: " + written.error(), 1);
+        }
+        return 0;
+    }
+    if (arguments.empty()) return report("usage: sontrak-view <in.xml> [out.html]", 1);
+    const std::string& input = arguments[0];
+    try {
+        return preview(input, arguments.size() > 1 ? arguments[1] : default_page_path(input));
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    // Whatever was built is released by now; an output begun is abandoned.
+    platform::report_out_of_memory(input);
+    return 1;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    using namespace dravel;
-    if (argc < 2) return report("usage: sontrak-view <in.xml> [out.html]", 1);
-    const std::string input = argv[1];
-    const std::string output = argc > 2 ? std::string(argv[2]) : path_with_extension(input, native_path_style, "html");
-
-    Result<std::string> bytes = platform::read_file(input);
-    if (!bytes) return report("无法读取 " + input + ": " + bytes.error(), 1);
-    Result<std::string> text = decode_input(bytes.value());
-    if (!text) return report(text.error(), 1);
-    Result<xml::Document> document = xml::parse_document(text.value());
-    if (!document) return report("XML 解析失败: " + document.error(), 1);
-
-    const std::vector<view::PanelView> panels = view::read_panels(document.value());
-    if (panels.empty()) return report("未找到任何板件 (<PanelProduc>) 数据", 1);
-    const std::string page = view::preview_page(file_name_of(input), panels);
-
-    if (auto message = write_output_file(output, page)) return report(std::move(*message), 1);
-    return report("wrote " + output, 0);
-}
+#ifdef _WIN32
+extern "C" int wmain(int argc, wchar_t** argv) { return platform::run_program(argc, argv, run_viewer); }
+#else
+int main(int argc, char** argv) { return platform::run_program(argc, argv, run_viewer); }
+#endif

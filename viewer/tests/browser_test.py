@@ -2,8 +2,11 @@
 """Opens sontrak-view pages in headless Chromium (through ChromeDriver's
 WebDriver interface, Python's standard library only) and checks that each page
 loads without console errors, draws one SVG per PanelProduc with every feature
-of the document, finds panels by barcode and opens flagged panels from the
-summary table. Screenshots are kept in the work folder.
+of the document, finds panels by barcode, opens a card from the finding list
+and by a click, and filters by severity. Panel lists are previewed directly
+too: a clean generated job must report nothing, a job with known faults
+exactly those, and a hostile panel name stays text. Prints the load time of a
+large generated job. Screenshots are kept in the work folder.
 
 Exit status 77 (skipped) when Chromium or ChromeDriver is not installed."""
 
@@ -20,6 +23,7 @@ import time
 import urllib.error
 import urllib.request
 import xml.etree.ElementTree as ElementTree
+from xml.sax.saxutils import quoteattr
 
 SKIPPED = 77
 ELEMENT_KEY = "element-6066-11e4-a52e-4f735466cecf"
@@ -112,7 +116,7 @@ def local(tag):
 
 def expected_counts(document_path):
     """What the page must draw, counted from the document itself."""
-    counts = {"svg.panel-drawing": 0, "path.outline": 0, "path.cutting-outline": 0, "line.edge": 0,
+    counts = {"svg.panel-drawing": 0, "path.outline": 0, "path.cutting-outline": 0, "path.edge": 0,
               "g.inner-line": 0, "circle.vertical-drill": 0, "g.horizontal-drill": 0, "polygon.slot": 0}
     panels = []
     for element in ElementTree.parse(document_path).iter():
@@ -135,7 +139,9 @@ def expected_counts(document_path):
                     elif name == "CuttingOutLine":
                         counts["path.cutting-outline"] += 1
                     else:
-                        counts["line.edge"] += vertices
+                        # One path per line type: 0, 1 and any other.
+                        counts["path.edge"] += len({vertex.get("LineType", "") if vertex.get("LineType") in ("0", "1")
+                                                    else "other" for vertex in child if local(vertex.tag) == "Vertex"})
                 elif name == "PLInnerLine" and vertices:
                     counts["g.inner-line"] += 1
                 elif name == "VerticalDrill":
@@ -177,19 +183,28 @@ def count_all_pages(driver, selectors):
         driver.run("document.getElementById('next').click();")
 
 
-def check_document(driver, viewer, document, work, name, docs_screenshot, every_feature_readable):
+def make_page(viewer, document, work, name):
     page = os.path.join(work, name + ".html")
     result = subprocess.run([viewer, document, page], capture_output=True, text=True)
     if result.returncode != 0 or result.stderr != "wrote %s\n" % page:
         raise AssertionError("sontrak-view failed: status %d, %r" % (result.returncode, result.stderr))
+    return page
+
+
+def check_console(driver):
+    errors = [entry for entry in driver.console() if entry.get("level") == "SEVERE"]
+    if errors:
+        raise AssertionError("console errors: %r" % errors)
+
+
+def check_document(driver, viewer, document, work, name, every_feature_readable):
+    page = make_page(viewer, document, work, name)
     expected, panels = expected_counts(document)
 
     driver.open("file://" + os.path.abspath(page))
     # A tall window, so that the screenshots hold the summary and a whole panel.
     driver.call("POST", "/window/rect", {"width": 1280, "height": 1500})
     driver.screenshot(os.path.join(work, name + ".png"))
-    if docs_screenshot:
-        driver.screenshot(docs_screenshot, "#panel-1")
     driver.call("POST", "/window/rect", {"width": 1280, "height": 1000})
     selectors = sorted(expected)
     counts, titles = count_all_pages(driver, selectors)
@@ -212,31 +227,194 @@ def check_document(driver, viewer, document, work, name, docs_screenshot, every_
         search.value = arguments[0];
         search.dispatchEvent(new Event('input'));
         return document.querySelectorAll('svg.panel-drawing').length;""", barcode)
-    if shown != min(matching, 20):
+    if shown != min(matching, 48):
         raise AssertionError("search for %r shows %d panels, expected %d" % (barcode, shown, matching))
 
-    # A link of the flagged-panel table opens that panel even when a search hides it.
+    # A link of the finding list opens that panel enlarged even when a search hides it.
     target = driver.run("""
         var search = document.getElementById('search');
         search.value = 'no panel is called like this';
         search.dispatchEvent(new Event('input'));
-        var link = document.querySelector('#flagged a');
+        var link = document.querySelector('.finding-list a');
         if (!link) return null;
         link.click();
         return link.getAttribute('href').slice(1);""")
-    opened = "no flagged panel"
+    opened = "no finding"
     if target is not None:
         # The page follows the link on the hashchange event, after the click returned.
         deadline = time.time() + 10
         while opened != "opened" and time.time() < deadline:
-            opened = driver.run("return document.getElementById(arguments[0]) ? 'opened' : 'missing';", target)
-    if opened not in ("opened", "no flagged panel"):
-        raise AssertionError("the first link of the flagged-panel table did not open its panel")
+            opened = driver.run("""
+                var viewer = document.getElementById('viewer');
+                return document.getElementById(arguments[0]) && viewer.open &&
+                    viewer.querySelector('.card[data-number="' + arguments[0].slice(6) + '"]') ? 'opened' : 'missing';""",
+                target)
+        driver.run("document.getElementById('viewer-close').click();")
+    if opened not in ("opened", "no finding"):
+        raise AssertionError("the first link of the finding list did not open its panel")
 
-    errors = [entry for entry in driver.console() if entry.get("level") == "SEVERE"]
-    if errors:
-        raise AssertionError("console errors: %r" % errors)
-    print("%s: %d panels, marks %r, flagged table: %s" % (name, expected["svg.panel-drawing"], counts, opened))
+    check_console(driver)
+    print("%s: %d panels, marks %r, finding list: %s" % (name, expected["svg.panel-drawing"], counts, opened))
+
+
+SUMMARY = """
+var summary = document.getElementById('summary');
+var lines = Array.prototype.map.call(document.querySelectorAll('.finding-list li'), function (li) {
+  return {severity: li.className.split(' ')[0], text: li.textContent, top: li.getBoundingClientRect().top};
+});
+return {panels: summary.dataset.panels, skipped: summary.dataset.skipped, errors: summary.dataset.errors,
+        warnings: summary.dataset.warnings, verdict: summary.querySelector('.verdict').textContent,
+        lines: lines, height: window.innerHeight};
+"""
+
+SHOWN_CARDS = """
+var filter = arguments[0];
+if (filter) document.querySelector('#filters button[data-filter="' + filter + '"]').click();
+return Array.prototype.map.call(document.querySelectorAll('#panels .card'), function (card) {
+  return Number(card.dataset.number);
+});
+"""
+
+
+def check_clean_job(driver, viewer, generator, work):
+    """A generated panel list whose plates all have their contour: every
+    number finite, outlines from `points`, banded edges. Nothing to check."""
+    generated = os.path.join(work, "generated.xml")
+    subprocess.run([generator, generated, "--plates", "120"], check=True)
+    tree = ElementTree.parse(generated)
+    for plates in tree.iter("plates"):
+        for plate in list(plates):
+            points = plate.find("points")
+            if points is None or len(points) == 0:
+                plates.remove(plate)
+    clean = os.path.join(work, "clean.xml")
+    tree.write(clean, encoding="utf-8", xml_declaration=True)
+    page = make_page(viewer, clean, work, "clean")
+    driver.open("file://" + os.path.abspath(page))
+    summary = driver.run(SUMMARY)
+    if (summary["errors"], summary["warnings"], summary["skipped"]) != ("0", "0", "0") or summary["lines"]:
+        raise AssertionError("a clean job shows findings: %r" % summary)
+    if "无需检查" not in summary["verdict"]:
+        raise AssertionError("a clean job does not say so: %r" % summary["verdict"])
+    driver.screenshot(os.path.join(work, "clean.png"))
+    check_console(driver)
+    print("clean: %s panels, nothing to check" % summary["panels"])
+
+
+def plate(name, code, width="600", depth="400", points=True, holes=True):
+    contour = ('<points><point startpoint="(0,0,0)" endpoint="(600,0,0)" radius="0" arcdirection="3" fb="1"/>'
+               '<point startpoint="(600,0,0)" endpoint="(600,400,0)" radius="0" arcdirection="3" fb="1"/>'
+               '<point startpoint="(600,400,0)" endpoint="(0,400,0)" radius="0" arcdirection="3" fb="1"/>'
+               '<point startpoint="(0,400,0)" endpoint="(0,0,0)" radius="0" arcdirection="3" fb="1"/></points>'
+               if points else "")
+    machining = ('<holes><hole point="(100,100,18)" diameter="5" depth="12" direction="1" '
+                 'drilldirection="(0,0,1)" positionside="0"/></holes>' if holes else "")
+    return ('<plate platenickname=%s numbercode="%s" width="%s" depth="%s" height="18">'
+            '<bandings><banding bandingfront="1" bandingback="1" bandingleft="0.5" bandingright="2"/></bandings>'
+            '%s%s</plate>' % (quoteattr(name), code, width, depth, contour, machining))
+
+
+# A name that would run a script if any part of the page read it as markup.
+HOSTILE_NAME = "好板</script><img src=x onerror=\"window.injected=1\"><!--'&<b>"
+
+
+def check_faulty_job(driver, viewer, work):
+    """A panel list with one fault of each kind: each shows with its severity,
+    errors first, at the top of the page."""
+    plates = [plate(HOSTILE_NAME, "A1"), plate("零宽板", "A2", width="0"), plate("坏宽度", "A3", width="NaN"),
+              plate("无轮廓板", "A4", points=False), plate("重码一", "A5"), plate("重码二", "A5")]
+    faulty = os.path.join(work, "faulty.xml")
+    with open(faulty, "w", encoding="utf-8") as file:
+        file.write('<?xml version="1.0" encoding="utf-8"?><patchs><patch><plates>%s</plates><bigplates/></patch>'
+                   '</patchs>' % "".join(plates))
+    page = make_page(viewer, faulty, work, "faulty")
+    driver.open("file://" + os.path.abspath(page))
+    driver.screenshot(os.path.join(work, "faulty.png"))
+    summary = driver.run(SUMMARY)
+    counts = (summary["panels"], summary["skipped"], summary["errors"], summary["warnings"])
+    if counts != ("5", "1", "2", "3"):
+        raise AssertionError("faulty job: panels, skipped, errors, warnings are %r" % (counts,))
+    expected = [("error", "#2 零宽板", "尺寸为0，跳过"), ("error", "#3 坏宽度", 'W="NaN"'),
+                ("warning", "#4 无轮廓板", "超出外轮廓范围"), ("warning", "#5 重码一", "条码 Barcode0 'A5'"),
+                ("warning", "#6 重码二", "条码 Barcode0 'A5'")]
+    lines = summary["lines"]
+    if len(lines) != len(expected):
+        raise AssertionError("faulty job lists %r" % lines)
+    for line, (severity, panel, text) in zip(lines, expected):
+        if line["severity"] != severity or panel not in line["text"] or text not in line["text"]:
+            raise AssertionError("expected %s %s %s, found %r" % (severity, panel, text, line))
+        if line["top"] > summary["height"]:
+            raise AssertionError("finding below the first screen: %r" % line)
+
+    for name, numbers in (("errors", [2, 3]), ("warnings", [4, 5, 6]), ("all", [1, 2, 3, 4, 5, 6])):
+        shown = driver.run(SHOWN_CARDS, name)
+        if shown != numbers:
+            raise AssertionError("filter %s shows cards %r, expected %r" % (name, shown, numbers))
+
+    # A click on a card opens it enlarged, with its drawing and its findings.
+    enlarged = driver.run("""
+        document.querySelector('#panels .card[data-number="4"] svg').dispatchEvent(new MouseEvent('click', {bubbles: true}));
+        var viewer = document.getElementById('viewer');
+        var svg = viewer.querySelector('svg.panel-drawing');
+        return {open: viewer.open, width: svg ? svg.getBoundingClientRect().width : 0,
+                findings: viewer.querySelectorAll('.findings li').length,
+                log: viewer.querySelectorAll('.log li').length};""")
+    if not enlarged["open"] or enlarged["width"] < 800 or enlarged["findings"] != 1:
+        raise AssertionError("a click on card 4 gives %r" % enlarged)
+    driver.screenshot(os.path.join(work, "faulty-enlarged.png"))
+    driver.run("document.getElementById('viewer-close').click();")
+
+    # The hostile name shows as text, on its card and enlarged, and runs nothing.
+    hostile = driver.run("""
+        var card = document.querySelector('#panels .card[data-number="1"]');
+        card.click();
+        var names = [card, document.getElementById('viewer')].map(function (element) {
+          return element.querySelector('.name').textContent;
+        });
+        document.getElementById('viewer-close').click();
+        return {names: names, images: document.querySelectorAll('img, #overview b, #panels b, #viewer b').length, injected: window.injected || null};""")
+    if hostile != {"names": [HOSTILE_NAME, HOSTILE_NAME], "images": 0, "injected": None}:
+        raise AssertionError("a hostile name gives %r" % hostile)
+    check_console(driver)
+    print("faulty: %r, filters and card click work" % (counts,))
+
+
+LOAD_TIME_PLATES = 5000
+
+LOAD_TIMES = """
+var navigation = performance.getEntriesByType('navigation')[0];
+var paint = performance.getEntriesByName('first-contentful-paint')[0];
+return {read: navigation.responseEnd, paint: paint ? paint.startTime : null,
+        ready: navigation.domContentLoadedEventEnd, load: navigation.loadEventEnd,
+        cards: document.querySelectorAll('#panels .card').length,
+        panels: document.getElementById('summary').dataset.panels};
+"""
+
+
+def report_load_time(driver, viewer, generator, work):
+    """Prints how long a generated job of thousands of plates takes to open:
+    the file read, the summary painted, the first page of cards drawn (the
+    page's script runs before DOMContentLoaded ends) and the load event, the
+    median of three loads. Reported only: timings depend on the machine."""
+    generated = os.path.join(work, "large.xml")
+    subprocess.run([generator, generated, "--plates", str(LOAD_TIME_PLATES)], check=True)
+    page = make_page(viewer, generated, work, "large")
+    runs = []
+    for _ in range(3):
+        driver.open("about:blank")
+        driver.open("file://" + os.path.abspath(page))
+        runs.append(driver.run(LOAD_TIMES))
+    if any(run["cards"] != 48 for run in runs):
+        raise AssertionError("the large job's page shows %r cards" % [run["cards"] for run in runs])
+    check_console(driver)
+
+    def median(key):
+        values = sorted(run[key] for run in runs if run[key] is not None)
+        return "%.0f ms" % values[len(values) // 2] if values else "-"
+    print("load time of a %d-plate generated job (%s panels, page %.1f MB), median of 3: file read %s, "
+          "summary painted %s, first cards drawn %s, load event %s" %
+          (LOAD_TIME_PLATES, runs[0]["panels"], os.path.getsize(page) / 1e6, median("read"), median("paint"),
+           median("ready"), median("load")))
 
 
 def main():
@@ -248,7 +426,8 @@ def main():
     parser.add_argument("--wild", action="append", default=[],
                         help="a document with unreadable or extreme values: checked for errors and drawings only")
     parser.add_argument("--work", required=True, help="folder for pages and screenshots")
-    parser.add_argument("--docs-screenshot", help="where to save a screenshot of the sample's first panel")
+    parser.add_argument("--generator", help="generate_panels, for a clean job previewed directly")
+    parser.add_argument("--docs-screenshot", help="where to save a screenshot of the --mirelda list's page")
     arguments = parser.parse_args()
 
     binary = chromium_binary()
@@ -272,9 +451,16 @@ def main():
         driver = WebDriver(chromedriver, binary, profile)
         try:
             for document, name, every_feature_readable in documents:
-                check_document(driver, arguments.viewer, document, arguments.work, name,
-                               arguments.docs_screenshot if name == "sample" else None,
-                               every_feature_readable)
+                check_document(driver, arguments.viewer, document, arguments.work, name, every_feature_readable)
+            check_faulty_job(driver, arguments.viewer, arguments.work)
+            if arguments.generator:
+                check_clean_job(driver, arguments.viewer, arguments.generator, arguments.work)
+                report_load_time(driver, arguments.viewer, arguments.generator, arguments.work)
+            if arguments.docs_screenshot and arguments.mirelda:
+                page = make_page(arguments.viewer, arguments.mirelda, arguments.work, "docs")
+                driver.open("file://" + os.path.abspath(page))
+                driver.call("POST", "/window/rect", {"width": 1280, "height": 900})
+                driver.screenshot(arguments.docs_screenshot)
         except AssertionError as failure:
             print("FAILED: %s" % failure)
             return 1

@@ -25,10 +25,13 @@ TEST(EscapeHtml, EscapesTheFiveMarkupCharactersAndNothingElse) {
 TEST(AppendJsonString, KeepsScriptElementsClosedAndControlCharactersEscaped) {
     struct Case { std::string text; std::string expected; };
     const Case cases[] = {
-        {"plain 文字", "\"plain 文字\""},
+        {"plain 文字", "\"plain \\u6587\\u5b57\""},
+        {"é😀", "\"\\u00e9\\ud83d\\ude00\""},  // a code point beyond the BMP as a surrogate pair
+        {"\xff", "\"\\ufffd\""},
         {"a\"b\\c", "\"a\\\"b\\\\c\""},
         {"</script><!--", "\"\\u003c/script>\\u003c!--\""},
-        {std::string("tab\tnl\nnul") + std::string(1, '\0'), "\"tab\\u0009nl\\u000anul\\u0000\""},
+        {"<svg><script>x</SCRIPT><", "\"<svg><script>x\\u003c/SCRIPT><\""},
+        {std::string("tab\tnl\nnul") + std::string(1, '\0'), "\"tab\\u0009nl\\nnul\\u0000\""},
     };
     for (const Case& c : cases) {
         std::string out = "x";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -81,66 +83,43 @@ TEST(HorizontalDrillMarker, HoleRunsInwardFromTheEntryAndTheArrowStandsOutside) 
     }
 }
 
-TEST(LiesOutside, ToleranceIsStrict) {
-    Box box;
-    box.add(Point{0, -400});
-    box.add(Point{600, 0});
-    EXPECT_FALSE(lies_outside(box, {-0.01, -200}));   // exactly at the tolerance
-    EXPECT_TRUE(lies_outside(box, {-0.0101, -200}));
-    EXPECT_FALSE(lies_outside(box, {300, 0.01}));
-    EXPECT_TRUE(lies_outside(box, {300, 0.0101}));
-    EXPECT_TRUE(lies_outside(box, {300, -400.02}));
+std::vector<PathVertex> path_of(const std::vector<Point>& points) {
+    std::vector<PathVertex> path;
+    for (Point point : points) path.push_back({point, "", ""});
+    return path;
 }
 
-TEST(PanelFlags, GeometryBeyondTheOutlineBoxIsFlaggedOncePerElement) {
-    struct Case { const char* why; std::string face; std::vector<std::string> flags; };
-    const std::string box = "the outline box x 0 to 600, y -400 to 0";
+TEST(DistanceOutside, IsTheLargerDistanceAlongAnAxisBeyondTheBox) {
+    const Box box = box_of(path_of({{0, 0}, {0, -400}, {300, -400}, {300, -200}, {600, -200}, {600, 0}}));
+    struct Case { const char* why; Point point; double expected; };
     const Case cases[] = {
-        {"everything inside, touching the edges",
-         "<VerticalDrill Name=\"a\" Pos_x=\"2.5\" Pos_y=\"-2.5\" Angle=\"0\" Size_x=\"5\" Size_y=\"5\" Depth=\"1\" />"
-         "<HorizontalDrill Name=\"h\" Pos_x=\"600\" Pos_y=\"-200\" Angle=\"180\" Size_x=\"30\" Size_y=\"8\" Size_z=\"8\" Depth=\"9\" />"
-         "<Slot Name=\"s\" Pos_x=\"300\" Pos_y=\"-200\" Angle=\"90\" Size_x=\"400\" Size_y=\"6\" Depth=\"8\" />",
-         {}},
-        {"a drill circle that crosses the edge although its centre is inside",
-         "<VerticalDrill Name=\"a\" Pos_x=\"2\" Pos_y=\"-100\" Angle=\"0\" Size_x=\"5\" Size_y=\"5\" Depth=\"1\" />",
-         {"Face0 VerticalDrill 'a' at (2, -100) reaches outside " + box}},
-        {"a slot turned by 90 degrees whose length runs past the bottom edge",
-         "<Slot Name=\"s\" Pos_x=\"300\" Pos_y=\"-200\" Angle=\"90\" Size_x=\"402\" Size_y=\"6\" Depth=\"8\" />",
-         {"Face0 Slot 's' at (300, -200) reaches outside " + box}},
-        {"an edge drill that points out of the panel",
-         "<HorizontalDrill Name=\"h\" Pos_x=\"600\" Pos_y=\"-200\" Angle=\"0\" Size_x=\"30\" Size_y=\"8\" Size_z=\"8\" Depth=\"9\" />",
-         {"Face0 HorizontalDrill 'h' at (600, -200) reaches outside " + box}},
-        {"inner-line vertices beyond the box, counted once",
-         "<PLInnerLine Name=\"x\" Depth=\"5\"><Vertex Value=\"10 -10 0\" /><Vertex Value=\"700 -10 0\" />"
-         "<Vertex Value=\"700 -20 0\" /><Vertex Value=\"10 -10 0\" /></PLInnerLine>",
-         {"Face0 PLInnerLine 1: 2 vertex(es) outside " + box + ", the first at (700, -10)"}},
-        {"unreadable numbers",
-         "<CuttingOutLine><Vertex Value=\"1 x 0\" /><Vertex Value=\"5\" /></CuttingOutLine>"
-         "<VerticalDrill Name=\"a\" Pos_x=\"nan\" Pos_y=\"-2\" Angle=\"0\" Size_x=\"5\" Size_y=\"5\" Depth=\"1\" />"
-         "<Slot Name=\"s\" Pos_x=\"1\" Pos_y=\"-2\" Angle=\"9.5\" Size_x=\"5\" Size_y=\"5\" Depth=\"1\" />"
-         "<HorizontalDrill Name=\"h\" Pos_x=\"1\" Pos_y=\"-2\" Angle=\"0\" Size_x=\"-5\" Size_y=\"5\" Depth=\"1\" />",
-         {"Face0 CuttingOutLine: 2 Vertex Value(s) give no position, the first is '1 x 0'",
-          "Face0 VerticalDrill 'a': Pos_x 'nan' is not a finite number",
-          "Face0 Slot 's': Angle '9.5' is not a whole number of degrees",
-          "Face0 HorizontalDrill 'h': Size_x '-5' is negative"}},
+        {"inside", {100, -100}, 0},
+        {"on an edge", {0, -100}, 0},
+        {"in a cut-away corner of the outline, inside its box", {450, -350}, 0},
+        {"beyond the left edge", {-0.5, -100}, 0.5},
+        {"beyond a corner: the larger of the two", {603, 4}, 4},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(distance_outside(box, c.point), c.expected, 1e-9) << c.why;
+    EXPECT_EQ(distance_outside(box, {std::nan(""), 0}), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(distance_outside(Box{}, {0, 0}), std::numeric_limits<double>::infinity());
+}
+
+TEST(CuttingDeparture, BandingMovesAreExpectedAndOnlyLargerDeparturesCount) {
+    const std::vector<PathVertex> outline = path_of({{0, 0}, {0, -400}, {600, -400}, {600, 0}});
+    struct Case { const char* why; std::vector<Point> cutting; double allowed; double expected; };
+    const Case cases[] = {
+        {"the same path", {{0, 0}, {0, -400}, {600, -400}, {600, 0}}, 0.01, 0},
+        {"the y = 0 side moved out by the front banding, the sides in by theirs",
+         {{1, 1}, {1, -400}, {598, -400}, {598, 1}}, 2.06, 0},
+        {"shifted by 3 where 2.06 are allowed", {{3, 0}, {3, -400}, {603, -400}, {603, 0}}, 2.06, 3},
+        {"another vertex count: distances from the other path",
+         {{1, 0}, {1, -200}, {1, -400}, {599, -400}, {599, 0}}, 1.06, 0},
+        {"another vertex count, a vertex far off",
+         {{1, 0}, {50, -200}, {1, -400}, {599, -400}, {599, 0}}, 1.06, 50},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        const std::vector<PanelView> panels = panels_from_text(panel_with_face(c.face));
-        ASSERT_EQ(panels.size(), 1u);
-        EXPECT_EQ(panel_flags(panels[0]), c.flags);
+        EXPECT_NEAR(cutting_departure(outline, path_of(c.cutting), c.allowed), c.expected, 1e-9) << c.why;
     }
-}
-
-TEST(PanelFlags, AFaceWithoutOutlineCannotBeChecked) {
-    const std::vector<PanelView> panels = panels_from_text(
-        "<ProducData_ExpXML><PanelProduc Name=\"P\"><PanelFace Index=\"5\" Barcode=\"B\">"
-        "<VerticalDrill Name=\"a\" Pos_x=\"9000\" Pos_y=\"1\" Angle=\"0\" Size_x=\"5\" Size_y=\"5\" Depth=\"1\" />"
-        "</PanelFace></PanelProduc><PanelProduc Name=\"Q\" /></ProducData_ExpXML>");
-    ASSERT_EQ(panels.size(), 2u);
-    EXPECT_EQ(panel_flags(panels[0]),
-              std::vector<std::string>{"Face5: no OutLine position, so nothing on this face can be checked"});
-    EXPECT_EQ(panel_flags(panels[1]), std::vector<std::string>{"no PanelFace"});
 }
 
 }  // namespace

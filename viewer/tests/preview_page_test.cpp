@@ -7,6 +7,7 @@
 #include "main/platform.h"
 #include "panel_drawing.h"
 #include "panels_from_text.h"
+#include "preview_document.h"
 
 namespace dravel::view {
 namespace {
@@ -18,69 +19,181 @@ std::size_t occurrences(const std::string& text, const std::string& part) {
 }
 
 TEST(PreviewPage, UserTextNeverBreaksOutOfTheMarkupOrTheScript) {
-    const std::string hostile = "x&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;&quot;'&amp;";
-    const std::vector<PanelView> panels = panels_from_text(
+    const std::string hostile = "x&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;&lt;!--&quot;'&amp;";
+    const std::string document =
         "<ProducData_ExpXML><PanelProduc Name=\"" + hostile + "\" Barcode0=\"" + hostile +
         "\"><PanelFace Index=\"0\" Barcode=\"" + hostile + "\"><VerticalDrill Name=\"" + hostile +
         "\" Pos_x=\"1\" Pos_y=\"-1\" Angle=\"0\" Size_x=\"1\" Size_y=\"1\" Depth=\"1\" /></PanelFace>"
-        "</PanelProduc></ProducData_ExpXML>");
-    ASSERT_EQ(panels.size(), 1u);
-    const std::string page = preview_page("<file>.xml", panels);
+        "</PanelProduc></ProducData_ExpXML>";
+    Result<std::string> page = preview_document(document, "<file>.xml");
+    ASSERT_TRUE(page.ok()) << page.error();
 
-    // The page's own two scripts and nothing else.
-    EXPECT_EQ(occurrences(page, "<script"), 2u);
-    EXPECT_EQ(occurrences(page, "</script>"), 2u);
-    EXPECT_EQ(occurrences(page, "<img"), 0u);
-    EXPECT_EQ(occurrences(page, "<file>"), 0u);
-    // The flagged-panel table (the panel has no outline) shows the name escaped.
-    EXPECT_NE(page.find("x&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;&quot;&#39;&amp;"), std::string::npos);
-    // The panel's HTML travels as JSON inside a script element: no "<" may
-    // appear there, so neither the name nor the markup can close the element.
-    const std::string data_start = "<script id=\"panel-data\" type=\"application/json\">";
-    const std::size_t begin = page.find(data_start) + data_start.size();
-    const std::string data = page.substr(begin, page.find("</script>", begin) - begin);
-    EXPECT_EQ(data.find('<'), std::string::npos);
-    EXPECT_NE(data.find("x&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;&quot;&#39;&amp;"), std::string::npos);
+    // The cards travel as JSON inside a script element: no "</" or "<!" may
+    // appear there, so neither the name nor the markup can end the element.
+    const std::string data_start = "<script id=\"panel-data\" type=\"text/plain\">";
+    const std::size_t begin = page.value().find(data_start) + data_start.size();
+    const std::size_t end = page.value().find("</script>", begin);
+    const std::string data = page.value().substr(begin, end - begin);
+    const std::string markup = page.value().substr(0, begin) + page.value().substr(end);
+    // Outside the data: the page's own two scripts and nothing else.
+    EXPECT_EQ(occurrences(markup, "<script"), 2u);
+    EXPECT_EQ(occurrences(markup, "</script>"), 2u);
+    EXPECT_EQ(occurrences(markup, "<img"), 0u);
+    EXPECT_EQ(occurrences(markup, "<file>"), 0u);
+    // The finding list (the panel has no outline and no sizes) shows the name escaped.
+    const std::string escaped = "x&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;&lt;!--&quot;&#39;&amp;";
+    EXPECT_NE(markup.find("</a><span class=\"sev\">错误</span>"), std::string::npos);
+    EXPECT_NE(markup.find(escaped), std::string::npos);
+    // The cards' texts travel as they are; the page's script sets them as text.
+    EXPECT_EQ(data.find("</"), std::string::npos);
+    EXPECT_EQ(data.find("<!"), std::string::npos);
+    const std::string name = "\"x\\u003c/script><img src=x onerror=alert(1)>\\u003c!--\\\"'&\"";
+    EXPECT_NE(data.find("{\"n\":1,\"e\":2,\"w\":0,\"m\":" + name), std::string::npos) << data;
+    // One card a line, then the numbers and search keys of every card.
+    EXPECT_NE(data.find("}\n{\"cards\":[[1,2,0," + name.substr(0, name.size() - 1) + "\\n"), std::string::npos);
+    EXPECT_EQ(occurrences(data, "\n"), 1u);
 }
 
-TEST(PanelHtml, HeaderCarriesTheFactsCountsAndFindings) {
+TEST(PreviewPage, SummaryCountsAreMachineReadableAndACleanJobSaysSo) {
+    const std::string clean =
+        "<ProducData_ExpXML><PanelProduc Name=\"P\" W=\"600\" D=\"400\" T=\"18\"><PanelFace Index=\"0\"><OutLine>"
+        "<Vertex Value=\"0 0 0\" /><Vertex Value=\"600 0 0\" /><Vertex Value=\"600 -400 0\" /></OutLine>"
+        "</PanelFace></PanelProduc></ProducData_ExpXML>";
+    Result<std::string> page = preview_document(clean, "clean.xml");
+    ASSERT_TRUE(page.ok()) << page.error();
+    EXPECT_NE(page.value().find("<p id=\"summary\" data-panels=\"1\" data-skipped=\"0\" data-errors=\"0\" "
+                                "data-warnings=\"0\" class=\"clean\"><span class=\"verdict\">✓ 无需检查"),
+              std::string::npos);
+    EXPECT_EQ(page.value().find("class=\"finding-list\""), std::string::npos);
+}
+
+TEST(PreviewPage, FindingsBeyondTheFirstScreenAreFolded) {
+    PreviewJob job;
+    job.source_name = "job.xml";
+    for (std::size_t i = 1; i <= 20; ++i) {
+        PanelCard card;
+        card.number = i;
+        card.plate_name = "plate";
+        card.findings = {{Severity::warning, "w"}};
+        if (i == 20) card.findings.insert(card.findings.begin(), {Severity::error, "e"});
+        job.cards.push_back(std::move(card));
+    }
+    const std::string page = preview_page(job);
+    EXPECT_NE(page.find("data-panels=\"0\" data-skipped=\"20\" data-errors=\"1\" data-warnings=\"20\""),
+              std::string::npos);
+    // The card with an error leads, its error before its warning.
+    const std::size_t list = page.find("<ol class=\"finding-list\">");
+    EXPECT_NE(page.find("<li class=\"error\"><a href=\"#panel-20\">", list), std::string::npos);
+    EXPECT_LT(page.find("#panel-20"), page.find("#panel-1\""));
+    EXPECT_EQ(occurrences(page, "<details id=\"more-findings\"><summary>其余 9 条</summary>"), 1u);
+}
+
+TEST(CardData, CarriesFactsFindingsLogAndDrawing) {
     const std::vector<PanelView> panels = panels_from_text(panel_with_face(
         "<VerticalDrill Name=\"a\" Pos_x=\"-20\" Pos_y=\"-100\" Angle=\"0\" Size_x=\"5\" Size_y=\"5\" Depth=\"1\" />"
-        "<Slot Name=\"s\" Pos_x=\"300\" Pos_y=\"-200\" Angle=\"0\" Size_x=\"40\" Size_y=\"6\" Depth=\"8\" />"));
+        "<Slot Name=\"s\" Pos_x=\"300\" Pos_y=\"-200\" Angle=\"0\" Size_x=\"40\" Size_y=\"6\" Depth=\"8\" />"
+        "<VerticalDrill Name=\"b\" Pos_x=\"10\" Pos_y=\"-10\" Angle=\"0\" Size_x=\"8\" Size_y=\"8\" Depth=\"1\" />"
+        "<VerticalDrill Name=\"c\" Pos_x=\"x\" Pos_y=\"-10\" Angle=\"0\" Size_x=\"8\" Size_y=\"8\" Depth=\"1\" />"));
     ASSERT_EQ(panels.size(), 1u);
-    const std::string html = panel_html(panels[0], {"finding"});
-    EXPECT_NE(html.find("<section class=\"panel flagged\" id=\"panel-1\">"), std::string::npos);
-    EXPECT_NE(html.find("<dd>600 × 400 × 18</dd>"), std::string::npos);
-    EXPECT_NE(html.find("<dt>Face0</dt><dd>Barcode B: 1 VerticalDrill, 0 HorizontalDrill, 1 Slot, 0 PLInnerLine"),
+    PanelCard card;
+    card.number = 7;
+    card.panel = panels[0];
+    card.findings = panel_findings(panels[0]);
+    card.log = {"   几何检测: 'P' 反面孔槽 X 镜像 (W−x)", "   ✓ groove → 1 slot"};
+    PanelCard second = card;
+    second.number = 8;
+    second.log = {"   ✓ groove → 1 slot"};
+    SharedTexts shared;
+    std::string data;
+    append_card_data(data, card, shared);
+    append_card_data(data, second, shared);
+
+    // The unreadable drill is an error, the one outside the outline a warning.
+    EXPECT_TRUE(data.starts_with("{\"n\":7,\"e\":1,\"w\":1,\"m\":\"P\",\"f\":[[1,\"Face0 VerticalDrill 'c'")) << data;
+    EXPECT_NE(data.find("],[0,\"Face0 VerticalDrill 'a' \\u4f4d\\u4e8e (-20, -100)"), std::string::npos) << data;
+    // The note is marked as one; the second card shares the line it repeats.
+    EXPECT_NE(data.find("\"l\":[[0],1],\"z\":[\"\",\"\",\"600\",\"400\",\"18\",\"\",\"\\u2014\"]"), std::string::npos);
+    EXPECT_NE(data.find("{\"n\":8,\"e\":1,\"w\":1,\"m\":\"P\""), std::string::npos);
+    EXPECT_NE(data.find("\"l\":[1],\"z\""), std::string::npos);
+    EXPECT_EQ(shared.lines, card.log);
+    // Counts include the unreadable drill, which is not drawn.
+    EXPECT_NE(data.find("\"l\":\"Face0\",\"b\":\"B\",\"k\":[3,0,1,0]"), std::string::npos);
+    EXPECT_NE(data.find("\"o\":[\"M0,0 0,400 600,400 600,0Z\",4]"), std::string::npos);
+    // Kind, outside, hover text's shape and values, geometry in SVG's axes.
+    EXPECT_NE(data.find("[0,1,0,[\"a\",\"-20\",\"-100\",\"0\",\"5\",\"5\",\"1\"],-20,100,2.5]"), std::string::npos);
+    EXPECT_NE(data.find("[2,0,1,[\"s\",\"300\",\"-200\",\"0\",\"40\",\"6\",\"8\"],280,203,320,203,320,197,280,197]"),
               std::string::npos);
-    EXPECT_NE(html.find("<li>finding</li>"), std::string::npos);
-    EXPECT_EQ(occurrences(html, "<svg class=\"panel-drawing\""), 1u);
-    EXPECT_EQ(occurrences(html, "<circle class=\"vertical-drill outside\""), 1u);
-    EXPECT_EQ(occurrences(html, "<polygon class=\"slot\""), 1u);
-    EXPECT_EQ(occurrences(html, "<title>"), occurrences(html, "</title>"));
+    EXPECT_NE(data.find("[0,0,0,[\"b\","), std::string::npos);
+    EXPECT_EQ(data.find("[\"c\","), std::string::npos);
+    ASSERT_EQ(shared.shapes.shapes.size(), 2u);
+    const std::vector<std::string> drill = {"VerticalDrill", "Name", "Pos_x", "Pos_y", "Angle", "Size_x", "Size_y",
+                                            "Depth"};
+    EXPECT_EQ(shared.shapes.shapes[0], drill);
+    EXPECT_EQ(shared.shapes.shapes[1][0], "Slot");
+
+    PanelCard skipped;
+    skipped.number = 9;
+    skipped.plate_name = "零宽板";
+    skipped.findings = {{Severity::error, "skipped"}};
+    data.clear();
+    append_card_data(data, skipped, shared);
+    EXPECT_EQ(data, "{\"n\":9,\"e\":1,\"w\":0,\"m\":\"\\u96f6\\u5bbd\\u677f\",\"f\":[[1,\"skipped\"]]}");
 }
 
-TEST(PanelSvg, ExtremeAndUnreadableValuesStillGivePlainNumbers) {
+TEST(DrawingData, EdgesAlongTheOutlineAreRunsOfItsVertices) {
+    auto edges = [](const std::string& vertices) {
+        const std::vector<PanelView> panels =
+            panels_from_text(panel_with_face("<PLOutLine>" + vertices + "</PLOutLine>"));
+        TitleShapes shapes;
+        std::string data;
+        if (!panels.empty()) append_drawing_data(data, panels[0], shapes);
+        const std::size_t begin = data.find("\"p\":");
+        return begin == std::string::npos ? data : data.substr(begin);  // the face's last member
+    };
+    // LineType 0, 0, 1, 0: type 0 runs from vertex 0 over 2 edges and from
+    // vertex 3 over 1 (back to vertex 0), type 1 from vertex 2 over 1.
+    EXPECT_EQ(edges("<Vertex LineType=\"0\" Value=\"0 0 0\" /><Vertex LineType=\"0\" Value=\"0 -400 0\" />"
+                    "<Vertex LineType=\"1\" Value=\"600 -400 0\" /><Vertex LineType=\"0\" Value=\"600 0 0\" />"),
+              "\"p\":[[0,[[0,2],[3,1]],3],[1,[[2,1]],1]]}]}");
+    // Other vertices than the outline's: the path itself.
+    EXPECT_EQ(edges("<Vertex LineType=\"0\" Value=\"0 0 0\" /><Vertex LineType=\"0\" Value=\"0 -400 0\" />"
+                    "<Vertex LineType=\"x\" Value=\"600 -400 0\" /><Vertex LineType=\"0\" Value=\"600 -1 0\" />"),
+              "\"p\":[[0,\"M0,0 0,400 600,400 M600,1 0,0\",3],[2,\"M600,400 600,1\",1]]}]}");
+}
+
+// Every number of the drawing data outside its strings, and every path.
+std::string unplain_numbers(const std::string& data) {
+    std::string wrong;
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (data[i] != '"') {
+            if (std::string_view("0123456789.-,[]{}:").find(data[i]) == std::string_view::npos) wrong += data[i];
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (data[end] != '"') end += data[end] == '\\' ? 2 : 1;
+        const std::string text = data.substr(i + 1, end - i - 1);
+        if (text.starts_with("M") && text.find_first_not_of("0123456789.-, MZ") != std::string::npos) wrong += text;
+        i = end;
+    }
+    return wrong;
+}
+
+TEST(DrawingData, ExtremeAndUnreadableValuesStillGivePlainNumbers) {
     // NaN, infinities, exponents or a locale's decimal comma in a geometry
     // attribute make the browser reject the element with a console error.
     Result<std::string> bytes = platform::read_file(VIEWER_TEST_DATA_DIR "/wild.Sontrak.xml");
     ASSERT_TRUE(bytes.ok()) << bytes.error();
     const std::vector<PanelView> panels = panels_from_text(bytes.value());
     ASSERT_EQ(panels.size(), 3u);
-    const char* const geometry[] = {" x=\"", " y=\"", " x1=\"", " y1=\"", " x2=\"", " y2=\"", " cx=\"",
-                                    " cy=\"", " r=\"", " points=\"", " d=\"", " viewBox=\"",
-                                    " transform=\"", " font-size=\""};
+    std::size_t paths = 0;
     for (const PanelView& panel : panels) {
-        const std::string svg = panel_svg(panel);
-        for (const char* attribute : geometry) {
-            for (std::size_t at = svg.find(attribute); at != std::string::npos; at = svg.find(attribute, at + 1)) {
-                const std::size_t begin = at + std::string_view(attribute).size();
-                std::string value = svg.substr(begin, svg.find('"', begin) - begin);
-                if (value.starts_with("translate(") && value.ends_with(")")) value = value.substr(10, value.size() - 11);
-                EXPECT_EQ(value.find_first_not_of("0123456789.-, MLZ"), std::string::npos) << attribute << value;
-            }
-        }
+        TitleShapes shapes;
+        std::string data;
+        append_drawing_data(data, panel, shapes);
+        paths += occurrences(data, "\"M");
+        EXPECT_EQ(unplain_numbers(data), "") << data;
     }
+    EXPECT_GE(paths, 4u);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ TEST(ReadPanels, SampleDocumentGivesEveryPanelFaceAndFeature) {
     EXPECT_EQ(side.name, "左侧板");
     EXPECT_EQ(side.material, "颗粒板\\暖白-18mm");
     EXPECT_EQ(side.fb_face, "0.0 0.0 1.0 1.0");
+    EXPECT_EQ(side.cut_width, "558");
     ASSERT_EQ(side.faces.size(), 2u);
     EXPECT_EQ(side.faces[1].index, "5");
     EXPECT_EQ(side.faces[1].barcode, "2405180701-B");
@@ -56,7 +57,7 @@ TEST(ReadPanels, FeaturesKeepDocumentOrderAndAnglesAreReducedToOneTurn) {
     EXPECT_EQ(features[1].kind, FeatureKind::vertical_drill);
     EXPECT_EQ(features[1].problem, "");  // a vertical drill's Angle plays no part in its drawing
     EXPECT_EQ(features[2].angle, 90);
-    EXPECT_EQ(features[3].problem, "Pos_x is missing");
+    EXPECT_EQ(features[3].problem, "缺少 Pos_x");
     ASSERT_EQ(features[0].attributes.size(), 7u);
     EXPECT_EQ(features[0].attributes[3].name, "Angle");
     EXPECT_EQ(features[0].attributes[3].value, "-90");
@@ -70,6 +71,7 @@ TEST(ReadPanels, PanelsAreFoundWhereverTheyStandAndInAnyNamespace) {
     EXPECT_EQ(panels[0].name, "one");
     EXPECT_EQ(panels[0].faces.size(), 1u);
     EXPECT_EQ(panels[1].number, 2u);
+    EXPECT_EQ(panels[1].width, std::nullopt);  // absent, not empty
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // Standard output carries only the converted document; every message goes to
 // standard error as one line. Exit status 0 on success, 1 on any failure.
 
+#include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +15,6 @@
 #include "main/output_file.h"
 #include "main/output_path.h"
 #include "main/platform.h"
-#include "util/output_text.h"
 
 namespace dravel {
 namespace {
@@ -35,11 +36,31 @@ int fail_with(std::string message) {
     return 1;
 }
 
-}  // namespace
+// Reads, converts and writes once the input path is known.
+int convert_and_write(const std::string& input_path, const std::string* output_argument, bool to_stdout) {
+    auto input = platform::read_file(input_path);
+    if (!input) return fail_with("无法读取 " + input_path + ": " + input.error());
 
-int reject_argument(std::size_t position) {
-    return fail_with("参数不是有效的 Unicode 文本: 第 " + integer_text(position) + " 个参数");
+    auto converted = convert_document(input.value(), /*reverse=*/false, std::nullopt);
+    if (!converted) return fail_with(converted.error());
+    const std::string& document = converted.value().document;
+
+    if (to_stdout) {
+        if (auto written = platform::write_stream(platform::Stream::output, document); !written) {
+            return fail_with("无法写入标准输出: " + written.error());
+        }
+        return 0;
+    }
+
+    const std::string output_path = output_argument != nullptr
+                                        ? *output_argument
+                                        : default_output_path(input_path, native_path_style);
+    if (auto written = write_output_file(output_path, document); !written) return fail_with(written.error());
+    report("wrote " + output_path);
+    return 0;
 }
+
+}  // namespace
 
 int run_front_end(const std::vector<std::string>& arguments) {
     bool to_stdout = false;
@@ -54,26 +75,14 @@ int run_front_end(const std::vector<std::string>& arguments) {
     if (positional.empty()) return fail_with(std::string(usage_text));
 
     const std::string& input_path = positional[0];
-    auto input = platform::read_file(input_path);
-    if (!input) return fail_with("无法读取 " + input_path + ": " + input.error());
-
-    auto converted = convert_document(input.value(), /*reverse=*/false, std::nullopt);
-    if (!converted) return fail_with(converted.error());
-    const std::string& document = converted.value().document;
-
-    if (to_stdout) {
-        if (auto error = platform::write_stream(platform::Stream::output, document)) {
-            return fail_with("无法写入标准输出: " + *error);
-        }
-        return 0;
+    try {
+        return convert_and_write(input_path, positional.size() >= 2 ? &positional[1] : nullptr, to_stdout);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
     }
-
-    const std::string output_path = positional.size() >= 2
-                                        ? positional[1]
-                                        : default_output_path(input_path, native_path_style);
-    if (auto message = write_output_file(output_path, document)) return fail_with(std::move(*message));
-    report("wrote " + output_path);
-    return 0;
+    // Whatever was built is released by now; an output begun is abandoned.
+    platform::report_out_of_memory(input_path);
+    return 1;
 }
 
 }  // namespace dravel

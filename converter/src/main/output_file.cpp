@@ -1,21 +1,46 @@
 #include "main/output_file.h"
 
+#include <utility>
+
 #include "main/output_path.h"
-#include "main/platform.h"
 
 namespace dravel {
 
-std::optional<std::string> write_output_file(const std::string& path, std::string_view document) {
-    if (platform::is_directory(path)) return "输出路径是文件夹，不是文件: " + path;
+OutputFile::OutputFile(std::string path, platform::StagedFile file)
+    : path_(std::move(path)), file_(std::move(file)) {}
+
+Result<void> OutputFile::write_failure(const std::string& description) const {
+    return fail("无法写入 " + path_ + "（请关闭已打开的同名文件后重试）: " + description);
+}
+
+Result<OutputFile> OutputFile::open(const std::string& path) {
+    if (platform::is_directory(path)) return fail("输出路径是文件夹，不是文件: " + path);
     const std::string folder = parent_folder(path, native_path_style);
     if (!folder.empty()) {
-        if (auto error = platform::create_folders(folder)) return "无法创建目录 " + folder + ": " + *error;
+        if (auto made = platform::create_folders(folder); !made) {
+            return fail("无法创建目录 " + folder + ": " + made.error());
+        }
     }
-    const bool existing = platform::exists(path);
-    if (auto error = platform::write_file(path, existing, document)) {
-        return "无法写入 " + path + "（请关闭已打开的同名文件后重试）: " + *error;
-    }
-    return std::nullopt;
+    Result<platform::StagedFile> file = platform::StagedFile::create(path);
+    if (!file) return fail("无法写入 " + path + "（请关闭已打开的同名文件后重试）: " + file.error());
+    return OutputFile(path, std::move(file).value());
+}
+
+Result<void> OutputFile::append(std::string_view text) {
+    if (auto written = file_.write(text); !written) return write_failure(written.error());
+    return success();
+}
+
+Result<void> OutputFile::commit() {
+    if (auto committed = file_.commit(); !committed) return write_failure(committed.error());
+    return success();
+}
+
+Result<void> write_output_file(const std::string& path, std::string_view document) {
+    Result<OutputFile> output = OutputFile::open(path);
+    if (!output) return std::move(output).take_error();
+    if (auto written = output.value().append(document); !written) return written;
+    return output.value().commit();
 }
 
 }  // namespace dravel

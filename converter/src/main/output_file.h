@@ -1,14 +1,39 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 
+#include "main/platform.h"
+#include "util/result.h"
+
 namespace dravel {
 
-// Writes the whole document to `path`: refuses an existing folder, creates
-// the missing parent folders, then truncates the file or creates it. Gives
-// the message for standard error on failure.
-std::optional<std::string> write_output_file(const std::string& path, std::string_view document);
+// A document on its way to its output path. Nothing appears at the path
+// until `commit`: the text goes to a temporary file beside it, which then
+// takes the path's place in one step. An output that is dropped without a
+// successful commit leaves the path exactly as it was. Errors are the
+// messages for standard error.
+class OutputFile {
+public:
+    // Refuses an existing folder, creates the missing parent folders and
+    // starts the temporary file.
+    static Result<OutputFile> open(const std::string& path);
+
+    Result<void> append(std::string_view text);
+    // Puts the complete document in place; it is there after a success.
+    Result<void> commit();
+
+    const std::string& path() const { return path_; }
+
+private:
+    OutputFile(std::string path, platform::StagedFile file);
+    Result<void> write_failure(const std::string& description) const;
+
+    std::string path_;
+    platform::StagedFile file_;
+};
+
+// The whole document to `path`, through an OutputFile.
+Result<void> write_output_file(const std::string& path, std::string_view document);
 
 }  // namespace dravel

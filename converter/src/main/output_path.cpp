@@ -85,6 +85,29 @@ std::string path_with_extension(std::string_view input, PathStyle style, std::st
     return output;
 }
 
+std::string reverse_output_path(std::string_view input, PathStyle style) {
+    constexpr std::string_view suffix = ".SONTRAK.XML";
+    std::string_view path = input;
+    while (!path.empty() && is_separator(path.back(), style)) path.remove_suffix(1);
+    if (path.size() > suffix.size()) {
+        const std::size_t cut = path.size() - suffix.size();
+        if (equals_ignoring_case(path.substr(cut), suffix) && !is_separator(path[cut - 1], style)) {
+            return std::string(path.substr(0, cut)) + ".Mirelda.xml";
+        }
+    }
+    return path_with_extension(input, style, "Mirelda.xml");
+}
+
+std::string path_in_folder(std::string_view folder, std::string_view name, PathStyle style) {
+    std::string path(folder);
+    const bool drive_only = style == PathStyle::windows && path.size() == 2 && path[1] == ':';
+    if (!path.empty() && !is_separator(path.back(), style) && !drive_only) {
+        path += style == PathStyle::windows ? '\\' : '/';
+    }
+    path += name;
+    return path;
+}
+
 std::string parent_folder(std::string_view path, PathStyle style) {
     const std::size_t root = root_length(path, style);
     std::size_t end = path.size();

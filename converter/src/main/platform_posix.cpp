@@ -1,13 +1,17 @@
 // POSIX side of the command line: file descriptors and errno texts.
 #ifndef _WIN32
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +19,7 @@
 #include "main/platform.h"
 #include "main/platform_common.h"
 #include "util/output_text.h"
+#include "util/utf8.h"
 
 namespace dravel::platform {
 namespace {
@@ -33,7 +38,7 @@ Result<std::size_t> write_some(int descriptor, std::string_view bytes) {
     }
 }
 
-std::optional<std::string> write_all_to(int descriptor, std::string_view bytes) {
+Result<void> write_all_to(int descriptor, std::string_view bytes) {
     return write_all(bytes, [descriptor](std::string_view rest) { return write_some(descriptor, rest); });
 }
 
@@ -45,31 +50,159 @@ FolderAttempt make_folder(const std::string& path) {
             os_error_text(error)};
 }
 
+// The one owner of a file descriptor: closes it exactly once.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
+    Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            (void)close();
+            descriptor_ = std::exchange(other.descriptor_, -1);
+        }
+        return *this;
+    }
+    ~Descriptor() { (void)close(); }
+
+    int get() const { return descriptor_; }
+    bool is_open() const { return descriptor_ >= 0; }
+    // The result of close(2), which reports a failed delayed write.
+    int close() { return descriptor_ >= 0 ? ::close(std::exchange(descriptor_, -1)) : 0; }
+
+private:
+    int descriptor_;
+};
+
+// Makes the new entry in `folder` survive a crash of the machine as well.
+void flush_folder(const std::string& file) {
+    const std::string folder = parent_folder(file, PathStyle::posix);
+    const char* name = folder.empty() ? "." : folder.c_str();
+    const Descriptor descriptor(::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (descriptor.is_open()) (void)::fsync(descriptor.get());
+}
+
 }  // namespace
 
+struct StagedFile::State {
+    Descriptor file;
+    std::string target;
+    std::string temporary;  // empty once committed, and for a target written in place
+    std::optional<Error> broken;
+
+    // Gives up the temporary file; the target was never touched.
+    void discard() {
+        (void)file.close();
+        if (!temporary.empty()) ::unlink(temporary.c_str());
+        temporary.clear();
+    }
+    ~State() { discard(); }
+
+    Result<void> break_with(std::string error) {
+        discard();
+        broken = Error{error};
+        return fail(std::move(error));
+    }
+};
+
+StagedFile::StagedFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+StagedFile::StagedFile(StagedFile&&) noexcept = default;
+StagedFile& StagedFile::operator=(StagedFile&&) noexcept = default;
+StagedFile::~StagedFile() = default;
+
+Result<StagedFile> StagedFile::create(const std::string& target) {
+    if (ends_with_separator(target, PathStyle::posix)) return fail(os_error_text(EISDIR));
+    auto state = std::make_unique<State>();
+    state->target = target;
+
+    // A link stays a link: the file it points to is the one replaced. A
+    // dangling link is replaced itself, as if nothing were there.
+    struct stat entry {};
+    if (::lstat(target.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        if (char* resolved = ::realpath(target.c_str(), nullptr)) {
+            state->target = resolved;
+            std::free(resolved);
+        }
+    }
+    struct stat info {};
+    const bool existing = ::stat(state->target.c_str(), &info) == 0;
+
+    if (existing && !S_ISREG(info.st_mode)) {
+        // A device or a pipe cannot be replaced; it takes the bytes as they come.
+        state->file = Descriptor(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (!state->file.is_open()) return fail(os_error_text(errno));
+        return StagedFile(std::move(state));
+    }
+    // Replacing would go round a file's missing write permission.
+    if (existing && ::access(state->target.c_str(), W_OK) != 0) return fail(os_error_text(errno));
+
+    for (int attempt = 1;; ++attempt) {
+        std::string temporary = staging_path(state->target, PathStyle::posix, unguessable_number());
+        // O_EXCL never follows a link and never opens a file that is there.
+        state->file = Descriptor(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (state->file.is_open()) {
+            state->temporary = std::move(temporary);
+            break;
+        }
+        if (errno != EEXIST || attempt == 16) return fail(os_error_text(errno));
+    }
+    if (existing) {
+        // The new file takes the old one's owner where that is allowed, and
+        // its permission bits (after the owner, which may clear some).
+        if (::fchown(state->file.get(), info.st_uid, info.st_gid) != 0) {
+            // Only a privileged process may give a file away; ours stays ours.
+        }
+        if (::fchmod(state->file.get(), info.st_mode & 07777) != 0) return fail(os_error_text(errno));
+    }
+    return StagedFile(std::move(state));
+}
+
+Result<void> StagedFile::write(std::string_view bytes) {
+    State& state = *state_;
+    if (state.broken) return *state.broken;
+    if (auto written = write_all_to(state.file.get(), bytes); !written) {
+        return state.break_with(written.error());
+    }
+    return success();
+}
+
+Result<void> StagedFile::commit() {
+    State& state = *state_;
+    if (state.broken) return *state.broken;
+    if (state.temporary.empty()) {
+        // Written in place: nothing to flush to a disk or to rename.
+        if (state.file.close() != 0) return state.break_with(os_error_text(errno));
+        return success();
+    }
+    if (::fsync(state.file.get()) != 0) return state.break_with(os_error_text(errno));
+    if (state.file.close() != 0) return state.break_with(os_error_text(errno));
+    if (::rename(state.temporary.c_str(), state.target.c_str()) != 0) {
+        return state.break_with(os_error_text(errno));
+    }
+    state.temporary.clear();
+    flush_folder(state.target);
+    return success();
+}
+
 Result<std::string> read_file(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return fail(os_error_text(errno));
+    const Descriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!descriptor.is_open()) return fail(os_error_text(errno));
 
     std::string content;
     struct stat info {};
-    if (::fstat(descriptor, &info) == 0 && info.st_size > 0) {
+    if (::fstat(descriptor.get(), &info) == 0 && info.st_size > 0) {
         content.reserve(static_cast<std::size_t>(info.st_size));
     }
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+        const ssize_t count = ::read(descriptor.get(), buffer, sizeof buffer);
         if (count > 0) {
             content.append(buffer, static_cast<std::size_t>(count));
         } else if (count == 0) {
             break;
         } else if (errno != EINTR) {
-            const int error = errno;
-            ::close(descriptor);
-            return fail(os_error_text(error));
+            return fail(os_error_text(errno));
         }
     }
-    ::close(descriptor);
     return content;
 }
 
@@ -78,27 +211,53 @@ bool is_directory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-bool exists(const std::string& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-std::optional<std::string> create_folders(const std::string& path) {
+Result<void> create_folders(const std::string& path) {
     return make_folder_chain(path, PathStyle::posix, make_folder);
 }
 
-std::optional<std::string> write_file(const std::string& path, bool existing,
-                                      std::string_view bytes) {
-    const int descriptor = existing ? ::open(path.c_str(), O_WRONLY | O_TRUNC)
-                                    : ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (descriptor < 0) return os_error_text(errno);
-    auto error = write_all_to(descriptor, bytes);
-    ::close(descriptor);
-    return error;
+Result<std::vector<FolderEntry>> list_folder(const std::string& path) {
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr) return fail(os_error_text(errno));
+    std::vector<FolderEntry> entries;
+    const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (entry == nullptr) break;
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        entries.push_back({name, is_directory(prefix + name)});
+    }
+    const int error = errno;
+    ::closedir(folder);
+    if (error != 0) return fail(os_error_text(error));
+    return entries;
 }
 
-std::optional<std::string> write_stream(Stream stream, std::string_view bytes) {
+Result<void> write_stream(Stream stream, std::string_view bytes) {
     return write_all_to(stream == Stream::output ? STDOUT_FILENO : STDERR_FILENO, bytes);
+}
+
+void report_out_of_memory(std::string_view path) noexcept { write_out_of_memory_line(path); }
+
+int run_program(int argc, NativeChar** argv, int (*program)(const std::vector<std::string>&)) {
+    // A reader that closes the pipe early must produce the write error
+    // message, not end the program by a signal. A file size limit likewise
+    // makes the write fail instead of killing the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    try {
+        std::vector<std::string> arguments;
+        for (int i = 1; i < argc; ++i) {
+            const std::string_view argument = argv[i];
+            if (!check_utf8(argument)) return reject_argument(static_cast<std::size_t>(i));
+            arguments.emplace_back(argument);
+        }
+        return run_guarded(arguments, program);
+    } catch (const std::bad_alloc&) {
+        report_out_of_memory({});
+        return 1;
+    }
 }
 
 }  // namespace dravel::platform

@@ -10,13 +10,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "main/front_end.h"
 #include "main/output_path.h"
 #include "main/platform.h"
 #include "main/platform_common.h"
+#include "main/win32_handle.h"
 #include "util/output_text.h"
 
 namespace dravel::platform {
@@ -98,17 +99,30 @@ std::wstring wide_path(const std::string& path) {
     return L"\\\\?\\" + full;
 }
 
+// The same path made absolute: Wine's ReplaceFileW fails on relative names
+// (os error 267), and the temporary file must stay beside the file that the
+// target names when the process started writing.
+std::wstring absolute_wide_path(const std::string& path) {
+    std::wstring wide = wide_path(path);
+    if (wide.starts_with(L"\\\\?\\") || wide.starts_with(L"\\\\.\\")) return wide;
+    const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    if (size == 0) return wide;
+    std::wstring full(size, L'\0');
+    const DWORD length = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+    if (length == 0 || length >= size) return wide;
+    full.resize(length);
+    return full;
+}
+
 // Attributes of what the path names, following links; nothing when its
 // metadata cannot be read.
 std::optional<DWORD> attributes(const std::string& path) {
     const std::wstring wide = wide_path(path);
-    const HANDLE handle = CreateFileW(wide.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
-                                      FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle != INVALID_HANDLE_VALUE) {
+    const UniqueHandle handle(CreateFileW(wide.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (handle) {
         BY_HANDLE_FILE_INFORMATION information;
-        const BOOL known = GetFileInformationByHandle(handle, &information);
-        CloseHandle(handle);
-        if (known) return information.dwFileAttributes;
+        if (GetFileInformationByHandle(handle.get(), &information)) return information.dwFileAttributes;
         return std::nullopt;
     }
     if (GetLastError() == ERROR_SHARING_VIOLATION) {
@@ -124,7 +138,7 @@ std::optional<DWORD> attributes(const std::string& path) {
     return std::nullopt;
 }
 
-std::optional<std::string> write_all_to(HANDLE handle, std::string_view bytes) {
+Result<void> write_all_to(HANDLE handle, std::string_view bytes) {
     return write_all(bytes, [handle](std::string_view rest) -> Result<std::size_t> {
         DWORD written = 0;
         const auto count = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1u << 30));
@@ -136,7 +150,7 @@ std::optional<std::string> write_all_to(HANDLE handle, std::string_view bytes) {
 // The console shows Unicode text whatever its code page, which stays as the
 // user set it. Each piece is converted whole, so no piece ends inside a
 // surrogate pair.
-std::optional<std::string> write_console(HANDLE console, std::string_view bytes) {
+Result<void> write_console(HANDLE console, std::string_view bytes) {
     constexpr std::size_t console_piece = 8192;
     while (!bytes.empty()) {
         std::size_t size = std::min(bytes.size(), console_piece);
@@ -145,17 +159,17 @@ std::optional<std::string> write_console(HANDLE console, std::string_view bytes)
             --size;
         }
         const std::wstring wide = to_utf16(bytes.substr(0, size));
-        auto error = write_all(std::wstring_view(wide), [console](std::wstring_view rest) -> Result<std::size_t> {
-            DWORD written = 0;
-            if (!WriteConsoleW(console, rest.data(), static_cast<DWORD>(rest.size()), &written, nullptr)) {
+        auto written = write_all(std::wstring_view(wide), [console](std::wstring_view rest) -> Result<std::size_t> {
+            DWORD count = 0;
+            if (!WriteConsoleW(console, rest.data(), static_cast<DWORD>(rest.size()), &count, nullptr)) {
                 return fail(last_error_text());
             }
-            return std::size_t{written};
+            return std::size_t{count};
         });
-        if (error) return error;
+        if (!written) return written;
         bytes.remove_prefix(size);
     }
-    return std::nullopt;
+    return success();
 }
 
 FolderAttempt make_folder(const std::string& path) {
@@ -169,28 +183,26 @@ FolderAttempt make_folder(const std::string& path) {
 }  // namespace
 
 Result<std::string> read_file(const std::string& path) {
-    const HANDLE file = CreateFileW(wide_path(path).c_str(), GENERIC_READ, share_all, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return fail(last_error_text());
+    const UniqueHandle file(CreateFileW(wide_path(path).c_str(), GENERIC_READ, share_all, nullptr,
+                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return fail(last_error_text());
 
     std::string content;
     LARGE_INTEGER size;
-    if (GetFileSizeEx(file, &size) && size.QuadPart > 0) {
+    if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
         content.reserve(static_cast<std::size_t>(size.QuadPart));
     }
     char buffer[1 << 16];
     for (;;) {
         DWORD count = 0;
-        if (!ReadFile(file, buffer, sizeof buffer, &count, nullptr)) {
+        if (!ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr)) {
             const DWORD error = GetLastError();
-            CloseHandle(file);
             if (error == ERROR_BROKEN_PIPE) break;  // a pipe's writer has finished
             return fail(os_error_text(error));
         }
         if (count == 0) break;
         content.append(buffer, count);
     }
-    CloseHandle(file);
     return content;
 }
 
@@ -199,24 +211,173 @@ bool is_directory(const std::string& path) {
     return found && (*found & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-bool exists(const std::string& path) { return attributes(path).has_value(); }
-
-std::optional<std::string> create_folders(const std::string& path) {
+Result<void> create_folders(const std::string& path) {
     return make_folder_chain(path, PathStyle::windows, make_folder);
 }
 
-std::optional<std::string> write_file(const std::string& path, bool existing,
-                                      std::string_view bytes) {
-    const HANDLE file = CreateFileW(wide_path(path).c_str(), GENERIC_WRITE, share_all, nullptr,
-                                    existing ? TRUNCATE_EXISTING : CREATE_NEW,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return last_error_text();
-    auto error = write_all_to(file, bytes);
-    CloseHandle(file);
-    return error;
+Result<std::vector<FolderEntry>> list_folder(const std::string& path) {
+    std::string pattern = path;
+    if (!pattern.empty() && pattern.back() != '/' && pattern.back() != '\\' && pattern.back() != ':') {
+        pattern += '\\';
+    }
+    const std::string prefix = pattern;
+    pattern += '*';
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW(wide_path(pattern).c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return fail(last_error_text());
+    std::vector<FolderEntry> entries;
+    do {
+        const std::wstring_view name = entry.cFileName;
+        if (name == L"." || name == L"..") continue;
+        // A name that is not Unicode text could not be given back as a path.
+        auto text = to_utf8(name);
+        if (!text) continue;
+        FolderEntry listed{std::move(*text), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+        // A link's own entry does not say what it leads to.
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) listed.is_directory = is_directory(prefix + listed.name);
+        entries.push_back(std::move(listed));
+    } while (FindNextFileW(search, &entry));
+    const DWORD error = GetLastError();
+    FindClose(search);
+    if (error != ERROR_NO_MORE_FILES) return fail(os_error_text(error));
+    return entries;
 }
 
-std::optional<std::string> write_stream(Stream stream, std::string_view bytes) {
+struct StagedFile::State {
+    UniqueHandle file;
+    std::wstring target;
+    std::wstring temporary;  // empty once committed, and for a target written in place
+    bool target_exists = false;
+    std::optional<Error> broken;
+
+    // Gives up the temporary file; the target was never touched.
+    void discard() {
+        (void)file.close();
+        if (!temporary.empty()) DeleteFileW(temporary.c_str());
+        temporary.clear();
+    }
+    ~State() { discard(); }
+
+    Result<void> break_with(std::string error) {
+        discard();
+        broken = Error{error};
+        return fail(std::move(error));
+    }
+
+    // ReplaceFileW keeps the replaced file's attributes and security; a
+    // reader that has the old file open for a moment makes it fail, so it
+    // is given a few more chances.
+    bool replace_target() {
+        for (int attempt = 1;; ++attempt) {
+            if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
+                             REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
+                             nullptr)) {
+                return true;
+            }
+            const DWORD error = GetLastError();
+            // The target vanished in between, or the swap left it renamed
+            // away: the new file simply takes the name.
+            if (error == ERROR_FILE_NOT_FOUND || error == ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+                return move_into_place();
+            }
+            const bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+                              error == ERROR_UNABLE_TO_REMOVE_REPLACED;
+            if (!busy || attempt == 5) {
+                SetLastError(error);
+                return false;
+            }
+            Sleep(20);
+        }
+    }
+
+    bool move_into_place() {
+        return MoveFileExW(temporary.c_str(), target.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    }
+};
+
+StagedFile::StagedFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+StagedFile::StagedFile(StagedFile&&) noexcept = default;
+StagedFile& StagedFile::operator=(StagedFile&&) noexcept = default;
+StagedFile::~StagedFile() = default;
+
+Result<StagedFile> StagedFile::create(const std::string& target) {
+    if (ends_with_separator(target, PathStyle::windows)) return fail(os_error_text(ERROR_INVALID_NAME));
+    auto state = std::make_unique<State>();
+    std::string resolved = target;
+    state->target = absolute_wide_path(target);
+
+    // What is there, following links.
+    const UniqueHandle probe(CreateFileW(state->target.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
+                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const DWORD probe_error = probe ? ERROR_SUCCESS : GetLastError();
+    if (probe && GetFileType(probe.get()) != FILE_TYPE_DISK) {
+        // A device or a pipe cannot be replaced; it takes the bytes as they come.
+        state->file = UniqueHandle(CreateFileW(state->target.c_str(), GENERIC_WRITE, share_all, nullptr,
+                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!state->file) return fail(last_error_text());
+        return StagedFile(std::move(state));
+    }
+    // A missing target, or a link to nothing, which is replaced like a
+    // missing file; any other failure shows again when the target is replaced.
+    state->target_exists = probe_error != ERROR_FILE_NOT_FOUND && probe_error != ERROR_PATH_NOT_FOUND;
+    const DWORD entry = GetFileAttributesW(state->target.c_str());
+    if (probe && entry != INVALID_FILE_ATTRIBUTES && (entry & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        // A link stays a link: the file it points to is the one replaced.
+        wchar_t buffer[32768];
+        const DWORD length = GetFinalPathNameByHandleW(probe.get(), buffer, static_cast<DWORD>(std::size(buffer)),
+                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (length > 0 && length < std::size(buffer)) {
+            if (auto final_path = to_utf8(std::wstring_view(buffer, length))) {
+                resolved = std::move(*final_path);
+                state->target = absolute_wide_path(resolved);
+            }
+        }
+    }
+
+    for (int attempt = 1;; ++attempt) {
+        std::wstring temporary =
+            absolute_wide_path(staging_path(resolved, PathStyle::windows, unguessable_number()));
+        state->file = UniqueHandle(CreateFileW(temporary.c_str(), GENERIC_WRITE, share_all, nullptr,
+                                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (state->file) {
+            state->temporary = std::move(temporary);
+            break;
+        }
+        const DWORD error = GetLastError();
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 16) {
+            return fail(os_error_text(error));
+        }
+    }
+    return StagedFile(std::move(state));
+}
+
+Result<void> StagedFile::write(std::string_view bytes) {
+    State& state = *state_;
+    if (state.broken) return *state.broken;
+    if (auto written = write_all_to(state.file.get(), bytes); !written) {
+        return state.break_with(written.error());
+    }
+    return success();
+}
+
+Result<void> StagedFile::commit() {
+    State& state = *state_;
+    if (state.broken) return *state.broken;
+    if (state.temporary.empty()) {
+        // Written in place: nothing to flush to a disk or to rename.
+        if (!state.file.close()) return state.break_with(last_error_text());
+        return success();
+    }
+    if (!FlushFileBuffers(state.file.get())) return state.break_with(last_error_text());
+    if (!state.file.close()) return state.break_with(last_error_text());
+    const bool replaced = state.target_exists ? state.replace_target() : state.move_into_place();
+    if (!replaced) return state.break_with(last_error_text());
+    state.temporary.clear();
+    return success();
+}
+
+Result<void> write_stream(Stream stream, std::string_view bytes) {
     const HANDLE handle = GetStdHandle(stream == Stream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     DWORD mode = 0;
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
@@ -226,16 +387,29 @@ std::optional<std::string> write_stream(Stream stream, std::string_view bytes) {
     return write_all_to(handle, bytes);
 }
 
-}  // namespace dravel::platform
-
-extern "C" int wmain(int argc, wchar_t** argv) {
-    std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) {
-        auto argument = dravel::platform::to_utf8(argv[i]);
-        if (!argument) return dravel::reject_argument(static_cast<std::size_t>(i));
-        arguments.push_back(std::move(*argument));
+void report_out_of_memory(std::string_view path) noexcept {
+    try {
+        write_out_of_memory_line(path);
+    } catch (...) {
+        // The console's Unicode conversion needs memory; nothing is left to try.
     }
-    return dravel::run_front_end(arguments);
 }
+
+int run_program(int argc, NativeChar** argv, int (*program)(const std::vector<std::string>&)) {
+    try {
+        std::vector<std::string> arguments;
+        for (int i = 1; i < argc; ++i) {
+            auto argument = to_utf8(argv[i]);
+            if (!argument) return reject_argument(static_cast<std::size_t>(i));
+            arguments.push_back(std::move(*argument));
+        }
+        return run_guarded(arguments, program);
+    } catch (const std::bad_alloc&) {
+        report_out_of_memory({});
+        return 1;
+    }
+}
+
+}  // namespace dravel::platform
 
 #endif  // _WIN32

@@ -15,7 +15,8 @@ struct Error {
 inline Error fail(std::string text) { return Error{std::move(text)}; }
 
 // Either a value or the error text that explains why there is none.
-// Fallible operations return this instead of throwing.
+// Fallible operations return this instead of throwing; a result that nobody
+// looks at is a failure that nobody reports, hence [[nodiscard]].
 template <class T>
 class [[nodiscard]] Result {
 public:
@@ -36,7 +37,7 @@ private:
     std::variant<T, Error> state_;
 };
 
-// Success without a value, or the error text.
+// Success without a value, or the error text of a failure.
 template <>
 class [[nodiscard]] Result<void> {
 public:
@@ -52,5 +53,7 @@ public:
 private:
     std::optional<Error> error_;
 };
+
+inline Result<void> success() { return {}; }
 
 }  // namespace dravel

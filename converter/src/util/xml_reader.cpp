@@ -407,21 +407,22 @@ void Parser::reserve_arrays() {
 Status Parser::parse_declaration() {
     // `<?xml` and one white space character are already known to be there.
     // Its values are checked for characters but not interpreted: the text
-    // is UTF-8 whatever the declaration says. Input that ends anywhere in
-    // it leaves the declaration unterminated.
+    // is UTF-8 whatever the declaration says. Input that ends while a
+    // pseudo-attribute's name, '=' or value is awaited ends the stream;
+    // once they are complete, only the missing '?>' is reported.
     const std::size_t size = text_.size();
     std::size_t i = skip_spaces(pos_ + 6);
     const auto read_pseudo_attribute = [&](std::string_view name) -> Status {
         i = skip_spaces(i + name.size());
-        if (i == size) return fail_expected_text("?>", size);
+        if (i == size) return fail_end_of_stream();
         if (text_[i] != '=') return fail_expected_char("=", i);
         i = skip_spaces(i + 1);
-        if (i == size) return fail_expected_text("?>", size);
+        if (i == size) return fail_end_of_stream();
         const char quote = text_[i];
         if (quote != '"' && quote != '\'') return fail_expected_kind("a quote", i);
         ++i;
         while (true) {
-            if (i == size) return fail_expected_text("?>", size);
+            if (i == size) return fail_end_of_stream();
             const char c = text_[i];
             if (c == quote) break;
             if (c == '<') return fail("unescaped '<' found at " + at(i));
@@ -432,12 +433,14 @@ Status Parser::parse_declaration() {
         return {};
     };
     if (!starts_with_at(i, "version")) {
-        return ends_within(i, "version") ? fail_expected_text("?>", size) : fail_expected_text("version", i);
+        return ends_within(i, "version") ? fail_end_of_stream() : fail_expected_text("version", i);
     }
     if (Status status = read_pseudo_attribute("version"); !status) return status;
     for (std::string_view name : {std::string_view("encoding"), std::string_view("standalone")}) {
         const std::size_t after_space = skip_spaces(i);
-        if (after_space > i && ends_within(after_space, name)) return fail_expected_text("?>", size);
+        if (after_space > i && after_space < size && ends_within(after_space, name)) {
+            return fail_end_of_stream();
+        }
         if (after_space > i && starts_with_at(after_space, name)) {
             i = after_space;
             if (Status status = read_pseudo_attribute(name); !status) return status;
@@ -924,10 +927,8 @@ Status Parser::parse_end_tag(std::size_t lt) {
     if (name_offset == text_.size()) return fail_end_of_stream();
     QualifiedName name;
     if (!read_qualified_name(name_offset, name)) return fail_invalid_name(name_offset);
-    const std::size_t i = skip_spaces(name.end);
-    if (i == text_.size()) return fail_end_of_stream();
-    if (text_[i] != '>') return fail_expected_char(">", i);
-    pos_ = i + 1;
+    // The name is matched as soon as it is read: a wrong or unexpected close
+    // tag is reported before anything that follows its name.
     if (open_.empty()) return fail("unexpected close tag at " + at(lt));
     const OpenElement open = open_.back();
     const Element& element = document_.elements[open.element];
@@ -938,6 +939,10 @@ Status Parser::parse_end_tag(std::size_t lt) {
         return fail("expected '" + written(element.prefix, element.local_name) + "' tag, not '" +
                     written(name.prefix, name.local) + "' at " + at(lt));
     }
+    const std::size_t i = skip_spaces(name.end);
+    if (i == text_.size()) return fail_end_of_stream();
+    if (text_[i] != '>') return fail_expected_char(">", i);
+    pos_ = i + 1;
     close_element(open.element, open.first_declaration);
     open_.pop_back();
     return {};

@@ -70,16 +70,18 @@ DESCRIPTIONS = {
         "folder_under_file": "File already exists. (os error 183)",
         "open_folder_path": "Invalid name. (os error 123)",
         "closed_pipe": "Pipe not connected. (os error 233)",
+        "read_only_file": "Access denied. (os error 5)",
     },
 }
 
 
 def case(name, args, stderr="", rc=0, stdout=b"", files=None, absent=(), setup=None,
-         only=None, run="plain"):
+         read_only=(), only=None, run="plain"):
     """`files` maps a path to its expected bytes after the run; `absent` lists
-    paths that must not exist; `setup` adds files before the run."""
+    paths that must not exist; `setup` adds files before the run, `read_only`
+    takes the write permission from some of them."""
     return dict(name=name, args=args, stderr=stderr, rc=rc, stdout=stdout, files=files or {},
-                absent=absent, setup=setup or {}, only=only, run=run)
+                absent=absent, setup=setup or {}, read_only=read_only, only=only, run=run)
 
 
 CASES = [
@@ -139,6 +141,14 @@ CASES = [
          setup={"out.xml": b"x" * 10000}, files={"out.xml": ENVELOPE}),
     case("output path equal to the input", ["a.xml", "a.xml"], "wrote a.xml\n",
          files={"a.xml": ENVELOPE}),
+    case("existing output under a Chinese name is replaced", ["中文/板件.xml", "中文/输出.xml"],
+         "wrote 中文/输出.xml\n", setup={"中文/输出.xml": b"x" * 10000},
+         files={"中文/输出.xml": ENVELOPE}),
+    # Root may replace any file on POSIX; Windows keeps a read-only file.
+    case("failed replacement keeps the old file", ["a.xml", "old.xml"],
+         "无法写入 old.xml（请关闭已打开的同名文件后重试）: {read_only_file}\n", rc=1,
+         setup={"old.xml": b"x" * 10000}, read_only=["old.xml"], files={"old.xml": b"x" * 10000},
+         only="windows"),
     case("full device", ["a.xml", "/dev/full"],
          "无法写入 /dev/full（请关闭已打开的同名文件后重试）: {full_device}\n", rc=1,
          only="posix"),
@@ -186,7 +196,11 @@ class Runner:
                               stderr=subprocess.PIPE, timeout=120)
 
 
-def prepare_folder(folder, setup):
+def prepare_folder(folder, setup, read_only=()):
+    if os.path.isdir(folder):
+        for parent, _, names in os.walk(folder):
+            for name in names:
+                os.chmod(os.path.join(parent, name), 0o644)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     for name in FOLDERS:
@@ -196,10 +210,18 @@ def prepare_folder(folder, setup):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as file:
             file.write(content)
+    for name in read_only:
+        os.chmod(os.path.join(folder, name), 0o444)
+
+
+def temporary_files(folder):
+    """Files that a write left beside its output: their names start with a dot."""
+    return [os.path.relpath(os.path.join(parent, name), folder)
+            for parent, _, names in os.walk(folder) for name in names if name.startswith(".")]
 
 
 def run_case(runner, spec, folder):
-    prepare_folder(folder, spec["setup"])
+    prepare_folder(folder, spec["setup"], spec["read_only"])
     args = [a if isinstance(a, bytes) else a.encode() for a in spec["args"]]
     if spec["run"] == "launcher":
         result = runner.run(runner.launcher_command(), folder)
@@ -238,6 +260,8 @@ def run_case(runner, spec, folder):
     for name in spec["absent"]:
         if os.path.lexists(os.path.join(folder, name)):
             faults.append(f"{name} exists but must not")
+    if temporary_files(folder):
+        faults.append(f"temporary files left: {temporary_files(folder)}")
     return faults
 
 

@@ -27,6 +27,8 @@ struct HostSetup {
   // Class of a top-level window that another process shows above the host's
   // windows; empty for none.
   std::wstring decoy_class;
+  // Loads the extension on a thread of its own, not the one owning the windows.
+  bool load_on_other_thread = false;
 };
 
 extern HostSetup host_setup;
@@ -76,6 +78,9 @@ std::string number_text(long long number);
 VALUE ruby_string(Host& host, const std::string& utf8);
 standin::CallResult call_quillet(Host& host, const char* method, std::initializer_list<VALUE> arguments,
                                  VALUE block = 0);
+// The same from a new thread, which ends before this returns.
+standin::CallResult call_quillet_on_new_thread(Host& host, const char* method,
+                                               std::initializer_list<VALUE> arguments, VALUE block = 0);
 bool quillet_visible(Host& host);
 std::string block_argument(Host& host, VALUE block, int index);
 std::string exception_class(Host& host, const standin::CallResult& result);

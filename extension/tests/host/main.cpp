@@ -148,6 +148,11 @@ int run_decoy(const char* class_name) {
   return 0;
 }
 
+DWORD WINAPI run_init(void* init_address) {
+  (*static_cast<void (**)()>(init_address))();
+  return 0;
+}
+
 struct Decoy {
   PROCESS_INFORMATION process{};
   HWND window = nullptr;
@@ -229,7 +234,17 @@ int main(int argument_count, char** argument_values) {
     std::fputs("quillet.so or its Init_quillet could not be loaded\n", stderr);
     return 2;
   }
-  init();
+  if (host_setup.load_on_other_thread) {
+    void (*init_function)() = init;
+    const HANDLE loader = CreateThread(nullptr, 0, run_init, &init_function, 0, nullptr);
+    if (loader == nullptr || WaitForSingleObject(loader, 15000) != WAIT_OBJECT_0) {
+      std::fputs("the loading thread did not finish\n", stderr);
+      return 2;
+    }
+    CloseHandle(loader);
+  } else {
+    init();
+  }
   host.quillet = host.ruby->constant("Quillet");
   CHECK_EQ(created_outputs, released_outputs);
 

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "host.h"
 
@@ -324,31 +325,78 @@ void unsupported_argument_counts(Host& host, const Arguments&) {
   CHECK_EQ(host.ruby->block_call_count(second), 0);
 }
 
-void non_numeric_coordinates(Host& host, const Arguments&) {
-  const VALUE nil = host.ruby->nil;
-  struct Case {
+// Coordinates convert as the runtime's rb_num2long does where long has 32
+// bits: Floats are truncated toward zero, and what does not fit raises.
+void coordinate_conversion(Host& host, const Arguments&) {
+  const auto integer = [&host](long long value) { return host.ruby->new_integer(value); };
+  const auto real = [&host](double value) { return host.ruby->new_float(value); };
+  const VALUE text = ruby_string(host, "t");
+  struct Refused {
     VALUE x, y;
     const char* raised;
   };
-  const Case cases[] = {
+  const Refused refused[] = {
       {ruby_string(host, "1"), fixnum(5), "TypeError"},  // a String is not converted implicitly
-      {fixnum(5), nil, "TypeError"},
-      {fixnum(1LL << 40), fixnum(0), "RangeError"},  // long has 32 bits here
+      {fixnum(5), host.ruby->nil, "TypeError"},
+      {integer(1LL << 31), fixnum(0), "RangeError"},
+      {fixnum(0), integer(-(1LL << 31) - 1), "RangeError"},
+      {integer(1LL << 40), fixnum(0), "RangeError"},
+      {real(2147483648.0), fixnum(0), "RangeError"},
+      {fixnum(0), real(-2147483649.0), "RangeError"},
+      {real(1e300), fixnum(0), "RangeError"},
+      {fixnum(0), real(std::numeric_limits<double>::quiet_NaN()), "RangeError"},
+      {real(-std::numeric_limits<double>::infinity()), fixnum(0), "RangeError"},
   };
-  for (const Case& c : cases) {
+  for (const Refused& c : refused) {
     const VALUE block = new_block(host);
-    const CallResult result = call_quillet(host, "show", {ruby_string(host, "t"), c.x, c.y}, block);
+    const CallResult result = call_quillet(host, "show", {text, c.x, c.y}, block);
     CHECK_TEXT(exception_class(host, result), c.raised);
     CHECK_EQ(host.ruby->instance_variable(host.quillet, "@block"), block);
     CHECK(box_window() == nullptr);
   }
-  const CallResult result = call_quillet(host, "show", {ruby_string(host, "t"), fixnum(-7), fixnum(9)}, new_block(host));
+
+  // Truncated toward zero, then taken in the view's client coordinates.
+  POINT centre{10, 20};
+  ClientToScreen(host.windows.last_size_view, &centre);
+  const VALUE first = new_block(host);
+  CallResult result = call_quillet(host, "show", {text, real(10.7), real(20.2)}, first);
   CHECK_EQ(result.value, true_word);
   CHECK(quillet_visible(host));
+  check_centred_on(centre);
+  centre = {-7, 0};
+  ClientToScreen(host.windows.last_size_view, &centre);
+  call_quillet(host, "show", {text, real(-7.9), real(-0.5)}, first);
+  check_centred_on(centre);
+
+  // Refused while open: the box stays as it is, but the block is already the new one.
+  const RECT before = window_rect(box_window());
+  const VALUE second = new_block(host);
+  result = call_quillet(host, "show", {ruby_string(host, "u"), fixnum(1), integer(1LL << 31)}, second);
+  CHECK_TEXT(exception_class(host, result), "RangeError");
+  CHECK(quillet_visible(host));
+  CHECK_TEXT(narrow(edit_text()), "t");
+  CHECK_EQ(window_rect(box_window()).left, before.left);
+  press_enter_and_expect(host, second, "t");
+  CHECK_EQ(host.ruby->block_call_count(first), 0);
+
+  // The ends of the 32-bit range that the view's offset cannot push past it.
+  const VALUE accepted[][2] = {
+      {integer(1LL << 30), fixnum(0)},  // the least Integer that is no fixnum
+      {fixnum(0), integer(-(1LL << 31))},
+      {real(-2147483648.9), fixnum(0)},
+  };
+  for (const auto& point : accepted) {
+    result = call_quillet(host, "show", {text, point[0], point[1]}, first);
+    CHECK_EQ(result.exception, 0);
+    CHECK_EQ(result.value, true_word);
+    press_key(VK_ESCAPE);
+  }
 }
 
-// The argument is the nil word this runtime generation uses.
-void raising_block(Host& host, const Arguments& arguments) {
+// A raise is reported with the exception's inspect text. A throw, break or
+// return leaves no exception but the runtime's internal record, which must
+// not be inspected. The argument is the nil word this runtime generation uses.
+void failing_block(Host& host, const Arguments& arguments) {
   if (!arguments.empty()) CHECK_EQ(host.ruby->nil, parse_number(arguments[0]));
   const VALUE raising = new_block(host, BlockAction::raise, "100% %s %d broken");
   show(host, "first", raising);
@@ -356,10 +404,25 @@ void raising_block(Host& host, const Arguments& arguments) {
   CHECK_EQ(host.ruby->warning_count(), 1);
   if (host.ruby->warning_count() >= 1) CHECK_TEXT(host.ruby->warning(0), "#<RuntimeError: 100% %s %d broken>");
   CHECK_EQ(host.ruby->errinfo(), host.ruby->nil);
+
+  for (const int state : {standin::throw_state, standin::break_state, standin::return_state}) {
+    const VALUE leaving = host.ruby->new_leaving_block(state);
+    show(host, "leaving", leaving);
+    const int warnings = host.ruby->warning_count();
+    press_enter_and_expect(host, leaving, "leaving");
+    CHECK_EQ(host.ruby->warning_count(), warnings + 1);
+    if (host.ruby->warning_count() == warnings + 1) {
+      CHECK_TEXT(host.ruby->warning(warnings),
+                 "quillet: block left by a non-local exit (state " + number_text(state) + ")");
+    }
+    CHECK_EQ(host.ruby->errinfo(), host.ruby->nil);
+  }
+
+  const int warnings = host.ruby->warning_count();
   const VALUE working = new_block(host);
   show(host, "second", working);
   press_enter_and_expect(host, working, "second");
-  CHECK_EQ(host.ruby->warning_count(), 1);
+  CHECK_EQ(host.ruby->warning_count(), warnings);
 }
 
 // With several runtime files, the first one the folder lists decides both
@@ -368,7 +431,7 @@ void first_match_decides(Host& host, const Arguments& arguments) {
   CHECK(!host.other_runtimes.empty());
   CHECK(host.quillet != 0);
   for (const standin::Runtime* other : host.other_runtimes) CHECK_EQ(other->constant("Quillet"), 0);
-  raising_block(host, arguments);
+  failing_block(host, arguments);
 }
 
 void uninspectable_exception(Host& host, const Arguments&) {
@@ -494,11 +557,50 @@ void configure_main_class(const Arguments& arguments) {
 void main_window_class(Host& host, const Arguments& arguments) {
   const HWND owner = arguments.at(1) == "owner" ? host.windows.main : nullptr;
   if (host.windows.decoy != nullptr) CHECK(GetTopWindow(nullptr) == host.windows.decoy);
+  // Without a main window the thread that loaded the extension is the one.
+  CHECK_EQ(call_quillet_on_new_thread(host, "show", {ruby_string(host, "m")}, new_block(host)).value, false_word);
+  CHECK(box_window() == nullptr);
   show(host, "m", new_block(host));
   CHECK(quillet_visible(host));
   CHECK(GetWindow(box_window(), GW_OWNER) == owner);
   press_key(VK_ESCAPE);
   check_zephrin(host, owner);
+}
+
+// The extension was loaded on a thread of its own: only the thread that owns
+// the host's main window may open the box.
+void configure_load_on_other_thread(const Arguments&) { host_setup.load_on_other_thread = true; }
+
+void show_from_other_thread(Host& host, const Arguments&) {
+  const VALUE refused = new_block(host);
+  CallResult result = call_quillet_on_new_thread(host, "show", {ruby_string(host, "a")}, refused);
+  CHECK_EQ(result.exception, 0);
+  CHECK_EQ(result.value, false_word);
+  CHECK(box_window() == nullptr);
+  CHECK_EQ(host.ruby->instance_variable(host.quillet, "@block"), host.ruby->nil);
+  CHECK_EQ(host.ruby->block_call_count(refused), 0);
+
+  SetCursorPos(500, 400);
+  pump();
+  const VALUE block = new_block(host);
+  result = show(host, "b", block);
+  CHECK_EQ(result.value, true_word);
+  CHECK(quillet_visible(host));
+  CHECK(GetWindowThreadProcessId(box_window(), nullptr) == GetCurrentThreadId());
+
+  // Neither refilled, moved nor given another block; without a block the answer is the same.
+  SetCursorPos(200, 200);
+  pump();
+  result = call_quillet_on_new_thread(host, "show", {ruby_string(host, "c"), fixnum(1), fixnum(2)}, refused);
+  CHECK_EQ(result.value, false_word);
+  result = call_quillet_on_new_thread(host, "show", {ruby_string(host, "c")});
+  CHECK_EQ(result.value, false_word);
+  CHECK(quillet_visible(host));
+  CHECK_TEXT(narrow(edit_text()), "b");
+  check_centred_on({500, 400});
+  CHECK_EQ(host.ruby->instance_variable(host.quillet, "@block"), block);
+  press_enter_and_expect(host, block, "b");
+  CHECK_EQ(host.ruby->block_call_count(refused), 0);
 }
 
 void module_undefined(Host& host, const Arguments&) {
@@ -539,8 +641,8 @@ const Scenario scenarios[] = {
     {"empty_box_metrics", nullptr, empty_box_metrics},
     {"show_without_block", nullptr, show_without_block},
     {"unsupported_argument_counts", nullptr, unsupported_argument_counts},
-    {"non_numeric_coordinates", nullptr, non_numeric_coordinates},
-    {"raising_block", nullptr, raising_block},
+    {"coordinate_conversion", nullptr, coordinate_conversion},
+    {"failing_block", nullptr, failing_block},
     {"first_match_decides", nullptr, first_match_decides},
     {"uninspectable_exception", nullptr, uninspectable_exception},
     {"text_not_string", nullptr, text_not_string},
@@ -548,6 +650,7 @@ const Scenario scenarios[] = {
     {"view_point", configure_view, view_point},
     {"zephrin", nullptr, zephrin},
     {"main_window_class", configure_main_class, main_window_class},
+    {"show_from_other_thread", configure_load_on_other_thread, show_from_other_thread},
     {"module_undefined", nullptr, module_undefined},
     {"screenshot", nullptr, screenshot},
 };

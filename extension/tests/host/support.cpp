@@ -82,6 +82,38 @@ standin::CallResult call_quillet(Host& host, const char* method, std::initialize
   return result;
 }
 
+namespace {
+struct ThreadCall {
+  Host* host;
+  const char* method;
+  std::vector<VALUE> arguments;
+  VALUE block;
+  standin::CallResult result;
+};
+
+DWORD WINAPI run_thread_call(void* call_address) {
+  auto& call = *static_cast<ThreadCall*>(call_address);
+  call.result = call.host->ruby->call(call.host->quillet, call.method, static_cast<int>(call.arguments.size()),
+                                      call.arguments.data(), call.block);
+  return 0;
+}
+}  // namespace
+
+standin::CallResult call_quillet_on_new_thread(Host& host, const char* method,
+                                               std::initializer_list<VALUE> arguments, VALUE block) {
+  ThreadCall call{&host, method, arguments, block, {host.ruby->nil, 0}};
+  const HANDLE thread = CreateThread(nullptr, 0, run_thread_call, &call, 0, nullptr);
+  CHECK(thread != nullptr);
+  if (thread == nullptr) return call.result;
+  // Whatever the call did, the window thread's own messages are dispatched
+  // meanwhile, as the host's loop would.
+  while (MsgWaitForMultipleObjects(1, &thread, FALSE, 15000, QS_ALLINPUT) == WAIT_OBJECT_0 + 1) pump(1);
+  CHECK(WaitForSingleObject(thread, 0) == WAIT_OBJECT_0);
+  CloseHandle(thread);
+  pump();
+  return call.result;
+}
+
 bool quillet_visible(Host& host) {
   const standin::CallResult result = call_quillet(host, "visible?", {});
   CHECK_EQ(result.exception, 0);

@@ -1,0 +1,90 @@
+// batch: every Mirelda document directly in a folder, one after the other.
+#include <algorithm>
+
+#include "commands.h"
+#include "conversion.h"
+#include "main/output_file.h"
+#include "main/output_path.h"
+#include "main/platform.h"
+#include "util/output_text.h"
+
+namespace dravel::tool {
+namespace {
+
+std::string count_text(std::size_t count) { return integer_text(static_cast<std::int64_t>(count)); }
+
+bool ends_with_ignoring_case(std::string_view text, std::string_view lower_suffix) {
+    if (text.size() < lower_suffix.size()) return false;
+    return std::equal(lower_suffix.begin(), lower_suffix.end(), text.end() - static_cast<std::ptrdiff_t>(lower_suffix.size()),
+                      [](char suffix, char c) { return suffix == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+}
+
+// Outputs of an earlier run (ours or back's) are not inputs of the next.
+bool is_batch_input(const platform::FolderEntry& entry) {
+    return !entry.is_directory && ends_with_ignoring_case(entry.name, ".xml") &&
+           !ends_with_ignoring_case(entry.name, ".sontrak.xml") &&
+           !ends_with_ignoring_case(entry.name, ".mirelda.xml");
+}
+
+// Converts and writes one file; the text after "name: " on its progress line.
+Result<ConversionResult> convert_one(const std::string& input_path, const std::string& output_path) {
+    auto bytes = platform::read_file(input_path);
+    if (!bytes) return fail("无法读取 " + input_path + ": " + bytes.error());
+    auto job = convert_job(bytes.value(), Direction::forward, {});
+    if (!job) return std::move(job).take_error();
+    if (auto written = write_output_file(output_path, job.value().result.document); !written) {
+        return std::move(written).take_error();
+    }
+    return std::move(job).value().result;
+}
+
+}  // namespace
+
+int run_batch(const Command& command) {
+    const std::string& folder = command.operands.front();
+    auto entries = platform::list_folder(folder);
+    if (!entries) {
+        tell("无法读取文件夹 " + folder + ": " + entries.error());
+        return status_failed;
+    }
+    std::vector<std::string> names;
+    for (const platform::FolderEntry& entry : entries.value()) {
+        if (is_batch_input(entry)) names.push_back(entry.name);
+    }
+    std::sort(names.begin(), names.end());
+    if (names.empty()) {
+        tell("文件夹 " + folder + " 中没有要转换的 .xml 文件");
+        return status_failed;
+    }
+
+    const std::string& output_folder = command.output ? *command.output : folder;
+    std::size_t failed = 0;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string& name = names[i];
+        std::string progress = "[";
+        progress += count_text(i + 1);
+        progress += '/';
+        progress += count_text(names.size());
+        progress += "] ";
+        progress += name;
+        progress += ": ";
+        const std::string output_path =
+            path_in_folder(output_folder, default_output_path(name, native_path_style), native_path_style);
+        auto converted = convert_one(path_in_folder(folder, name, native_path_style), output_path);
+        if (!converted) {
+            ++failed;
+            tell(progress + "失败: " + converted.error());
+            continue;
+        }
+        const ConversionResult& result = converted.value();
+        const std::vector<std::string> skipped = skipped_lines(result, Direction::forward);
+        if (command.quiet && skipped.empty()) continue;
+        tell(progress + panel_counts(result));
+        for (const std::string& line : skipped) tell("  " + line);
+    }
+    tell("合计: " + count_text(names.size()) + " 个文件，成功 " + count_text(names.size() - failed) + " 个，失败 " +
+         count_text(failed) + " 个");
+    return failed == 0 ? status_ok : status_failed;
+}
+
+}  // namespace dravel::tool

@@ -1,0 +1,422 @@
+#!/usr/bin/env python3
+"""Command-line tests of dravel-tool: one table of cases, run against the
+native program or against dravel-tool.exe under Wine.
+
+  run_tool_tests.py --program build/default/tools/dravel-tool/dravel-tool --data converter/tests/data --work DIR
+  run_tool_tests.py --program .../dravel-tool.exe --wine wine --launcher .../lone_surrogate_launcher.exe ...
+
+Each case runs in a fresh folder holding the fixtures below. Expected texts
+use {placeholders} for what differs between the targets.
+"""
+
+import argparse
+import errno
+import os
+import re
+import shutil
+import subprocess
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def read(path):
+    with open(path, "rb") as file:
+        return file.read()
+
+
+def fixtures(data):
+    """The files every case folder starts with."""
+    own = os.path.join(HERE, "data")
+    broken = b'<?xml version="1.0"?>\n<patchs><patch></patchs>'
+    return {
+        # Mirrored, double-sided, skipped (踢脚板, key B003 like 活动层板) and a NaN width (B004).
+        "job.xml": read(os.path.join(own, "needs_look.xml")),
+        # Mirrored and double-sided only.
+        "info.xml": read(os.path.join(own, "for_information.xml")),
+        # Three panels, the second skipped (W 0); keys A001, A002, idx-2.
+        "three.Sontrak.xml": read(os.path.join(data, "reverse", "three_panels.sontrak.xml")),
+        "codes.txt": "# 返工\r\nB003 \r\n\r\nB004  # 底板\r\nZZ9\r\n".encode(),
+        "no_codes.txt": b"# nothing to re-cut\n",
+        "dtd.xml": b'<?xml version="1.0"?>\n<!DOCTYPE patchs>\n<patchs/>',
+        "other_root.xml": b"<orders><order/></orders>",
+        "中文/任务.xml": read(os.path.join(own, "for_information.xml")),
+        # A folder for batch: two inputs, outputs of earlier runs (ours and
+        # back's, any case) that must not be taken as inputs, a broken file,
+        # a folder whose name looks like an input and a file that is no XML.
+        "jobs/a.xml": read(os.path.join(own, "for_information.xml")),
+        "jobs/b.XML": read(os.path.join(own, "needs_look.xml")),
+        "jobs/old.Sontrak.xml": broken,
+        "jobs/old.MIRELDA.XML": broken,
+        "jobs/broken.xml": broken,
+        "jobs/notes.txt": b"not a job",
+    }
+
+
+FOLDERS = ["jobs/folder.xml", "empty_folder"]
+
+
+def posix_error(code):
+    return f"{os.strerror(code)} (os error {code})"
+
+
+DESCRIPTIONS = {
+    "posix": {"missing": posix_error(errno.ENOENT), "missing_folder": posix_error(errno.ENOENT)},
+    "windows": {"missing": "File not found. (os error 2)", "missing_folder": "Path not found. (os error 3)"},
+}
+
+HINT = "（运行 dravel-tool --help 查看用法）"
+THREE_BACK = "three_panels.mirelda.xml"  # expected reverse conversion of three.Sontrak.xml
+
+CHECK_JOB = """job.xml
+  Mirelda 板件清单（convert 方向）: 板件 4 块，转换 3 块，跳过 1 块
+  [需检查] 跳过: 板件 '踢脚板' 尺寸为0，跳过
+  [需检查] 重复条码: B003 用于 2 块板件: 活动层板, 踢脚板
+  [需检查] 非有限数值: 板件 '底板' 有 9 处，如 PanelProduc/W=NaN
+  [参考] 镜像: 几何检测: '侧板A' 反面孔槽 X 镜像 (W−x)
+  [参考] 镜像: ⚠ 几何检测: '活动层板' 垂直孔全在 Back → Face0=Back（X镜像）
+  [参考] 双面: 几何检测: '侧板A' 双面垂直孔, Face5 不做 Y 镜像
+  结论: 3 项需要检查
+"""
+
+CHECK_INFO = """info.xml
+  Mirelda 板件清单（convert 方向）: 板件 3 块，转换 3 块，跳过 0 块
+  [参考] 镜像: 几何检测: '侧板A' 反面孔槽 X 镜像 (W−x)
+  [参考] 镜像: ⚠ 几何检测: '活动层板' 垂直孔全在 Back → Face0=Back（X镜像）
+  [参考] 双面: 几何检测: '侧板A' 双面垂直孔, Face5 不做 Y 镜像
+  结论: 没有需要检查的项目
+"""
+
+CHECK_THREE = """three.Sontrak.xml
+  Sontrak 生产文件（back 方向）: 板件 3 块，转换 2 块，跳过 1 块
+  [需检查] 跳过: 板件 '' 尺寸为0，跳过
+  结论: 1 项需要检查
+"""
+
+CONVERT_JOB_LOG = """找到 4 块板件，开始转换...
+  [1/4] 转换: 侧板A
+   几何检测: '侧板A' 双面垂直孔, Face5 不做 Y 镜像
+   几何检测: '侧板A' 反面孔槽 X 镜像 (W−x)
+  [2/4] 转换: 活动层板
+   ⚠ 几何检测: '活动层板' 垂直孔全在 Back → Face0=Back（X镜像）
+  [3/4] 转换: 踢脚板
+  [4/4] 转换: 底板
+转换完成: 成功 3/4 块
+板件 '踢脚板' 尺寸为0，跳过
+"""
+
+
+def case(name, args, stderr="", rc=0, stdout="", files=None, absent=(), setup=None, only=None,
+         run="plain", same=()):
+    """`stdout` is a text, or a file name whose content standard output must
+    equal; `files` maps a path to its expected content (bytes, a fixture name
+    in the data folder as "data:NAME", or "any"); `same` lists pairs of paths
+    whose contents must be equal."""
+    return dict(name=name, args=args, stderr=stderr, rc=rc, stdout=stdout, files=files or {},
+                absent=absent, setup=setup or {}, only=only, run=run, same=same)
+
+
+CASES = [
+    # Help, version and usage errors (status 2, one line on standard error);
+    # an argument that is not Unicode text is dravel's failure, status 1.
+    case("version", ["--version"], stdout="dravel-tool {version}\n"),
+    case("help is Chinese with the English names", ["--help"], stdout="re:^dravel-tool: .*convert IN .*back .*check .*batch +DIR"),
+    case("help of a subcommand", ["help", "back"], stdout="re:^用法: dravel-tool back IN .*--barcodes FILE"),
+    case("subcommand --help", ["check", "--help"], stdout="re:^用法: dravel-tool check IN\\.\\.\\."),
+    case("no arguments", [], "dravel-tool: 缺少子命令" + HINT + "\n", rc=2),
+    case("unknown subcommand", ["conver", "job.xml"], "dravel-tool: 没有子命令 conver" + HINT + "\n", rc=2),
+    case("unknown option named", ["convert", "job.xml", "--force"],
+         "dravel-tool: convert 不认识选项 --force" + HINT + "\n", rc=2, absent=["job.Sontrak.xml"]),
+    case("option of another subcommand", ["check", "job.xml", "-q"],
+         "dravel-tool: check 不认识选项 -q" + HINT + "\n", rc=2),
+    case("output and standard output together", ["back", "three.Sontrak.xml", "-o", "x.xml", "--stdout"],
+         "dravel-tool: 选项 -o 和 --stdout 不能同时使用" + HINT + "\n", rc=2, absent=["x.xml"]),
+    case("option without its value", ["convert", "job.xml", "-b"],
+         "dravel-tool: 选项 -b 缺少参数" + HINT + "\n", rc=2),
+    case("argument that is not UTF-8", [b"convert", b"a\xff.xml"],
+         "参数不是有效的 Unicode 文本: 第 2 个参数\n", rc=1, only="posix"),
+    case("argument with an unpaired surrogate", [],
+         "参数不是有效的 Unicode 文本: 第 1 个参数\n", rc=1, only="windows", run="launcher"),
+
+    # convert
+    case("convert: log, warnings and summary on standard error", ["convert", "job.xml"],
+         CONVERT_JOB_LOG + "已写入 job.Sontrak.xml: 板件 3 块（选中 4 块，跳过 1 块）\n",
+         files={"job.Sontrak.xml": "any"}),
+    case("convert -q: warnings and the summary only", ["convert", "job.xml", "-q", "-o", "out/新.xml"],
+         "板件 '踢脚板' 尺寸为0，跳过\n已写入 out/新.xml: 板件 3 块（选中 4 块，跳过 1 块）\n",
+         files={"out/新.xml": "any"}),
+    case("convert writes what dravel's rule names, in a Chinese folder", ["convert", "中文/任务.xml", "-q"],
+         "已写入 中文/任务.Sontrak.xml: 板件 3 块（选中 3 块，跳过 0 块）\n",
+         files={"中文/任务.Sontrak.xml": "any"}),
+    case("Windows paths with backslashes", ["convert", "jobs\\a.xml", "-q", "-o", "out\\sub\\a.xml"],
+         "已写入 out\\sub\\a.xml: 板件 3 块（选中 3 块，跳过 0 块）\n",
+         files={"out/sub/a.xml": "any"}, only="windows"),
+    case("convert --stdout: the document alone on standard output", ["convert", "--stdout", "job.xml", "-q"],
+         "板件 '踢脚板' 尺寸为0，跳过\n已输出到标准输出: 板件 3 块（选中 4 块，跳过 1 块）\n",
+         stdout="file:full.Sontrak.xml", setup={"full.Sontrak.xml": "convert:job.xml"}),
+    case("barcode that matches no panel is warned about", ["convert", "job.xml", "-q", "-b", "B002", "-b", "NOPE"],
+         "警告: 条码 NOPE 没有对应的板件\n已写入 job.Sontrak.xml: 板件 1 块（选中 1 块，跳过 0 块）\n",
+         files={"job.Sontrak.xml": "panels:B002"}),
+    case("barcode of several panels is warned about; file and -b together",
+         ["convert", "job.xml", "-q", "--barcodes", "codes.txt", "--stdout"],
+         "警告: 条码 B003 对应 2 块板件，都会被转换\n警告: 条码 ZZ9 没有对应的板件\n"
+         "板件 '踢脚板' 尺寸为0，跳过\n已输出到标准输出: 板件 2 块（选中 3 块，跳过 1 块）\n",
+         stdout="panels:B003,B004"),
+    case("no barcode matches: one line naming them", ["convert", "job.xml", "-b", "X1", "-b", "X2"],
+         "指定的条码都没有对应的板件: X1, X2\n", rc=1, absent=["job.Sontrak.xml"]),
+    case("barcode file without barcodes", ["convert", "job.xml", "--barcodes", "no_codes.txt"],
+         "条码文件 no_codes.txt 中没有条码\n", rc=1, absent=["job.Sontrak.xml"]),
+    case("missing barcode file", ["convert", "job.xml", "--barcodes", "nope.txt"],
+         "无法读取条码文件 nope.txt: {missing}\n", rc=1),
+    case("convert of a Sontrak document names back", ["convert", "three.Sontrak.xml"],
+         "这是 Sontrak 生产文件（根元素 ProducData_ExpXML），不是 Mirelda 板件清单；转回 Mirelda 请用 dravel-tool back\n",
+         rc=1, absent=["three.Sontrak.Sontrak.xml"]),
+    case("missing input", ["convert", "nope.xml"], "无法读取 nope.xml: {missing}\n", rc=1),
+    case("the core's error text unchanged", ["convert", "dtd.xml", "-o", "out.xml"],
+         "XML 解析失败: XML with DTD detected\n", rc=1, absent=["out.xml"]),
+    case("output path is a folder", ["convert", "job.xml", "-q", "-o", "empty_folder"],
+         "板件 '踢脚板' 尺寸为0，跳过\n输出路径是文件夹，不是文件: empty_folder\n", rc=1),
+
+    # back
+    case("back equals the reverse conversion", ["back", "three.Sontrak.xml"],
+         "找到 3 块板件，开始转换...\n  [1/3] 转换: 左侧板\n  [2/3] 转换: 板件2\n板件 '' 尺寸为0，跳过\n"
+         "  [3/3] 转换: 背板\n转换完成: 成功 2/3 块\n已写入 three.Mirelda.xml: 板件 2 块（选中 3 块，跳过 1 块）\n",
+         files={"three.Mirelda.xml": "data:" + THREE_BACK}),
+    case("back -q keeps the skipped panel", ["back", "-q", "three.Sontrak.xml", "--stdout"],
+         "板件 '' 尺寸为0，跳过\n已输出到标准输出: 板件 2 块（选中 3 块，跳过 1 块）\n",
+         stdout="data:" + THREE_BACK),
+    case("back by barcode", ["back", "three.Sontrak.xml", "-q", "-b", "A001", "-o", "recut.xml"],
+         "已写入 recut.xml: 板件 1 块（选中 1 块，跳过 0 块）\n", files={"recut.xml": "any"}),
+    case("back of a panel list names convert", ["back", "job.xml"],
+         "这是 Mirelda 板件清单（根元素 patchs），不是 Sontrak 生产文件；转为 Sontrak 请用 dravel-tool convert\n",
+         rc=1, absent=["job.Mirelda.xml"]),
+
+    # check: status 0, 1 and 2; nothing written.
+    case("check: nothing needs a look", ["check", "info.xml"], stdout=CHECK_INFO,
+         absent=["info.Sontrak.xml"]),
+    case("check: skipped, duplicate barcode, NaN; mirrored and double-sided for information",
+         ["check", "job.xml"], stdout=CHECK_JOB, rc=1, absent=["job.Sontrak.xml"]),
+    case("check: both directions and a total", ["check", "info.xml", "three.Sontrak.xml"],
+         stdout=CHECK_INFO + CHECK_THREE + "合计: 2 个文件，1 个需要检查，0 个无法检查\n", rc=1),
+    case("check: unreadable and unknown files give status 2, the others are still reported",
+         ["check", "nope.xml", "info.xml", "other_root.xml", "dtd.xml"],
+         "无法读取 nope.xml: {missing}\n"
+         "other_root.xml: 根元素是 orders，既不是 Mirelda 板件清单 (patchs) 也不是 Sontrak 生产文件 (ProducData_ExpXML)\n"
+         "dtd.xml: XML 解析失败: XML with DTD detected\n",
+         stdout=CHECK_INFO + "合计: 4 个文件，0 个需要检查，3 个无法检查\n", rc=2),
+
+    # batch
+    case("batch: inputs converted beside them, earlier outputs left alone, going on after a broken file",
+         ["batch", "jobs"],
+         "[1/3] a.xml: 板件 3 块（选中 3 块，跳过 0 块）\n"
+         "[2/3] b.XML: 板件 3 块（选中 4 块，跳过 1 块）\n  板件 '踢脚板' 尺寸为0，跳过\n"
+         "[3/3] broken.xml: 失败: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16\n"
+         "合计: 3 个文件，成功 2 个，失败 1 个\n",
+         rc=1, files={"jobs/a.Sontrak.xml": "any", "jobs/b.Sontrak.xml": "any"},
+         absent=["jobs/broken.Sontrak.xml", "jobs/old.Sontrak.Sontrak.xml", "jobs/old.MIRELDA.Sontrak.xml"]),
+    case("batch -q into another folder", ["batch", "jobs", "-q", "-o", "out/new"],
+         "[2/3] b.XML: 板件 3 块（选中 4 块，跳过 1 块）\n  板件 '踢脚板' 尺寸为0，跳过\n"
+         "[3/3] broken.xml: 失败: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16\n"
+         "合计: 3 个文件，成功 2 个，失败 1 个\n",
+         rc=1, files={"out/new/a.Sontrak.xml": "any", "out/new/b.Sontrak.xml": "any"},
+         absent=["jobs/a.Sontrak.xml"]),
+    case("batch: every file converted", ["batch", "中文"],
+         "[1/1] 任务.xml: 板件 3 块（选中 3 块，跳过 0 块）\n合计: 1 个文件，成功 1 个，失败 0 个\n",
+         files={"中文/任务.Sontrak.xml": "any"}),
+    case("batch: nothing to convert", ["batch", "empty_folder"],
+         "文件夹 empty_folder 中没有要转换的 .xml 文件\n", rc=1),
+    case("batch: missing folder", ["batch", "nope"], "无法读取文件夹 nope: {missing_folder}\n", rc=1),
+]
+
+
+class Runner:
+    def __init__(self, options):
+        self.program = os.path.abspath(options.program)
+        self.data = os.path.abspath(options.data)
+        self.wine = options.wine
+        self.launcher = options.launcher and os.path.abspath(options.launcher)
+        self.target = "windows" if options.wine else "posix"
+        self.environment = dict(os.environ)
+        if self.wine:
+            # Wine turns Unix arguments and file names into UTF-16 through the locale.
+            self.environment.update(LC_ALL="C.UTF-8", WINEDEBUG="-all")
+        self.version = None
+
+    def start_wine(self):
+        """Starts the prefix's server with none of our pipes, so that no run
+        waits for helpers that inherited its pipes."""
+        quiet = dict(env=self.environment, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                     stderr=subprocess.DEVNULL, timeout=120)
+        server = os.path.join(os.path.dirname(self.wine), "wineserver")
+        subprocess.run([server if os.path.exists(server) else "wineserver", "-p5"], **quiet)
+        subprocess.run(self.command([b"--version"]), **quiet)
+
+    def command(self, args):
+        if not self.wine:
+            return [self.program] + args
+        return ["timeout", "60", self.wine, self.program] + args
+
+    def run(self, args, folder):
+        command = args if args and args[0] == "launcher" else self.command(args)
+        if command and command[0] == "launcher":
+            command = ["timeout", "60", self.wine, self.launcher, "Z:" + self.program.replace("/", "\\")]
+        return subprocess.run(command, cwd=folder, env=self.environment, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=120)
+
+
+def encode(args):
+    return [a if isinstance(a, bytes) else a.encode() for a in args]
+
+
+def envelope_of(document, barcodes):
+    """The forward document with only the panels of the given barcodes."""
+    blocks = re.findall(rb"  <PanelProduc .*?\n  </PanelProduc>", document, re.S)
+    kept = [b for b in blocks if re.search(rb'Barcode0="([^"]*)"', b).group(1).decode() in barcodes]
+    head, tail = document.split(b"\n", 2)[:2], document.rsplit(b"\n", 1)[1]
+    return b"\n".join(head + kept + [tail])
+
+
+class Context:
+    def __init__(self, runner, folder):
+        self.runner = runner
+        self.folder = folder
+        self.full = {}
+
+    def full_conversion(self, name):
+        """The document of a whole conversion, made by the program under test."""
+        if name not in self.full:
+            result = self.runner.run(encode(["convert", "--stdout", "-q", name]), self.folder)
+            self.full[name] = result.stdout
+        return self.full[name]
+
+    def expected(self, spec):
+        """Bytes for an expectation written as text, "file:", "data:" or "panels:"."""
+        if spec.startswith("data:"):
+            return read(os.path.join(self.runner.data, "reverse", spec[5:]))
+        if spec.startswith("panels:"):
+            return envelope_of(self.full_conversion("job.xml"), spec[7:].split(","))
+        if spec.startswith("convert:"):
+            return self.full_conversion(spec[8:])
+        if spec.startswith("file:"):
+            return read(os.path.join(self.folder, spec[5:]))
+        return spec.format(version=self.runner.version, **DESCRIPTIONS[self.runner.target]).encode()
+
+
+def prepare_folder(runner, folder, setup):
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for name in FOLDERS:
+        os.makedirs(os.path.join(folder, name))
+    for name, content in fixtures(runner.data).items():
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as file:
+            file.write(content)
+    context = Context(runner, folder)
+    for name, source in setup.items():
+        with open(os.path.join(folder, name), "wb") as file:
+            file.write(context.expected(source))
+    return context
+
+
+def run_case(runner, spec, folder):
+    context = prepare_folder(runner, folder, spec["setup"])
+    if spec["run"] == "launcher":
+        result = runner.run(["launcher"], folder)
+    else:
+        result = runner.run(encode(spec["args"]), folder)
+
+    faults = []
+    expected_stderr = context.expected(spec["stderr"])
+    if result.returncode != spec["rc"]:
+        faults.append(f"exit status {result.returncode}, expected {spec['rc']}")
+    if result.stderr != expected_stderr:
+        faults.append("standard error:\n" + result.stderr.decode(errors="replace") +
+                      "expected:\n" + expected_stderr.decode(errors="replace"))
+    if spec["stdout"].startswith("re:"):
+        if not re.search(spec["stdout"][3:], result.stdout.decode(errors="replace"), re.S):
+            faults.append(f"standard output {result.stdout[:300]!r} does not match {spec['stdout'][3:]!r}")
+    else:
+        expected_stdout = context.expected(spec["stdout"])
+        if result.stdout != expected_stdout:
+            faults.append("standard output:\n" + result.stdout[:2000].decode(errors="replace") +
+                          "\nexpected:\n" + expected_stdout[:2000].decode(errors="replace"))
+    for name, content in spec["files"].items():
+        path = os.path.join(folder, name)
+        if not os.path.isfile(path):
+            faults.append(f"{name} was not written")
+        elif content != "any":
+            actual = read(path)
+            if actual != context.expected(content):
+                faults.append(f"{name} holds {actual[:200]!r}, expected {context.expected(content)[:200]!r}")
+    for name in spec["absent"]:
+        if os.path.lexists(os.path.join(folder, name)):
+            faults.append(f"{name} exists but must not")
+    return faults
+
+
+def check_same_as_dravel(runner, folder, dravel):
+    """convert writes exactly what dravel writes."""
+    prepare_folder(runner, folder, {})
+    tool = runner.run(encode(["convert", "job.xml", "-q", "-o", "tool.xml"]), folder)
+    command = [dravel, "job.xml", "dravel.xml"]
+    if runner.wine:
+        command = ["timeout", "60", runner.wine] + command
+    plain = subprocess.run(command, cwd=folder, env=runner.environment, capture_output=True, timeout=120)
+    if tool.returncode != 0 or plain.returncode != 0:
+        return [f"status {tool.returncode} (dravel-tool), {plain.returncode} (dravel)"]
+    if read(os.path.join(folder, "tool.xml")) != read(os.path.join(folder, "dravel.xml")):
+        return ["dravel-tool convert and dravel wrote different documents"]
+    return []
+
+
+def check_console(runner, folder):
+    """Behind a terminal Wine gives the program a console whose code page is
+    437; the Chinese text arrives whole only through the Unicode interface."""
+    prepare_folder(runner, folder, {})
+    command = " ".join(f"'{part}'" for part in runner.command(["nope"]))
+    result = subprocess.run(["script", "-qec", command, "/dev/null"], cwd=folder, env=runner.environment,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            timeout=120)
+    if result.returncode != 2 or "没有子命令 nope".encode() not in result.stdout:
+        return [f"status {result.returncode}, terminal showed {result.stdout!r}"]
+    return []
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--program", required=True)
+    parser.add_argument("--data", required=True, help="converter/tests/data")
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--dravel", help="dravel of the same build, to compare convert with")
+    parser.add_argument("--version", required=True, help="the project's version")
+    parser.add_argument("--wine")
+    parser.add_argument("--launcher")
+    options = parser.parse_args()
+    runner = Runner(options)
+    if runner.wine:
+        runner.start_wine()
+    runner.version = options.version
+
+    checks = [(spec["name"], lambda folder, spec=spec: run_case(runner, spec, folder))
+              for spec in CASES if spec["only"] in (None, runner.target)]
+    if options.dravel:
+        checks.append(("convert writes what dravel writes",
+                       lambda folder: check_same_as_dravel(runner, folder, os.path.abspath(options.dravel))))
+    if runner.wine and shutil.which("script"):
+        checks.append(("interactive console", lambda folder: check_console(runner, folder)))
+
+    failures = 0
+    for number, (name, check) in enumerate(checks, 1):
+        folder = os.path.join(os.path.abspath(options.work), f"case{number:02}")
+        faults = check(folder)
+        print(f"{'ok  ' if not faults else 'FAIL'} {name}")
+        for fault in faults:
+            print("       " + fault.replace("\n", "\n       "))
+        failures += bool(faults)
+    print(f"{len(checks) - failures} of {len(checks)} cases passed ({runner.target})")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
