@@ -7,16 +7,15 @@
 
 #include "util/conversion_types.h"
 #include "util/result.h"
-#include "util/xml_reader.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 
 Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* barcodes,
                                      const LogSink& log);
 
-std::vector<const xml::Element*> select_plates(const xml::Document& document,
-                                               const BarcodeList* barcodes);
+std::vector<xml::Node> select_plates(const xml::Document& document, const BarcodeList* barcodes);
 
-std::string plate_key(const xml::Document& document, const xml::Element& plate, std::size_t index);
+std::string plate_key(xml::Node plate, std::size_t index);
 
 }  // namespace dravel
