@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake ninja-build g++ clang libgtest-dev libbenchmark-dev
+packages=(cmake ninja-build g++ clang clang-format clang-tidy libgtest-dev libbenchmark-dev
           g++-mingw-w64-x86-64-posix wine64 xvfb xauth imagemagick python3
           chromium chromium-driver)
 missing=()
@@ -24,6 +24,8 @@ cmake --build --preset windows --target package
 
 cmake --preset default
 cmake --build --preset default
+# Format and clang-tidy, with the default build's compile commands.
+bash tools/lint.sh build/default
 ctest --preset default
 
 # The release archive unpacked into a fresh folder, each program run from there under Wine.

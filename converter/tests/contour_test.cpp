@@ -24,8 +24,7 @@ std::string contour_xml(const std::vector<Segment>& segments) {
 }
 
 Contour read_all(const ParsedXml& xml) {
-    const auto points = xml.all("point");
-    return read_contour(xml.document(), points);
+    return read_contour(read_point_segments(xml.first("groove").children("point")));
 }
 
 TEST(ReadPointSegment, AttributesAndTheirDefaults) {
@@ -51,14 +50,14 @@ TEST(ReadPointSegment, AttributesAndTheirDefaults) {
     };
     for (const auto& c : cases) {
         const ParsedXml xml(std::string("<point ") + c.attributes + "/>");
-        const PointSegment segment = read_point_segment(xml.document(), xml.first("point"));
+        const PointSegment segment = read_point_segment(xml.first("point"));
         EXPECT_EQ(segment.radius, c.radius) << c.attributes;
         EXPECT_EQ(segment.direction, c.direction) << c.attributes;
         EXPECT_EQ(segment.edge_text, c.edge_text) << c.attributes;
     }
 
     const ParsedXml xml(R"x(<point startpoint="(1,2,3)" endpoint="(4,5,6)" center="( 7 , 8 ,9)" radius="nan"/>)x");
-    const PointSegment segment = read_point_segment(xml.document(), xml.first("point"));
+    const PointSegment segment = read_point_segment(xml.first("point"));
     EXPECT_EQ(points_text({segment.start, segment.end, segment.centre}), "(1,2) (4,5) (7,8)");
     EXPECT_TRUE(std::isnan(segment.radius));
 }
@@ -224,15 +223,15 @@ TEST(AxisShare, AxisParallelEdgesAndPerimeter) {
     EXPECT_TRUE(mostly_rectilinear(cut));
 }
 
-std::string fit_text(const std::optional<CircleFit>& fit) {
+std::string fit_text(const std::optional<Circle>& fit) {
     if (!fit) return "none";
-    return test::points_text({{fit->centre_x, fit->centre_y}}) + " r " + number_text(fit->radius);
+    return test::points_text({fit->centre}) + " r " + number_text(fit->radius);
 }
 
 std::string fit_of(const std::vector<Segment>& segments) {
     const ParsedXml xml(contour_xml(segments));
     const Contour contour = read_all(xml);
-    return fit_text(fit_circle(xml.document(), xml.first("groove"), contour));
+    return fit_text(fit_circle(read_point_segments(xml.first("groove").children("point")), contour));
 }
 
 std::vector<Segment> circle_with_radii(int count, const std::vector<std::string>& radii) {
@@ -287,7 +286,7 @@ TEST(FitCircle, AttributesFirstThenGeometry) {
 
 std::string fit_of_polygon(const PointList& polygon) {
     const ParsedXml xml("<groove/>");
-    return fit_text(fit_circle(xml.document(), xml.first("groove"), polygon));
+    return fit_text(fit_circle(read_point_segments(xml.first("groove").children("point")), polygon));
 }
 
 TEST(FitCircle, FromGeometryAlone) {
@@ -317,32 +316,30 @@ TEST(FitCircle, FromGeometryAlone) {
     for (const auto& c : cases) EXPECT_EQ(fit_of_polygon(c.polygon), c.expected) << c.reason;
 }
 
-std::vector<OutlineVertex> vertices_with_texts(const Contour& points) {
-    std::vector<OutlineVertex> vertices;
+// Vertex i carries the texts "ei" and "ti" and an arc of radius i.
+Outline outline_with_texts(const Contour& points) {
+    Outline outline;
     for (std::size_t i = 0; i < points.size(); ++i) {
-        vertices.push_back({"e" + std::to_string(i), points[i].x, points[i].y, "t" + std::to_string(i)});
+        outline.push_back({points[i], "e" + std::to_string(i), "t" + std::to_string(i),
+                           Circle{{0, 0}, static_cast<double>(i)}});
     }
-    return vertices;
+    return outline;
 }
 
-std::string vertices_text(const std::vector<OutlineVertex>& vertices) {
+std::string vertices_text(const Outline& outline) {
     std::string text;
-    for (const OutlineVertex& vertex : vertices) {
+    for (const OutlineVertex& vertex : outline) {
         if (!text.empty()) text += ' ';
-        text += vertex.edge_text + "/" + vertex.line_type + test::points_text({{vertex.x, vertex.y}});
+        text += vertex.edge_text + "/" + vertex.line_type + test::points_text({vertex.point});
     }
     return text;
 }
 
-std::vector<ArcMark> arcs_with_radii(std::size_t count) {
-    std::vector<ArcMark> arcs;
-    for (std::size_t i = 0; i < count; ++i) arcs.push_back({true, 0, 0, static_cast<double>(i)});
-    return arcs;
-}
-
-std::string radii_text(const std::vector<ArcMark>& arcs) {
+std::string radii_text(const Outline& outline) {
     std::string text;
-    for (const ArcMark& arc : arcs) text += number_text(arc.radius);
+    for (const OutlineVertex& vertex : outline) {
+        text += vertex.arc ? number_text(vertex.arc->radius) : "-";
+    }
     return text;
 }
 
@@ -351,31 +348,21 @@ TEST(ReverseOutline, EdgesKeepTheirTexts) {
     const struct {
         const char* reason;
         Contour points;
-        std::size_t vertex_count;
-        std::size_t arc_count;
-        std::string points_after;
         std::string vertices_after;
         std::string radii_after;
     } cases[] = {
-        {"four vertices: old 2, 1, 0, 3 give the texts of new 0, 1, 2, 3", square, 4, 4,
-         "(10,0) (10,10) (0,10) (0,0)",
+        {"four vertices: old 2, 1, 0, 3 give the texts of new 0, 1, 2, 3", square,
          "e2/t2(10,0) e1/t1(10,10) e0/t0(0,10) e3/t3(0,0)", "3210"},
-        {"vertex list of another length is reversed whole", square, 3, 4,
-         "(10,0) (10,10) (0,10) (0,0)", "e2/t2(10,10) e1/t1(0,10) e0/t0(0,0)", "3210"},
-        {"arc list of another length stays", square, 4, 5, "(10,0) (10,10) (0,10) (0,0)",
-         "e2/t2(10,0) e1/t1(10,10) e0/t0(0,10) e3/t3(0,0)", "01234"},
-        {"two points swap, lists reversed whole", {{1, 1}, {2, 2}}, 2, 3, "(2,2) (1,1)",
-         "e1/t1(2,2) e0/t0(1,1)", "210"},
+        {"three vertices: old 1, 0, 2 give the texts", {{0, 0}, {10, 0}, {0, 10}},
+         "e1/t1(0,10) e0/t0(10,0) e2/t2(0,0)", "210"},
+        {"two points swap, texts with them", {{1, 1}, {2, 2}}, "e1/t1(2,2) e0/t0(1,1)", "10"},
+        {"nothing to turn", {}, "", ""},
     };
     for (const auto& c : cases) {
-        Contour points = c.points;
-        std::vector<OutlineVertex> vertices = vertices_with_texts(c.points);
-        vertices.resize(c.vertex_count);
-        std::vector<ArcMark> arcs = arcs_with_radii(c.arc_count);
-        reverse_outline(points, vertices, arcs);
-        EXPECT_EQ(points_text(points), c.points_after) << c.reason;
-        EXPECT_EQ(vertices_text(vertices), c.vertices_after) << c.reason;
-        EXPECT_EQ(radii_text(arcs), c.radii_after) << c.reason;
+        Outline outline = outline_with_texts(c.points);
+        reverse_outline(outline);
+        EXPECT_EQ(vertices_text(outline), c.vertices_after) << c.reason;
+        EXPECT_EQ(radii_text(outline), c.radii_after) << c.reason;
     }
 }
 
@@ -414,14 +401,14 @@ TEST(BridgeHoles, PathOutAroundEachHoleAndBack) {
 
 TEST(BridgeHoles, VertexRecordsFollowTheSamePath) {
     const Contour outer = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
-    const std::vector<OutlineVertex> vertices = vertices_with_texts(outer);
+    const Outline vertices = outline_with_texts(outer);
     const std::vector<Contour> holes = {{{10, 10}, {20, 10}, {20, 20}, {10, 20}}};
     EXPECT_EQ(vertices_text(bridge_hole_vertices(vertices, holes)),
               "e0/t0(0,0) e1/t1(100,0) e2/t2(100,100) e3/t3(0,100) e0/t0(0,0) "
               "/0(10,20) /0(20,20) /0(20,10) /0(10,10) /0(10,10) /0(10,20) e0/t0(0,0)");
 
-    std::vector<OutlineVertex> closed = vertices;
-    closed.push_back({"z", 0.005, 0, "z"});
+    Outline closed = vertices;
+    closed.push_back({{0.005, 0}, "z", "z", std::nullopt});
     EXPECT_EQ(vertices_text(bridge_hole_vertices(closed, holes)),
               "e0/t0(0,0) e1/t1(100,0) e2/t2(100,100) e3/t3(0,100) z/z(0.005,0) "
               "/0(10,20) /0(20,20) /0(20,10) /0(10,10) /0(10,10) /0(10,20) z/z(0.005,0)");
@@ -441,12 +428,10 @@ TEST(ContourGeometry, NonFiniteCoordinatesDoNotFail) {
     (void)axis_share(odd);
     (void)mostly_rectilinear(odd);
     (void)bridge_holes(odd, holes);
-    (void)bridge_hole_vertices(vertices_with_texts(odd), holes);
-    Contour points = odd;
-    std::vector<OutlineVertex> vertices = vertices_with_texts(odd);
-    std::vector<ArcMark> arcs = arcs_with_radii(odd.size());
-    reverse_outline(points, vertices, arcs);
-    EXPECT_EQ(points.size(), odd.size());
+    (void)bridge_hole_vertices(outline_with_texts(odd), holes);
+    Outline outline = outline_with_texts(odd);
+    reverse_outline(outline);
+    EXPECT_EQ(outline.size(), odd.size());
     (void)fit_of_polygon(odd);
 
     const std::vector<Segment> segments = {
@@ -461,7 +446,7 @@ TEST(ContourGeometry, NonFiniteCoordinatesDoNotFail) {
     const ParsedXml xml(xml_text);
     const Contour contour = read_all(xml);
     EXPECT_FALSE(contour.empty());
-    (void)fit_circle(xml.document(), xml.first("groove"), contour);
+    (void)fit_circle(read_point_segments(xml.first("groove").children("point")), contour);
 }
 
 }  // namespace

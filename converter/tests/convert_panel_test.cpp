@@ -25,10 +25,10 @@ Converted convert(std::string_view xml) {
         ADD_FAILURE() << document.error() << "\n" << xml;
         return result;
     }
-    for (const xml::Element& element : document.value().elements) {
-        if (element.local_name != "PanelProduc") continue;
+    for (std::uint32_t i = 0; i < document.value().elements.size(); ++i) {
+        if (document.value().elements[i].local_name != "PanelProduc") continue;
         const LogSink log = [&](std::string_view line) { result.log.emplace_back(line); };
-        result.plate = convert_panel(document.value(), element, log);
+        result.plate = convert_panel(xml::Node(document.value(), i), log);
         return result;
     }
     ADD_FAILURE() << "no PanelProduc in\n" << xml;
@@ -321,7 +321,7 @@ TEST(ConvertPanel, ZeroSizeIsLoggedWithTheRawNameAndSkipped) {
     // Without a sink nothing is reported, and nothing breaks.
     auto document = xml::parse_document(R"(<PanelProduc W="0" D="400"/>)");
     ASSERT_TRUE(document.ok());
-    EXPECT_FALSE(convert_panel(document.value(), document.value().elements[0], LogSink{}));
+    EXPECT_FALSE(convert_panel(xml::Node(document.value(), 0), LogSink{}));
 }
 
 TEST(ConvertPanel, NanAndNegativeSizesConvert) {

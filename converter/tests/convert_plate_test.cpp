@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "main/convert_document.h"
-#include "util/attribute_values.h"
+#include "test_data.h"
 #include "util/xml_reader.h"
 
 namespace dravel {
@@ -69,18 +69,12 @@ struct Converted {
 
 Converted convert_first_plate(const std::string& document_text, bool with_log = true) {
     Converted out;
-    auto parsed = xml::parse_document(document_text);
-    EXPECT_TRUE(parsed.ok()) << parsed.error();
-    if (!parsed.ok()) return out;
-    const xml::Document& document = parsed.value();
-    const auto plate = std::find_if(document.elements.begin(), document.elements.end(),
-                                    [](const xml::Element& e) { return e.local_name == "plate"; });
-    EXPECT_NE(plate, document.elements.end());
-    if (plate == document.elements.end()) return out;
+    const test::ParsedXml xml(document_text);
+    const xml::Node plate = xml.first("plate");
+    if (!plate) return out;
     LogSink sink;
     if (with_log) sink = [&out](std::string_view line) { out.log.emplace_back(line); };
-    out.text = convert_plate(document, *plate, number_attribute(document, *plate, "width"),
-                             number_attribute(document, *plate, "depth"), sink);
+    out.text = convert_plate(plate, plate.number("width"), plate.number("depth"), sink);
     return out;
 }
 
@@ -119,12 +113,12 @@ TEST(ConvertPlate, ZeroSizeGivesNothingAndReadsNothing) {
     const LogSink sink = [&log](std::string_view line) { log.emplace_back(line); };
     auto parsed = xml::parse_document(plate);
     ASSERT_TRUE(parsed.ok());
-    const xml::Element& element = parsed.value().elements.front();
-    EXPECT_FALSE(convert_plate(parsed.value(), element, 0, 400, sink).has_value());
-    EXPECT_FALSE(convert_plate(parsed.value(), element, 600, -0.0, sink).has_value());
+    const xml::Node element(parsed.value(), 0);
+    EXPECT_FALSE(convert_plate(element, 0, 400, sink).has_value());
+    EXPECT_FALSE(convert_plate(element, 600, -0.0, sink).has_value());
     EXPECT_TRUE(log.empty());
     // Not a number is not zero: the plate converts.
-    EXPECT_TRUE(convert_plate(parsed.value(), element, std::nan(""), 400, sink).has_value());
+    EXPECT_TRUE(convert_plate(element, std::nan(""), 400, sink).has_value());
 }
 
 TEST(ConvertPlate, BackFaceTakesTheFrontBarcodeWhenItHasNoneOfItsOwn) {

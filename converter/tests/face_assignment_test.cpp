@@ -10,7 +10,7 @@ namespace {
 
 DrillRecord drill(const char* direction, double x, double y, double dx, double dy, double dz) {
     DrillRecord record;
-    record.direction = direction;
+    record.direction = drill_direction_from_text(direction);
     record.name = "孔";
     record.x = x;
     record.y = y;
@@ -30,12 +30,10 @@ SlotRecord slot(double x, double y, std::int32_t angle) {
 }
 
 // The default rectangle of a 600 × 400 plate, counter-clockwise.
-PlateOutline rectangle_outline() {
-    PlateOutline outline;
-    outline.points = {{0, 400}, {0, -0.0}, {600, -0.0}, {600, 400}};
-    for (const Point& point : outline.points) {
-        outline.vertices.push_back({"1", point.x, point.y, "0"});
-        outline.arcs.push_back({});
+Outline rectangle_outline() {
+    Outline outline;
+    for (const Point point : {Point{0, 400}, Point{0, -0.0}, Point{600, -0.0}, Point{600, 400}}) {
+        outline.push_back({point, "1", "0", std::nullopt});
     }
     return outline;
 }
@@ -121,20 +119,18 @@ TEST(FaceAssignment, MirrorYFlipsPositionsAndHorizontalDirectionsOnly) {
 }
 
 TEST(FaceAssignment, MirrorOutlineMovesArcCentresOfArcVerticesOnly) {
-    PlateOutline outline = rectangle_outline();
-    outline.arcs[1] = {true, 100, -50, 30};
-    outline.arcs[2] = {false, 100, -50, 30};
+    Outline outline = rectangle_outline();
+    outline[1].arc = Circle{{100, -50}, 30};
     mirror_x(outline, 600);
-    EXPECT_EQ(outline.points[0].x, 600);
-    EXPECT_EQ(outline.vertices[2].x, 0);
-    EXPECT_EQ(outline.arcs[1].centre_x, 500);
-    EXPECT_EQ(outline.arcs[2].centre_x, 100);
+    EXPECT_EQ(outline[0].point.x, 600);
+    EXPECT_EQ(outline[2].point.x, 0);
+    EXPECT_EQ(outline[1].arc->centre.x, 500);
+    EXPECT_FALSE(outline[2].arc);
     mirror_y(outline, 400);
-    EXPECT_EQ(outline.points[0].y, 0);
-    EXPECT_EQ(outline.vertices[1].y, 400);
-    EXPECT_EQ(outline.arcs[1].centre_y, 450);
-    EXPECT_EQ(outline.arcs[1].radius, 30);
-    EXPECT_EQ(outline.arcs[2].centre_y, -50);
+    EXPECT_EQ(outline[0].point.y, 0);
+    EXPECT_EQ(outline[1].point.y, 400);
+    EXPECT_EQ(outline[1].arc->centre.y, 450);
+    EXPECT_EQ(outline[1].arc->radius, 30);
 }
 
 TEST(FaceAssignment, GeometryCheckReportsDrillsOnBothFaces) {
@@ -157,13 +153,13 @@ TEST(FaceAssignment, BackFaceSeenFromTheFrontIsMirroredLeftToRight) {
     FaceFeatures back;
     front.drills.push_back(drill("1", 50, -30, 0, 0, 1));
     back.drills.push_back(drill("1", 100, -40, 0, 0, -1));
-    PlateOutline outline = rectangle_outline();
+    Outline outline = rectangle_outline();
     Logged log;
     assign_faces(front, back, outline, true, 600, 400, "侧板", log.sink());
     EXPECT_EQ(front.drills[0].x, 50);
     EXPECT_EQ(back.drills[0].x, 500);
     EXPECT_EQ(back.drills[0].dz, -1);
-    EXPECT_EQ(outline.points[0].x, 0);
+    EXPECT_EQ(outline[0].point.x, 0);
     EXPECT_EQ(log.lines, std::vector<std::string>{"   几何检测: '侧板' 反面孔槽 X 镜像 (W−x)"});
 
     // Only horizontal drills on the back: no back machining, still mirrored.
@@ -194,8 +190,8 @@ TEST(FaceAssignment, ShelfMachinedOnlyFromBehindIsTurnedOverSideways) {
     back.slots.push_back(slot(300, -200, 0));
     back.inner_lines.push_back({{1, -1}, {2, -1}, {2, -2}});
     back.inner_line_depths.push_back(3);
-    PlateOutline outline = rectangle_outline();
-    outline.vertices[0].edge_text = "L";
+    Outline outline = rectangle_outline();
+    outline[0].edge_text = "L";
     Logged log;
     assign_faces(front, back, outline, true, 600, 400, "层板", log.sink());
 
@@ -218,10 +214,10 @@ TEST(FaceAssignment, ShelfMachinedOnlyFromBehindIsTurnedOverSideways) {
     // edge keeps its texts.
     const std::vector<std::pair<double, double>> points = {{0, 400}, {0, 0}, {600, 0}, {600, 400}};
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_EQ(outline.points[i].x, points[i].first);
-        EXPECT_EQ(outline.points[i].y, points[i].second);
+        EXPECT_EQ(outline[i].point.x, points[i].first);
+        EXPECT_EQ(outline[i].point.y, points[i].second);
     }
-    EXPECT_EQ(outline.vertices[2].edge_text, "L");
+    EXPECT_EQ(outline[2].edge_text, "L");
     EXPECT_EQ(log.lines,
               std::vector<std::string>{"   ⚠ 几何检测: '层板' 垂直孔全在 Back → Face0=Back（X镜像）"});
 }
@@ -232,7 +228,7 @@ TEST(FaceAssignment, UprightPanelMachinedOnlyFromBehindIsTurnedOverEndwise) {
         FaceFeatures back;
         back.drills.push_back(drill("1", 100, -50, 0, 0, -1));
         back.slots.push_back(slot(300, -200, 0));
-        PlateOutline outline = rectangle_outline();
+        Outline outline = rectangle_outline();
         Logged log;
         assign_faces(front, back, outline, plate_is_horizontal(flag), 600, 400, flag,
                      log.sink());
@@ -245,10 +241,10 @@ TEST(FaceAssignment, UprightPanelMachinedOnlyFromBehindIsTurnedOverEndwise) {
         EXPECT_EQ(front.slots[0].angle, 0);
         EXPECT_FALSE(has_features(back));
         // Mirrored to (0,0) (0,400) (600,400) (600,0), then turned round.
-        EXPECT_EQ(outline.points[0].x, 600);
-        EXPECT_EQ(outline.points[0].y, 0);
-        EXPECT_EQ(outline.points[1].x, 600);
-        EXPECT_EQ(outline.points[1].y, 400);
+        EXPECT_EQ(outline[0].point.x, 600);
+        EXPECT_EQ(outline[0].point.y, 0);
+        EXPECT_EQ(outline[1].point.x, 600);
+        EXPECT_EQ(outline[1].point.y, 400);
         EXPECT_EQ(log.lines, std::vector<std::string>{"   ⚠ 几何检测: '" + std::string(flag) +
                                                       "' 垂直孔全在 Back → Face0=Back（轮廓+孔槽 Y镜像）"});
     }

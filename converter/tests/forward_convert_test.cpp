@@ -81,15 +81,15 @@ TEST(ForwardConvert, FramesThePerPlateConversionInOrder) {
         R"(<plate platenickname="B" width="600" depth="0"/>)"
         R"(<plate platenickname="C" width="NaN" depth="-5"/>)");
     const xml::Document document = parse(text);
-    const std::vector<const xml::Element*> plates = select_plates(document, nullptr);
+    const std::vector<xml::Node> plates = select_plates(document, nullptr);
     ASSERT_EQ(plates.size(), 3u);
 
     std::vector<std::string> expected_log{"找到 3 块板件，开始转换...", "  [1/3] 转换: A"};
     const LogSink collect = [&expected_log](std::string_view line) { expected_log.emplace_back(line); };
-    const auto first = convert_plate(document, *plates[0], 600, 400, collect);
+    const auto first = convert_plate(plates[0], 600, 400, collect);
     expected_log.push_back("  [2/3] 转换: B");
     expected_log.push_back("  [3/3] 转换: C");
-    const auto third = convert_plate(document, *plates[2], std::numeric_limits<double>::quiet_NaN(), -5, collect);
+    const auto third = convert_plate(plates[2], std::numeric_limits<double>::quiet_NaN(), -5, collect);
 
     std::vector<std::string> lines{declaration, R"(<ProducData_ExpXML Version="2">)"};
     std::vector<std::string> expected_warnings;
@@ -143,8 +143,8 @@ TEST(SelectPlates, FindsPlatesAnywhereIncludingTheRoot) {
         R"(<other><plate numbercode="deep"/></other></plate>)";
     const xml::Document document = parse(text);
     std::vector<std::string> keys;
-    for (const xml::Element* plate : select_plates(document, nullptr)) {
-        keys.push_back(plate_key(document, *plate, 0));
+    for (const xml::Node plate : select_plates(document, nullptr)) {
+        keys.push_back(plate_key(plate, 0));
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"root", "inner", "deep"}));
 
@@ -165,11 +165,11 @@ TEST(PlateKey, FirstPresentAttributeDecidesTrimmedOrIndex) {
         R"(<plate p:numbercode="Q" xmlns:p="urn:p"/>)"  // prefixed attributes are not looked at
         "</plates>";
     const xml::Document document = parse(text);
-    const std::vector<const xml::Element*> plates = select_plates(document, nullptr);
+    const std::vector<xml::Node> plates = select_plates(document, nullptr);
     ASSERT_EQ(plates.size(), 7u);
     const char* expected[] = {"A1", "idx-1", "N", "P", "idx-4", "idx-5", "idx-6"};
     for (std::size_t i = 0; i < plates.size(); ++i) {
-        EXPECT_EQ(plate_key(document, *plates[i], i), expected[i]) << i;
+        EXPECT_EQ(plate_key(plates[i], i), expected[i]) << i;
     }
 }
 
@@ -179,9 +179,9 @@ TEST(SelectPlates, BarcodesSelectByExactKeyInDocumentOrder) {
     const xml::Document document = parse(text);
     const auto keys_of = [&](const BarcodeList* barcodes) {
         std::vector<std::string> keys;
-        for (const xml::Element* plate : select_plates(document, barcodes)) {
-            keys.push_back(plate_key(document, *plate, 0) + "@" +
-                           integer_text(plate - document.elements.data()));
+        for (const xml::Node plate : select_plates(document, barcodes)) {
+            keys.push_back(plate_key(plate, 0) + "@" +
+                           integer_text(plate.index()));
         }
         return keys;
     };

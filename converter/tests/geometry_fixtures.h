@@ -11,49 +11,15 @@
 #include <string_view>
 #include <vector>
 
+#include "test_data.h"
 #include "util/point.h"
 #include "util/values.h"
-#include "util/xml_reader.h"
 
 namespace dravel::test {
 
 inline constexpr double kInf = std::numeric_limits<double>::infinity();
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 inline constexpr double kPi = 3.141592653589793;
-
-// A parsed document together with the text its views point into.
-class ParsedXml {
-public:
-    explicit ParsedXml(std::string text) : text_(std::move(text)) {
-        Result<xml::Document> result = xml::parse_document(text_);
-        EXPECT_TRUE(result.ok()) << (result.ok() ? "" : result.error()) << "\n" << text_;
-        if (result.ok()) document_ = std::move(result).value();
-    }
-    ParsedXml(const ParsedXml&) = delete;
-    ParsedXml& operator=(const ParsedXml&) = delete;
-
-    const xml::Document& document() const { return document_; }
-
-    // Every element with this local name, in document order.
-    std::vector<const xml::Element*> all(std::string_view name) const {
-        std::vector<const xml::Element*> found;
-        for (const xml::Element& element : document_.elements) {
-            if (element.local_name == name) found.push_back(&element);
-        }
-        return found;
-    }
-
-    const xml::Element& first(std::string_view name) const {
-        static const xml::Element missing;
-        const auto found = all(name);
-        EXPECT_FALSE(found.empty()) << "no element " << name;
-        return found.empty() ? missing : *found.front();
-    }
-
-private:
-    std::string text_;
-    xml::Document document_;
-};
 
 inline std::string point_text(Point point) {
     std::string text = "(";

@@ -1,4 +1,5 @@
 #include "mirelda_to_sontrak/grooves.h"
+#include "mirelda_to_sontrak/holes_and_slots.h"
 
 #include <gtest/gtest.h>
 
@@ -83,8 +84,7 @@ Converted convert(const std::string& grooves, double thickness = 18) {
     Converted out;
     if (!parsed.ok()) return out;
     const xml::Document& document = parsed.value();
-    out.counts = convert_grooves(document, document.elements.front(), thickness, out.front,
-                                 out.back);
+    out.counts = convert_grooves(xml::Node(document, 0), thickness, out.front, out.back);
     return out;
 }
 
@@ -172,7 +172,7 @@ TEST(Grooves, CircleBecomesRoundSlotOnItsFace) {
     expect_counts(front.counts, 1, 0, 0, 0);
     ASSERT_EQ(front.front.drills.size(), 1u);
     const DrillRecord& drill = front.front.drills[0];
-    EXPECT_EQ(drill.direction, "1");
+    EXPECT_EQ(drill.direction, DrillDirection::vertical);
     EXPECT_EQ(drill.name, "开槽");
     EXPECT_EQ(drill.x, 100);
     EXPECT_EQ(drill.y, -50);

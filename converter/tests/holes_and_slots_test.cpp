@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-#include "plate_fixture.h"
+#include "test_data.h"
 
 namespace dravel {
 namespace {
@@ -96,10 +96,12 @@ TEST(HolesAndSlots, HoleFace) {
         {"infinite z", "1", "", inf, 0, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(hole_is_on_back(c.direction, c.position_side, c.z, c.dz, thickness), c.back)
+        EXPECT_EQ(hole_is_on_back(drill_direction_from_text(c.direction), c.position_side, c.z,
+                                  c.dz, thickness),
+                  c.back)
             << c.why;
     }
-    EXPECT_FALSE(hole_is_on_back("1", "", 9, 0, nan)) << "NaN thickness";
+    EXPECT_FALSE(hole_is_on_back(DrillDirection::vertical, "", 9, 0, nan)) << "NaN thickness";
 }
 
 TEST(HolesAndSlots, SlotFace) {
@@ -133,7 +135,7 @@ TEST(HolesAndSlots, SlotFace) {
 }
 
 TEST(HolesAndSlots, ReadsHolesInOrderAfterEarlierRecords) {
-    const PlateFixture fixture(R"xml(<patchs><patch><plates><plate height="18">
+    const test::ParsedXml fixture(R"xml(<patchs><patch><plates><plate height="18">
       <holes>
         <hole point="(10,20,0)" direction="1" diameter="5" depth="12" HardwareNum="7"/>
         <hole point="(1.0005,0,9)" direction="1" drilldirection="(0,0,0)" holetag="A" HardwareNum="7"/>
@@ -149,13 +151,13 @@ TEST(HolesAndSlots, ReadsHolesInOrderAfterEarlierRecords) {
     DrillRecord groove_drill;
     groove_drill.name = "from a groove";
     front.drills.push_back(groove_drill);
-    read_holes(fixture.document(), fixture.plate(), 18, front, back);
+    read_holes(fixture.first("plate"), 18, front, back);
 
     ASSERT_EQ(front.drills.size(), 4u);
     EXPECT_EQ(front.drills[0].name, "from a groove");
 
     const DrillRecord& plain = front.drills[1];
-    EXPECT_EQ(plain.direction, "1");
+    EXPECT_EQ(plain.direction, DrillDirection::vertical);
     EXPECT_EQ(plain.name, "孔7");
     EXPECT_EQ(plain.x, 10);
     EXPECT_EQ(plain.y, -20);
@@ -171,7 +173,7 @@ TEST(HolesAndSlots, ReadsHolesInOrderAfterEarlierRecords) {
     EXPECT_EQ(front.drills[2].depth, 0) << "number attributes are not trimmed";
 
     const DrillRecord& two_parts = front.drills[3];
-    EXPECT_EQ(two_parts.direction, "0");
+    EXPECT_EQ(two_parts.direction, DrillDirection::horizontal);
     EXPECT_EQ(two_parts.x, 0);
     EXPECT_EQ(two_parts.z, 0);
 
@@ -185,7 +187,7 @@ TEST(HolesAndSlots, ReadsHolesInOrderAfterEarlierRecords) {
     EXPECT_EQ(tagged.dz, 0);
 
     const DrillRecord& edge = back.drills[1];
-    EXPECT_EQ(edge.direction, "0");
+    EXPECT_EQ(edge.direction, DrillDirection::horizontal);
     EXPECT_EQ(edge.x, 5);
     EXPECT_EQ(edge.y, -5);
     EXPECT_EQ(edge.z, 30);
@@ -195,7 +197,7 @@ TEST(HolesAndSlots, ReadsHolesInOrderAfterEarlierRecords) {
 }
 
 TEST(HolesAndSlots, ReadsSlottingsInOrder) {
-    const PlateFixture fixture(R"xml(<patchs><patch><plates><plate height="18">
+    const test::ParsedXml fixture(R"xml(<patchs><patch><plates><plate height="18">
       <slottings>
         <slotting slottingstartx="0" slottingstarty="10" slottingendx="100" slottingendy="10"
                   slottingwidth="6" slottingdepth="8" drilldirection="(1,0,0)"/>
@@ -211,7 +213,7 @@ TEST(HolesAndSlots, ReadsSlottingsInOrder) {
     </plate></plates></patch></patchs>)xml");
     FaceFeatures front;
     FaceFeatures back;
-    read_slottings(fixture.document(), fixture.plate(), 18, front, back);
+    read_slottings(fixture.first("plate"), 18, front, back);
 
     ASSERT_EQ(front.slots.size(), 3u);
     const SlotRecord& along_x = front.slots[0];

@@ -51,22 +51,28 @@ void expect_same_lines(const std::string& actual, const std::string& expected) {
 }
 
 OutlineVertex vertex(const char* edge_text, double x, double y, const char* line_type = "0") {
-    return OutlineVertex{edge_text, x, y, line_type};
+    return OutlineVertex{{x, y}, edge_text, line_type, std::nullopt};
+}
+
+// An outline whose edges all carry the text "1" and line type "0".
+Outline plain_outline(const Contour& points) {
+    Outline outline;
+    for (const Point& point : points) outline.push_back({point, "1", "0", std::nullopt});
+    return outline;
 }
 
 DrillRecord drill(const char* direction, const char* name, double x, double y, double z,
                   double diameter, double depth, double dx, double dy, double dz) {
-    return DrillRecord{direction, name, x, y, z, diameter, depth, dx, dy, dz};
+    return DrillRecord{drill_direction_from_text(direction), name, x, y, z, diameter, depth, dx, dy, dz};
 }
 
 const Contour square_outline = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
 
 TEST(PanelFace, PlainRectangle) {
-    const Contour outline = {{0, 400}, {0, -0.0}, {600, -0.0}, {600, 400}};
-    const std::vector<OutlineVertex> vertices = {
-        vertex("1", 0, 400), vertex("1", 0, -0.0), vertex("2", 600, -0.0), vertex("2", 600, 400)};
+    const Outline outline = {vertex("1", 0, 400), vertex("1", 0, -0.0), vertex("2", 600, -0.0),
+                             vertex("2", 600, 400)};
     const Contour cutting = {{1, 400}, {1, 0}, {598, 0}, {598, 400}};
-    expect_same_lines(write_panel_face(0, "B&1", FaceFeatures{}, outline, vertices, cutting),
+    expect_same_lines(write_panel_face(Face::front, "B&1", FaceFeatures{}, outline, cutting),
                       expected_text("plain_rectangle.txt"));
 }
 
@@ -85,7 +91,7 @@ TEST(PanelFace, DrillsOfBothDirectionsAndSlotsWithoutOutline) {
         SlotRecord{"开槽", 50, -10, 100, 6, 8, 0},
         SlotRecord{"开槽", 5, -25, 0, 6.5, 0.1 + 0.2, 270},
     };
-    expect_same_lines(write_panel_face(5, "", features, Contour{}, {}, Contour{}),
+    expect_same_lines(write_panel_face(Face::back, "", features, Outline{}, Contour{}),
                       expected_text("drills_and_slots_without_outline.txt"));
 }
 
@@ -104,7 +110,7 @@ TEST(PanelFace, InnerLinesWithDepthsAndLineTypes) {
         {{80, 80}, {90, 80}, {85, 90}},
     };
     features.inner_line_depths = {0.01, 5, 1.0625, 0.0104};
-    expect_same_lines(write_panel_face(0, "P1", features, square_outline, {}, Contour{}),
+    expect_same_lines(write_panel_face(Face::front, "P1", features, plain_outline(square_outline), square_outline),
                       expected_text("inner_lines.txt"));
 }
 
@@ -130,7 +136,7 @@ TEST(PanelFace, InnerLinesRunAgainstTheOutline) {
     for (const Case& c : cases) {
         FaceFeatures features;
         features.inner_lines = {c.inner_line};
-        const std::string text = write_panel_face(0, "", features, c.outline, {}, Contour{});
+        const std::string text = write_panel_face(Face::front, "", features, plain_outline(c.outline), c.outline);
         const std::string expected_line =
             std::string("        <Vertex LineType=\"1\" Value=\"") + c.second_vertex + "\" />";
         const std::size_t block = text.find("      <PLInnerLine>");
@@ -162,7 +168,7 @@ TEST(PanelFace, InnerLineDepthThreshold) {
         features.inner_lines = {{{0, 0}, {1, 0}, {1, 1}}};
         features.inner_line_depths = {c.depth};
         const std::vector<std::string> lines =
-            split_lines(write_panel_face(0, "", features, Contour{}, {}, Contour{}));
+            split_lines(write_panel_face(Face::front, "", features, Outline{}, Contour{}));
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines[1], c.start_line) << c.depth;
     }
@@ -171,15 +177,14 @@ TEST(PanelFace, InnerLineDepthThreshold) {
 TEST(PanelFace, ThroughContourIsBridgedIntoEveryOutline) {
     FaceFeatures features;
     features.through_contours = {{{40, 40}, {60, 40}, {60, 60}, {40, 60}}};
-    const std::vector<OutlineVertex> vertices = {vertex("a", 0, 0), vertex("0", 100, 0, "1"),
-                                                 vertex("c", 100, 100),
-                                                 vertex("x\"&<>", 0, 100)};
+    const Outline outline = {vertex("a", 0, 0), vertex("0", 100, 0, "1"), vertex("c", 100, 100),
+                             vertex("x\"&<>", 0, 100)};
     const Contour cutting = {{1, 1}, {99, 1}, {99, 99}, {1, 99}};
-    expect_same_lines(write_panel_face(0, "T", features, square_outline, vertices, cutting),
+    expect_same_lines(write_panel_face(Face::front, "T", features, outline, cutting),
                       expected_text("through_contour.txt"));
 }
 
-TEST(PanelFace, OnePointFaceIsEightLines) {
+TEST(PanelFace, OnePointFaceIsFourteenLines) {
     const std::string expected =
         "    <PanelFace Index=\"0\" Barcode=\"\">\n"
         "      <OutLine>\n"
@@ -188,8 +193,15 @@ TEST(PanelFace, OnePointFaceIsEightLines) {
         "      <CuttingOutLine>\n"
         "        <Vertex Value=\"6 1 0\" />\n"
         "      </CuttingOutLine>\n"
+        "      <PLOutLine>\n"
+        "        <Vertex LineType=\"0\" Value=\"5 -0 0\" FB=\"1\" />\n"
+        "      </PLOutLine>\n"
+        "      <CuttingPLOutLine>\n"
+        "        <Vertex LineType=\"0\" Value=\"6 1 0\" />\n"
+        "      </CuttingPLOutLine>\n"
         "    </PanelFace>";
-    EXPECT_EQ(write_panel_face(0, "", FaceFeatures{}, {{5, -0.0}}, {}, {{6, 1}}), expected);
+    EXPECT_EQ(write_panel_face(Face::front, "", FaceFeatures{}, plain_outline({{5, -0.0}}), {{6, 1}}),
+              expected);
 }
 
 TEST(PanelFace, CuttingVertexTakesTheNearestCuttingPoint) {
@@ -208,8 +220,7 @@ TEST(PanelFace, CuttingVertexTakesTheNearestCuttingPoint) {
     };
     for (const Case& c : cases) {
         const std::vector<std::string> lines =
-            split_lines(write_panel_face(0, "", FaceFeatures{}, {{0, 0}}, {vertex("1", 0, 0)},
-                                         c.cutting));
+            split_lines(write_panel_face(Face::front, "", FaceFeatures{}, {vertex("1", 0, 0)}, c.cutting));
         const std::string expected =
             std::string("        <Vertex LineType=\"0\" Value=\"") + c.value + "\" />";
         const auto block = std::find(lines.begin(), lines.end(), "      <CuttingPLOutLine>");
@@ -227,10 +238,10 @@ TEST(PanelFace, NonFiniteInputsStillGiveAWholeFace) {
     features.inner_lines = {{{nan, 0}, {1, nan}, {inf, -inf}, {nan, nan}}};
     features.inner_line_depths = {nan};
     features.through_contours = {{{nan, nan}, {inf, 0}, {0, -inf}}};
-    const Contour outline = {{nan, 0}, {inf, 0}, {0, nan}, {-inf, -inf}};
-    const std::vector<OutlineVertex> vertices = {vertex("1", nan, nan), vertex("1", inf, 0)};
-    const Contour cutting = {{nan, nan}, {-inf, inf}};
-    const std::string text = write_panel_face(0, "", features, outline, vertices, cutting);
+    const Outline outline = {vertex("1", nan, 0), vertex("1", inf, 0), vertex("1", 0, nan),
+                             vertex("1", -inf, -inf)};
+    const Contour cutting = {{nan, nan}, {-inf, inf}, {nan, nan}, {-inf, inf}};
+    const std::string text = write_panel_face(Face::front, "", features, outline, cutting);
     const std::vector<std::string> lines = split_lines(text);
     EXPECT_EQ(lines.front(), "    <PanelFace Index=\"0\" Barcode=\"\">");
     EXPECT_EQ(lines.back(), "    </PanelFace>");

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "plate_fixture.h"
+#include "test_data.h"
 
 namespace dravel {
 namespace {
@@ -50,18 +50,18 @@ TEST(PlateHeader, BandingComesFromTheFirstSourceThatExists) {
          R"(<banding bandingfront="1"/>)", "2", 2},
     };
     for (const Case& c : cases) {
-        const PlateFixture fixture(plate_xml(c.plate_attributes, c.children));
-        const Banding banding = read_banding(fixture.document(), fixture.plate());
+        const test::ParsedXml fixture(plate_xml(c.plate_attributes, c.children));
+        const Banding banding = read_banding(fixture.first("plate"));
         EXPECT_EQ(banding.front.text, c.front_text) << c.why;
         EXPECT_EQ(banding.front.value, c.front_value) << c.why;
     }
 }
 
 TEST(PlateHeader, EachEdgeReadsItsOwnAttributes) {
-    const PlateFixture fixture(plate_xml(
+    const test::ParsedXml fixture(plate_xml(
         R"(bandingback="2" bandingleftde="3" bandingrightde="9" bandingright="4")",
         R"(<bandings><banding bandingfront="1"/></bandings>)"));
-    const Banding banding = read_banding(fixture.document(), fixture.plate());
+    const Banding banding = read_banding(fixture.first("plate"));
     EXPECT_EQ(banding.front.value, 1);
     EXPECT_EQ(banding.back.value, 2);
     EXPECT_EQ(banding.left.value, 3);
@@ -143,12 +143,12 @@ TEST(PlateHeader, RemarkKeepsDistinctNonBlankTextsInOrder) {
 }
 
 TEST(PlateHeader, ReadsEveryValueWithItsDefault) {
-    const PlateFixture full(plate_xml(
+    const test::ParsedXml full(plate_xml(
         R"(height="18.50" platenickname="侧板" materialname="MDF" materialcolor="White" )"
         R"(numbercode="B0" numbercode1="B1" cabinetid="C7" platenumber="3" orderid="O1" )"
         R"(ordername="P1" customername="客户" cabinetname="柜" plateremark="" comments="c" )"
         R"(cabinetremark="r" processroute2="p" orderremark="o" bandingleft="1")"));
-    const PlateHeader header = read_plate_header(full.document(), full.plate(), 600, 400);
+    const PlateHeader header = read_plate_header(full.first("plate"), 600, 400);
     EXPECT_EQ(header.width, 600);
     EXPECT_EQ(header.depth, 400);
     EXPECT_EQ(header.thickness, 18.5);
@@ -167,8 +167,8 @@ TEST(PlateHeader, ReadsEveryValueWithItsDefault) {
     EXPECT_EQ(header.remark, "c r p o");
 
     for (const char* attributes : {"", R"(platenumber="")"}) {
-        const PlateFixture bare(plate_xml(attributes));
-        const PlateHeader defaults = read_plate_header(bare.document(), bare.plate(), 1, 2);
+        const test::ParsedXml bare(plate_xml(attributes));
+        const PlateHeader defaults = read_plate_header(bare.first("plate"), 1, 2);
         EXPECT_EQ(defaults.sub_order_number, "1") << attributes;
         EXPECT_EQ(defaults.thickness, 0);
         EXPECT_EQ(defaults.material_text, "-0mm");
@@ -178,8 +178,8 @@ TEST(PlateHeader, ReadsEveryValueWithItsDefault) {
     }
 
     // A number attribute is not trimmed, and an unreadable one is 0.
-    const PlateFixture spaced(plate_xml(R"(height=" 18" platenumber=" ")"));
-    const PlateHeader spaced_header = read_plate_header(spaced.document(), spaced.plate(), 1, 2);
+    const test::ParsedXml spaced(plate_xml(R"(height=" 18" platenumber=" ")"));
+    const PlateHeader spaced_header = read_plate_header(spaced.first("plate"), 1, 2);
     EXPECT_EQ(spaced_header.thickness, 0);
     EXPECT_EQ(spaced_header.sub_order_number, " ");
 }

@@ -37,29 +37,52 @@ struct Logged {
     }
 };
 
-std::string vertices_text(const std::vector<OutlineVertex>& vertices) {
+std::string vertices_text(const Outline& outline) {
     std::string text;
-    for (const OutlineVertex& vertex : vertices) {
+    for (const OutlineVertex& vertex : outline) {
         if (!text.empty()) text += ' ';
         text += vertex.edge_text + "/" + vertex.line_type;
     }
     return text;
 }
 
-std::string arcs_text(const std::vector<ArcMark>& arcs) {
+// The arcs of an outline as a list of their own, the way the tables give them.
+using Arcs = std::vector<std::optional<Circle>>;
+
+Outline outline_from(const Contour& points, const Arcs& arcs = {}) {
+    Outline outline;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        outline.push_back({points[i], "1", "0", i < arcs.size() ? arcs[i] : std::nullopt});
+    }
+    return outline;
+}
+
+Arcs arcs_of(const Outline& outline) {
+    Arcs arcs;
+    for (const OutlineVertex& vertex : outline) arcs.push_back(vertex.arc);
+    return arcs;
+}
+
+// recognise_arcs on an outline made of these points and arcs.
+Arcs recognised(const Contour& points, const Arcs& arcs, const LogSink& log) {
+    Outline outline = outline_from(points, arcs);
+    recognise_arcs(outline, log);
+    return arcs_of(outline);
+}
+
+std::string arcs_text(const Arcs& arcs) {
     std::string text;
-    for (const ArcMark& arc : arcs) {
+    for (const std::optional<Circle>& arc : arcs) {
         if (!text.empty()) text += ' ';
-        text += arc.is_arc ? points_text({{arc.centre_x, arc.centre_y}}) + "r" + number_text(arc.radius)
-                           : "-";
+        text += arc ? points_text({arc->centre}) + "r" + number_text(arc->radius) : "-";
     }
     return text;
 }
 
-PlateOutline outline_of(const std::string& plate_children, const Banding& banding,
+Outline outline_of(const std::string& plate_children, const Banding& banding,
                         Logged* logged = nullptr) {
     const ParsedXml xml("<plate>" + plate_children + "</plate>");
-    return read_plate_outline(xml.document(), xml.first("plate"), 600, 400, banding,
+    return read_plate_outline(xml.first("plate"), 600, 400, banding,
                               logged ? logged->sink() : LogSink{});
 }
 
@@ -75,13 +98,13 @@ TEST(PlateOutline, DefaultRectangleWithBandingTexts) {
     for (const char* children : {"", "<points/>", "<points><x/></points><points>" 
                                  "<point startpoint=\"(0,0,0)\" endpoint=\"(5,5,0)\"/></points>"}) {
         Logged logged;
-        const PlateOutline outline = outline_of(children, banding, &logged);
-        EXPECT_EQ(points_text(outline.points), "(0,400) (0,-0) (600,-0) (600,400)") << children;
-        EXPECT_EQ(vertices_text(outline.vertices), "1/0 1/0 2/0 2/0") << children;
-        EXPECT_EQ(arcs_text(outline.arcs), "- - - -") << children;
+        const Outline outline = outline_of(children, banding, &logged);
+        EXPECT_EQ(points_text(outline_points(outline)), "(0,400) (0,-0) (600,-0) (600,400)") << children;
+        EXPECT_EQ(vertices_text(outline), "1/0 1/0 2/0 2/0") << children;
+        EXPECT_EQ(arcs_text(arcs_of(outline)), "- - - -") << children;
         EXPECT_TRUE(logged.lines.empty());
         // Adding the front banding 0 to the negated zero gives an ordinary zero.
-        EXPECT_EQ(points_text(cutting_outline(outline.points, outline.arcs, banding, 600, 400)),
+        EXPECT_EQ(points_text(cutting_outline(outline, banding, 600, 400)),
                   "(1,400) (1,0) (598,0) (598,400)");
     }
 
@@ -89,10 +112,10 @@ TEST(PlateOutline, DefaultRectangleWithBandingTexts) {
     // than 0.01 takes the left text everywhere.
     const ParsedXml xml("<plate/>");
     const Banding texts = {{"F", 0}, {"B", 0}, {"L", 0}, {"R", 0}};
-    const PlateOutline thin =
-        read_plate_outline(xml.document(), xml.first("plate"), 0.004, 300.0004, texts, {});
-    EXPECT_EQ(points_text(thin.points), "(0,300) (0,-0) (0.004,-0) (0.004,300)");
-    EXPECT_EQ(vertices_text(thin.vertices), "L/0 L/0 L/0 L/0");
+    const Outline thin =
+        read_plate_outline(xml.first("plate"), 0.004, 300.0004, texts, {});
+    EXPECT_EQ(points_text(outline_points(thin)), "(0,300) (0,-0) (0.004,-0) (0.004,300)");
+    EXPECT_EQ(vertices_text(thin), "L/0 L/0 L/0 L/0");
 }
 
 TEST(PlateOutline, ReadsPointsWithEdgeTextsAndOrientation) {
@@ -161,15 +184,10 @@ TEST(PlateOutline, ReadsPointsWithEdgeTextsAndOrientation) {
     };
     for (const auto& c : cases) {
         Logged logged;
-        const PlateOutline outline = outline_of(points_xml(c.segments), banding, &logged);
-        EXPECT_EQ(points_text(outline.points), c.points) << c.reason;
-        EXPECT_EQ(vertices_text(outline.vertices), c.vertices) << c.reason;
-        EXPECT_EQ(arcs_text(outline.arcs), c.arcs) << c.reason;
-        ASSERT_EQ(outline.vertices.size(), outline.points.size()) << c.reason;
-        for (std::size_t i = 0; i < outline.points.size(); ++i) {
-            EXPECT_EQ(outline.vertices[i].x, outline.points[i].x) << c.reason;
-            EXPECT_EQ(outline.vertices[i].y, outline.points[i].y) << c.reason;
-        }
+        const Outline outline = outline_of(points_xml(c.segments), banding, &logged);
+        EXPECT_EQ(points_text(outline_points(outline)), c.points) << c.reason;
+        EXPECT_EQ(vertices_text(outline), c.vertices) << c.reason;
+        EXPECT_EQ(arcs_text(arcs_of(outline)), c.arcs) << c.reason;
         EXPECT_EQ(logged.lines, c.warned ? std::vector<std::string>{clockwise_warning}
                                          : std::vector<std::string>{})
             << c.reason;
@@ -177,21 +195,20 @@ TEST(PlateOutline, ReadsPointsWithEdgeTextsAndOrientation) {
 }
 
 TEST(PlateOutline, ReorientAfterMirrorIsSilent) {
-    PlateOutline outline;
-    outline.points = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
-    outline.vertices = {{"a", 0, 0, "0"}, {"b", 0, 10, "0"}, {"c", 10, 10, "0"}, {"d", 10, 0, "0"}};
-    outline.arcs.resize(4);
+    Outline outline = {{{0, 0}, "a", "0", std::nullopt},
+                       {{0, 10}, "b", "0", std::nullopt},
+                       {{10, 10}, "c", "0", std::nullopt},
+                       {{10, 0}, "d", "0", std::nullopt}};
     reorient_outline(outline);
-    EXPECT_EQ(points_text(outline.points), "(10,0) (10,10) (0,10) (0,0)");
-    EXPECT_EQ(vertices_text(outline.vertices), "c/0 b/0 a/0 d/0");
+    EXPECT_EQ(points_text(outline_points(outline)), "(10,0) (10,10) (0,10) (0,0)");
+    EXPECT_EQ(vertices_text(outline), "c/0 b/0 a/0 d/0");
 
     reorient_outline(outline);  // already counter-clockwise
-    EXPECT_EQ(points_text(outline.points), "(10,0) (10,10) (0,10) (0,0)");
+    EXPECT_EQ(points_text(outline_points(outline)), "(10,0) (10,10) (0,10) (0,0)");
 
-    PlateOutline two;
-    two.points = {{0, 0}, {1, 1}};
+    Outline two = outline_from({{0, 0}, {1, 1}});
     reorient_outline(two);
-    EXPECT_EQ(points_text(two.points), "(0,0) (1,1)");
+    EXPECT_EQ(points_text(outline_points(two)), "(0,0) (1,1)");
 }
 
 // The plate outline of the semicircle example, in output coordinates: a
@@ -212,9 +229,9 @@ Contour rotated(const Contour& points, std::size_t first) {
     return result;
 }
 
-std::string marked_indices(const std::vector<ArcMark>& arcs) {
+std::string marked_indices(const Arcs& arcs) {
     std::string text;
-    for (std::size_t i = 0; i < arcs.size(); ++i) text += arcs[i].is_arc ? '*' : '.';
+    for (const std::optional<Circle>& arc : arcs) text += arc ? '*' : '.';
     return text;
 }
 
@@ -227,17 +244,17 @@ TEST(RecogniseArcs, PolylineSemicircleFromTheInput) {
     segments.push_back(test::line(test::on_circle({500, 50}, 50, -kPi / 2), {0, 0}));
     const Banding banding = banding_of(1, 1, 1, 1);
     Logged logged;
-    PlateOutline outline = outline_of(points_xml(segments), banding, &logged);
-    ASSERT_EQ(outline.points.size(), 23u);
+    Outline outline = outline_of(points_xml(segments), banding, &logged);
+    ASSERT_EQ(outline.size(), 23u);
     EXPECT_TRUE(logged.lines.empty());
 
-    recognise_arcs(outline.points, outline.arcs, logged.sink());
+    recognise_arcs(outline, logged.sink());
     EXPECT_EQ(logged.lines,
               std::vector<std::string>{"   ✓ 折线外轮廓圆弧 21 个顶点按真弧做开料内缩"});
-    EXPECT_EQ(marked_indices(outline.arcs), "..*********************");
-    EXPECT_EQ(arcs_text({outline.arcs[2]}), "(500,-50)r50");
+    EXPECT_EQ(marked_indices(arcs_of(outline)), "..*********************");
+    EXPECT_EQ(arcs_text({outline[2].arc}), "(500,-50)r50");
 
-    const Contour cut = cutting_outline(outline.points, outline.arcs, banding, 600, 400);
+    const Contour cut = cutting_outline(outline, banding, 600, 400);
     for (std::size_t i = 2; i < cut.size(); ++i) {
         EXPECT_NEAR(distance(cut[i], {500, -50}), 49, 0.001) << i;
     }
@@ -253,14 +270,14 @@ TEST(RecogniseArcs, RunsAndTheirLimits) {
         const Point p = test::on_circle({10, -10}, 1.5, 2 * kPi * k / 32);
         small_circle.push_back({round3(p.x), round3(p.y)});
     }
-    std::vector<ArcMark> premarked(semicircle.size());
-    premarked[5] = {true, 1, 2, 3};
-    premarked[20] = {true, 1, 2, 3};
+    Arcs premarked(semicircle.size());
+    premarked[5] = Circle{{1, 2}, 3};
+    premarked[20] = Circle{{1, 2}, 3};
 
     const struct {
         const char* reason;
         Contour points;
-        std::vector<ArcMark> arcs;
+        Arcs arcs;
         std::string marked;
         std::size_t counted;
     } cases[] = {
@@ -273,15 +290,13 @@ TEST(RecogniseArcs, RunsAndTheirLimits) {
          "..*******************..", 17},
         {"eight collinear vertices are too straight", collinear, {}, "........", 0},
         {"a circle of radius 1.5 is too small", small_circle, {}, std::string(32, '.'), 0},
-        {"fewer than 8 vertices: marks only padded", Contour(semicircle.begin(), semicircle.begin() + 7),
+        {"fewer than 8 vertices: nothing marked", Contour(semicircle.begin(), semicircle.begin() + 7),
          {}, ".......", 0},
     };
     for (const auto& c : cases) {
-        std::vector<ArcMark> arcs = c.arcs;
         Logged logged;
-        recognise_arcs(c.points, arcs, logged.sink());
+        const Arcs arcs = recognised(c.points, c.arcs, logged.sink());
         EXPECT_EQ(marked_indices(arcs), c.marked) << c.reason;
-        EXPECT_EQ(arcs.size(), c.points.size()) << c.reason;
         const std::vector<std::string> expected_log =
             c.counted == 0 ? std::vector<std::string>{}
                            : std::vector<std::string>{"   ✓ 折线外轮廓圆弧 " + std::to_string(c.counted) +
@@ -304,13 +319,13 @@ TEST(RecogniseArcs, LongRunsStayFast) {
             const Point p = test::on_circle({0, 0}, c.radius, 2 * kPi * k / c.steps_per_turn);
             circle.push_back({round3(p.x), round3(p.y)});
         }
-        std::vector<ArcMark> arcs;
+        Outline outline = outline_from(circle);
         Logged logged;
         const auto started = std::chrono::steady_clock::now();
-        recognise_arcs(circle, arcs, logged.sink());
+        recognise_arcs(outline, logged.sink());
         const auto elapsed = std::chrono::steady_clock::now() - started;
         EXPECT_LT(elapsed, std::chrono::seconds(2)) << c.radius;
-        EXPECT_EQ(marked_indices(arcs), std::string(count, '*')) << c.radius;
+        EXPECT_EQ(marked_indices(arcs_of(outline)), std::string(count, '*')) << c.radius;
         EXPECT_EQ(logged.lines,
                   std::vector<std::string>{"   ✓ 折线外轮廓圆弧 100000 个顶点按真弧做开料内缩"});
     }
@@ -318,20 +333,20 @@ TEST(RecogniseArcs, LongRunsStayFast) {
 
 // Arc recognition read literally, rescanning the whole run for every test of
 // every extension; the fast search must mark exactly the same vertices.
-std::vector<ArcMark> recognise_arcs_by_rescanning(const Contour& p, std::vector<ArcMark> arcs) {
+Arcs recognise_arcs_by_rescanning(const Contour& p, Arcs arcs) {
     const std::size_t n = p.size();
     arcs.resize(n);
     if (n < 8) return arcs;
     std::size_t s = 0;
     while (s < n) {
-        if (arcs[s].is_arc || s + 7 >= n) {
+        if (arcs[s] || s + 7 >= n) {
             ++s;
             continue;
         }
-        std::optional<ArcMark> candidate;
+        std::optional<Circle> candidate;
         std::size_t candidate_last = 0;
         for (std::size_t e = s + 7; e < n; ++e) {
-            if (arcs[e].is_arc) break;
+            if (arcs[e]) break;
             ValueRange steps;
             for (std::size_t i = s; i < e; ++i) steps.add(distance(p[i], p[i + 1]));
             if (!(steps.low > 0.000001 && steps.high <= 8 * steps.low)) break;
@@ -359,7 +374,7 @@ std::vector<ArcMark> recognise_arcs_by_rescanning(const Contour& p, std::vector<
             ValueRange from_centre;
             for (std::size_t i = s; i <= e; ++i) from_centre.add(distance(p[i], o));
             if (from_centre.span() > 0.5) break;
-            candidate = ArcMark{true, round3(o.x), round3(o.y), round3(r)};
+            candidate = Circle{{round3(o.x), round3(o.y)}, round3(r)};
             candidate_last = e;
         }
         if (!candidate) {
@@ -367,24 +382,24 @@ std::vector<ArcMark> recognise_arcs_by_rescanning(const Contour& p, std::vector<
             continue;
         }
         for (std::size_t i = s; i <= candidate_last; ++i) {
-            if (!arcs[i].is_arc) arcs[i] = *candidate;
+            if (!arcs[i]) arcs[i] = *candidate;
         }
         s = candidate_last + 1;
     }
     const auto walk = [&](std::size_t start, bool forward) {
-        const ArcMark circle = arcs[start];
+        const Circle circle = *arcs[start];
         std::size_t i = start;
         while (true) {
             i = forward ? (i + 1) % n : (i + n - 1) % n;
-            if (i == start || arcs[i].is_arc ||
-                std::fabs(distance(p[i], {circle.centre_x, circle.centre_y}) - circle.radius) > 0.5) {
+            if (i == start || arcs[i] ||
+                std::fabs(distance(p[i], circle.centre) - circle.radius) > 0.5) {
                 break;
             }
             arcs[i] = circle;
         }
     };
-    if (arcs[n - 1].is_arc) walk(n - 1, true);
-    if (arcs[0].is_arc) walk(0, false);
+    if (arcs[n - 1]) walk(n - 1, true);
+    if (arcs[0]) walk(0, false);
     return arcs;
 }
 
@@ -397,7 +412,7 @@ TEST(RecogniseArcs, SameMarksAsRescanningEveryRun) {
         // Pieces of circles of assorted radii and steps, straight stretches
         // and noise, some vertices already marked.
         Contour points;
-        std::vector<ArcMark> arcs;
+        Arcs arcs;
         Point at{uniform(-500, 500), uniform(-500, 500)};
         const int pieces = 1 + static_cast<int>(random() % 6);
         for (int piece = 0; piece < pieces; ++piece) {
@@ -422,8 +437,8 @@ TEST(RecogniseArcs, SameMarksAsRescanningEveryRun) {
             }
         }
         arcs.resize(points.size());
-        for (ArcMark& arc : arcs) {
-            if (random() % 40 == 0) arc = {true, 1, 2, 3};
+        for (std::optional<Circle>& arc : arcs) {
+            if (random() % 40 == 0) arc = Circle{{1, 2}, 3};
         }
         if (round % 50 == 0) {
             // One long winding run of a few thousand vertices.
@@ -434,16 +449,17 @@ TEST(RecogniseArcs, SameMarksAsRescanningEveryRun) {
                 const Point p = test::on_circle({0, 0}, radius + uniform(-0.2, 0.2), step * i);
                 points.push_back({round3(p.x), round3(p.y)});
             }
-            arcs.assign(points.size(), ArcMark{});
+            arcs.assign(points.size(), std::nullopt);
         }
-        const std::vector<ArcMark> expected = recognise_arcs_by_rescanning(points, arcs);
-        recognise_arcs(points, arcs, {});
+        const Arcs expected = recognise_arcs_by_rescanning(points, arcs);
+        arcs = recognised(points, arcs, {});
         ASSERT_EQ(arcs.size(), expected.size());
         for (std::size_t i = 0; i < arcs.size(); ++i) {
-            ASSERT_EQ(arcs[i].is_arc, expected[i].is_arc) << round << " " << i;
-            EXPECT_EQ(arcs[i].centre_x, expected[i].centre_x) << round << " " << i;
-            EXPECT_EQ(arcs[i].centre_y, expected[i].centre_y) << round << " " << i;
-            EXPECT_EQ(arcs[i].radius, expected[i].radius) << round << " " << i;
+            ASSERT_EQ(arcs[i].has_value(), expected[i].has_value()) << round << " " << i;
+            if (!arcs[i]) continue;
+            EXPECT_EQ(arcs[i]->centre.x, expected[i]->centre.x) << round << " " << i;
+            EXPECT_EQ(arcs[i]->centre.y, expected[i]->centre.y) << round << " " << i;
+            EXPECT_EQ(arcs[i]->radius, expected[i]->radius) << round << " " << i;
         }
     }
 }
@@ -470,12 +486,12 @@ TEST(ArcInset, KeptValuesInTheOrderLeftRightFrontBack) {
 }
 
 TEST(CuttingOutline, ArcVerticesMoveToTheCentreOthersOffTheirSide) {
-    const ArcMark none{};
-    const ArcMark arc{true, 100, -100, 50};
+    const std::optional<Circle> none;
+    const std::optional<Circle> arc = Circle{{100, -100}, 50};
     const struct {
         const char* reason;
         Point point;
-        ArcMark mark;
+        std::optional<Circle> mark;
         Banding banding;
         std::string expected;
     } cases[] = {
@@ -492,19 +508,19 @@ TEST(CuttingOutline, ArcVerticesMoveToTheCentreOthersOffTheirSide) {
          "(149,-100)"},
         {"arc vertex off its circle moves to radius R - inset", {200, -100}, arc,
          banding_of(2, 2, 2, 2), "(148,-100)"},
-        {"arc vertex on a side moves by the arc inset", {0, -100}, {true, 50, -100, 50},
+        {"arc vertex on a side moves by the arc inset", {0, -100}, Circle{{50, -100}, 50},
          banding_of(2, 2, 5, 2), "(2.75,-100)"},
         {"no banding: arc vertex stays", {150, -100}, arc, banding_of(0, 0, 0, 0), "(150,-100)"},
-        {"radius not above the inset: stays", {150, -100}, {true, 100, -100, 2.0000005},
+        {"radius not above the inset: stays", {150, -100}, Circle{{100, -100}, 2.0000005},
          banding_of(2, 2, 2, 2), "(150,-100)"},
         {"vertex on the centre stays", {100, -100}, arc, banding_of(1, 1, 1, 1), "(100,-100)"},
     };
     for (const auto& c : cases) {
-        const Contour cut = cutting_outline({c.point}, {c.mark}, c.banding, 600, 400);
+        const Contour cut = cutting_outline(outline_from({c.point}, {c.mark}), c.banding, 600, 400);
         EXPECT_EQ(points_text(cut), c.expected) << c.reason;
     }
-    // Missing arc marks count as not arcs.
-    EXPECT_EQ(points_text(cutting_outline({{0, 0}, {0, 5}}, {}, banding_of(0, 0, 1, 0), 600, 400)),
+    EXPECT_EQ(points_text(cutting_outline(outline_from({{0, 0}, {0, 5}}), banding_of(0, 0, 1, 0),
+                                          600, 400)),
               "(1,0) (1,5)");
 }
 
@@ -516,27 +532,26 @@ TEST(PlateOutlineGeometry, NonFiniteCoordinatesDoNotFail) {
     for (int i = 0; i < 10; ++i) children += R"x(<point startpoint="(0,0,0)" endpoint="(-nan,3,0)"/>)x";
     children += "</points>";
     Logged logged;
-    PlateOutline outline = outline_of(children, banding_of(kNaN, kInf, 1, -kInf), &logged);
-    EXPECT_EQ(outline.points.size(), outline.vertices.size());
-    EXPECT_EQ(outline.points.size(), outline.arcs.size());
-    recognise_arcs(outline.points, outline.arcs, logged.sink());
+    Outline outline = outline_of(children, banding_of(kNaN, kInf, 1, -kInf), &logged);
+    recognise_arcs(outline, logged.sink());
     reorient_outline(outline);
     const Contour cut =
-        cutting_outline(outline.points, outline.arcs, banding_of(1, 1, kInf, 1), kNaN, kInf);
-    EXPECT_EQ(cut.size(), outline.points.size());
+        cutting_outline(outline, banding_of(1, 1, kInf, 1), kNaN, kInf);
+    EXPECT_EQ(cut.size(), outline.size());
     (void)arc_inset(banding_of(kInf, kInf, kNaN, -kInf));
 
     const ParsedXml xml("<plate/>");
-    (void)read_plate_outline(xml.document(), xml.first("plate"), kNaN, kInf, banding_of(0, 0, 0, 0), {});
+    (void)read_plate_outline(xml.first("plate"), kNaN, kInf, banding_of(0, 0, 0, 0), {});
 
     Contour odd;
     for (int i = 0; i < 40; ++i) {
         odd.push_back({i % 3 == 0 ? kNaN : 10.0 * std::cos(i), i % 5 == 0 ? kInf : 10.0 * std::sin(i)});
     }
-    std::vector<ArcMark> arcs(odd.size(), ArcMark{true, kNaN, kInf, kNaN});
-    for (std::size_t i = 0; i < arcs.size(); i += 2) arcs[i] = {};
-    recognise_arcs(odd, arcs, logged.sink());
-    (void)cutting_outline(odd, arcs, banding_of(1, 1, 1, 1), 600, 400);
+    Arcs arcs(odd.size(), Circle{{kNaN, kInf}, kNaN});
+    for (std::size_t i = 0; i < arcs.size(); i += 2) arcs[i] = std::nullopt;
+    Outline odd_outline = outline_from(odd, arcs);
+    recognise_arcs(odd_outline, logged.sink());
+    (void)cutting_outline(odd_outline, banding_of(1, 1, 1, 1), 600, 400);
 }
 
 }  // namespace

@@ -134,8 +134,8 @@ TEST(SelectPanels, KeysAndSelection) {
     const xml::Document& doc = document.value();
 
     std::vector<std::string> keys;
-    for (const xml::Element* panel : select_panels(doc, nullptr)) {
-        keys.push_back(panel_key(doc, *panel, keys.size()));
+    for (const xml::Node panel : select_panels(doc, nullptr)) {
+        keys.push_back(panel_key(panel, keys.size()));
     }
     // The root counts, namespaces do not matter, and a prefixed Barcode0 is not Barcode0.
     EXPECT_EQ(keys, (Lines{"B0", "B1", "idx-2", "idx-3", "idx-4", "B1"}));

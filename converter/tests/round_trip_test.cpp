@@ -9,7 +9,7 @@
 #include "test_data.h"
 #include "util/text_rules.h"
 #include "util/values.h"
-#include "util/xml_reader.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 namespace {
@@ -20,30 +20,30 @@ std::string read_data(const std::string& name) { return read_test_data("reverse/
 struct Mirelda {
     xml::Document document;
 
-    std::vector<const xml::Element*> plates() const {
-        std::vector<const xml::Element*> found;
-        for (const xml::Element& element : document.elements) {
-            if (element.local_name == "plate") found.push_back(&element);
+    std::vector<xml::Node> plates() const {
+        std::vector<xml::Node> found;
+        for (std::uint32_t i = 0; i < document.elements.size(); ++i) {
+            if (document.elements[i].local_name == "plate") found.emplace_back(document, i);
         }
         return found;
     }
 
-    std::string_view text_of(const xml::Element& element, std::string_view name) const {
-        return xml::attribute_text(document, element, name);
+    static std::string_view text_of(xml::Node element, std::string_view name) {
+        return element.value(name);
     }
 
-    double number_of(const xml::Element& element, std::string_view name) const {
+    static double number_of(xml::Node element, std::string_view name) {
         return parse_number(text_of(element, name)).value_or(-12345);
     }
 
     // The `child` elements inside the first `list` of `plate`, front face only when asked.
-    std::vector<const xml::Element*> items(const xml::Element& plate, std::string_view list,
-                                           std::string_view child, bool front_only) const {
-        std::vector<const xml::Element*> found;
-        const xml::Element* parent = xml::first_child(document, plate, list);
+    static std::vector<xml::Node> items(xml::Node plate, std::string_view list,
+                                        std::string_view child, bool front_only) {
+        std::vector<xml::Node> found;
+        const xml::Node parent = plate.child(list);
         if (!parent) return found;
-        for (const xml::Element* item : xml::children(document, *parent, child)) {
-            if (!front_only || text_of(*item, "positionside") == "0") found.push_back(item);
+        for (const xml::Node item : parent.children(child)) {
+            if (!front_only || text_of(item, "positionside") == "0") found.push_back(item);
         }
         return found;
     }
@@ -88,8 +88,8 @@ TEST(RoundTrip, ForwardThenReverseKeepsWhatBothFormatsCarry) {
     ASSERT_EQ(result_plates.size(), 3u);
 
     for (std::size_t p = 0; p < original_plates.size(); ++p) {
-        const xml::Element& a = *original_plates[p];
-        const xml::Element& b = *result_plates[p];
+        const xml::Node a = original_plates[p];
+        const xml::Node b = result_plates[p];
         SCOPED_TRACE(original->text_of(a, "platenickname"));
 
         for (const char* name : {"width", "depth", "height"}) {
@@ -109,17 +109,17 @@ TEST(RoundTrip, ForwardThenReverseKeepsWhatBothFormatsCarry) {
         ASSERT_EQ(holes_a.size(), holes_b.size());
         for (std::size_t i = 0; i < holes_a.size(); ++i) {
             SCOPED_TRACE("hole " + std::to_string(i));
-            expect_same_triple(original->text_of(*holes_a[i], "point"),
-                               result->text_of(*holes_b[i], "point"));
-            expect_same_triple(original->text_of(*holes_a[i], "drilldirection"),
-                               result->text_of(*holes_b[i], "drilldirection"));
+            expect_same_triple(original->text_of(holes_a[i], "point"),
+                               result->text_of(holes_b[i], "point"));
+            expect_same_triple(original->text_of(holes_a[i], "drilldirection"),
+                               result->text_of(holes_b[i], "drilldirection"));
             for (const char* name : {"diameter", "depth"}) {
-                EXPECT_EQ(original->number_of(*holes_a[i], name),
-                          result->number_of(*holes_b[i], name))
+                EXPECT_EQ(original->number_of(holes_a[i], name),
+                          result->number_of(holes_b[i], name))
                     << name;
             }
-            EXPECT_EQ(original->text_of(*holes_a[i], "direction"),
-                      result->text_of(*holes_b[i], "direction"));
+            EXPECT_EQ(original->text_of(holes_a[i], "direction"),
+                      result->text_of(holes_b[i], "direction"));
         }
 
         const auto slots_a = original->items(a, "slottings", "slotting", true);
@@ -128,8 +128,8 @@ TEST(RoundTrip, ForwardThenReverseKeepsWhatBothFormatsCarry) {
         for (std::size_t i = 0; i < slots_a.size(); ++i) {
             for (const char* name : {"slottingstartx", "slottingstarty", "slottingendx",
                                      "slottingendy", "slottingwidth", "slottingdepth"}) {
-                EXPECT_EQ(original->number_of(*slots_a[i], name),
-                          result->number_of(*slots_b[i], name))
+                EXPECT_EQ(original->number_of(slots_a[i], name),
+                          result->number_of(slots_b[i], name))
                     << name;
             }
         }
@@ -139,8 +139,8 @@ TEST(RoundTrip, ForwardThenReverseKeepsWhatBothFormatsCarry) {
         ASSERT_EQ(points_a.size(), points_b.size());
         for (std::size_t i = 0; i < points_a.size(); ++i) {
             for (const char* name : {"startpoint", "endpoint"}) {
-                expect_same_triple(original->text_of(*points_a[i], name),
-                                   result->text_of(*points_b[i], name));
+                expect_same_triple(original->text_of(points_a[i], name),
+                                   result->text_of(points_b[i], name));
             }
         }
     }

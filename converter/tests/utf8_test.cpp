@@ -9,7 +9,7 @@ namespace {
 
 using namespace std::string_literals;
 
-TEST(Utf8Error, DescribesTheFirstFaultByMaximalSubpart) {
+TEST(CheckUtf8, DescribesTheFirstFaultByMaximalSubpart) {
     const struct {
         std::string bytes;
         std::optional<std::string> expected;
@@ -41,7 +41,11 @@ TEST(Utf8Error, DescribesTheFirstFaultByMaximalSubpart) {
         {"\xF0\x90\x80", "incomplete utf-8 byte sequence from index 0"},
         {"\xE0\x80\xE1", "invalid utf-8 sequence of 1 bytes from index 0"},  // the first fault wins
     };
-    for (const auto& c : cases) EXPECT_EQ(utf8_error(c.bytes), c.expected) << testing::PrintToString(c.bytes);
+    for (const auto& c : cases) {
+        const Result<void> checked = check_utf8(c.bytes);
+        EXPECT_EQ(checked ? std::nullopt : std::optional(checked.error()), c.expected)
+            << testing::PrintToString(c.bytes);
+    }
 }
 
 TEST(AppendUtf8, EncodesEveryLength) {

@@ -1,4 +1,5 @@
 #include "util/xml_reader.h"
+#include "util/xml_node.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +47,12 @@ TEST(XmlReader, BuildsTheElementTreeInDocumentOrder) {
     EXPECT_EQ(doc.elements[5].end, 6u);
     EXPECT_EQ(doc.elements[6].next_sibling, no_element);
 
-    const Element& plates = doc.elements[2];
-    const auto found = children(doc, plates, "plate");
-    ASSERT_EQ(found.size(), 2u);
-    EXPECT_EQ(found[0], &doc.elements[3]);
-    EXPECT_EQ(found[1], &doc.elements[4]);
-    EXPECT_EQ(first_child(doc, patch, "bigplates"), &doc.elements[6]);
-    EXPECT_EQ(first_child(doc, patch, "plate"), nullptr);  // children only, not descendants
+    std::vector<std::uint32_t> found;
+    for (const Node plate : Node(doc, 2).children("plate")) found.push_back(plate.index());
+    EXPECT_EQ(found, (std::vector<std::uint32_t>{3, 4}));
+    EXPECT_TRUE(Node(doc, 2).children("x").empty());  // children only, not descendants
+    EXPECT_EQ(Node(doc, 1).child("bigplates").index(), 6u);
+    EXPECT_FALSE(Node(doc, 1).child("plate"));
     // Namespace declarations are not attributes.
     EXPECT_EQ(doc.elements[4].attribute_count, 0u);
 }
@@ -81,20 +81,21 @@ TEST(XmlReader, NormalisesAttributeValues) {
         const std::string text = "<a v=\"" + std::string(c.value_source) + "\"/>";
         const Document doc = parsed(text);
         ASSERT_EQ(doc.elements.size(), 1u) << text;
-        EXPECT_EQ(attribute_text(doc, doc.elements[0], "v"), c.expected) << text;
+        EXPECT_EQ(Node(doc, 0).value("v"), c.expected) << text;
     }
     const Document doc = parsed("<a v='\"'/>");
-    EXPECT_EQ(attribute_text(doc, doc.elements[0], "v"), "\"");
+    EXPECT_EQ(Node(doc, 0).value("v"), "\"");
 }
 
 TEST(XmlReader, FindsOnlyUnprefixedAttributes) {
     const Document doc = parsed("<a xmlns:p='urn:p' p:width='1' depth='2' xml:lang='zh'/>");
     const Element& a = doc.elements[0];
-    EXPECT_EQ(attribute(doc, a, "width"), std::nullopt);
-    EXPECT_EQ(attribute(doc, a, "depth"), "2");
-    EXPECT_EQ(attribute(doc, a, "lang"), std::nullopt);
-    EXPECT_EQ(attribute(doc, a, "xmlns"), std::nullopt);
-    EXPECT_EQ(attribute_text(doc, a, "missing"), "");
+    const Node node(doc, 0);
+    EXPECT_EQ(node.attr("width"), std::nullopt);
+    EXPECT_EQ(node.attr("depth"), "2");
+    EXPECT_EQ(node.attr("lang"), std::nullopt);
+    EXPECT_EQ(node.attr("xmlns"), std::nullopt);
+    EXPECT_EQ(node.value("missing"), "");
     ASSERT_EQ(a.attribute_count, 3u);
     EXPECT_EQ(doc.attributes[a.first_attribute].prefix(), "p");
     EXPECT_EQ(doc.attributes[a.first_attribute].local_name(), "width");
@@ -430,7 +431,7 @@ TEST(XmlReader, HandlesHostileSizes) {
     ASSERT_TRUE(many.ok()) << many.error();
     const Element& a = many.value().elements[0];
     EXPECT_EQ(a.attribute_count, std::uint32_t{count});
-    EXPECT_EQ(attribute(many.value(), a, "a999999"), "A");
+    EXPECT_EQ(Node(many.value(), 0).attr("a999999"), "A");
     // The duplicate is the last attribute, found after a million others.
     EXPECT_EQ(error_of(wide + " a0='x'/>"),
               "attribute 'a0' at 1:" + std::to_string(wide.size() + 2) + " is already defined");
@@ -440,7 +441,7 @@ TEST(XmlReader, HandlesHostileSizes) {
     const std::string long_element = long_value + "'/>";
     Result<Document> long_one = parse_document(long_element);
     ASSERT_TRUE(long_one.ok()) << long_one.error();
-    EXPECT_EQ(attribute_text(long_one.value(), long_one.value().elements[0], "v").size(),
+    EXPECT_EQ(Node(long_one.value(), 0).value("v").size(),
               std::size_t{count} * 4);
     // Positions stay exact on a line of millions of characters.
     EXPECT_EQ(error_of(long_value + "&bad;'/>"),

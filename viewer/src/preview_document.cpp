@@ -6,7 +6,7 @@
 #include "util/decode_input.h"
 #include "util/output_text.h"
 #include "util/text_rules.h"
-#include "util/xml_reader.h"
+#include "util/xml_node.h"
 
 namespace dravel::view {
 namespace {
@@ -49,18 +49,12 @@ SplitLog split_log(const std::vector<std::string>& log, std::uint64_t plate_coun
 
 // The rule by which the conversion skips a plate before converting it: a
 // width or depth that reads as 0 (absent and unreadable included).
-bool has_zero_size(const xml::Document& document, const xml::Element& plate) {
-    auto size = [&](std::string_view name) {
-        const std::optional<double> value = parse_number(xml::attribute_text(document, plate, name));
-        return value ? *value : 0.0;
-    };
-    return size("width") == 0 || size("depth") == 0;
-}
+bool has_zero_size(xml::Node plate) { return plate.number("width") == 0 || plate.number("depth") == 0; }
 
 std::vector<bool> zero_size_plates(const xml::Document& document) {
     std::vector<bool> skipped;
-    for (const xml::Element& element : document.elements) {
-        if (element.local_name == "plate") skipped.push_back(has_zero_size(document, element));
+    for (std::uint32_t i = 0; i < document.elements.size(); ++i) {
+        if (document.elements[i].local_name == "plate") skipped.push_back(has_zero_size(xml::Node(document, i)));
     }
     return skipped;
 }

@@ -4,17 +4,27 @@
 #include <string_view>
 
 #include "util/text_rules.h"
+#include "util/xml_node.h"
 
 namespace dravel::view {
 namespace {
+
+// The tree's handle for an element of `document`.
+xml::Node node(const xml::Document& document, const xml::Element& element) {
+    return {document, static_cast<std::uint32_t>(&element - document.elements.data())};
+}
 
 std::vector<AttributeText> attributes_of(const xml::Document& document, const xml::Element& element) {
     std::vector<AttributeText> result;
     result.reserve(element.attribute_count);
     for (std::uint32_t i = 0; i < element.attribute_count; ++i) {
         const xml::Attribute& attribute = document.attributes[element.first_attribute + i];
-        std::string name(attribute.local_name());
-        if (!attribute.prefix().empty()) name = std::string(attribute.prefix()) + ":" + name;
+        std::string name;
+        if (!attribute.prefix().empty()) {
+            name = attribute.prefix();
+            name += ':';
+        }
+        name += attribute.local_name();
         result.push_back({std::move(name), std::string(attribute.value)});
     }
     return result;
@@ -50,11 +60,11 @@ std::optional<Point> vertex_position(std::string_view value) {
 VertexPath read_path(const xml::Document& document, const xml::Element& element) {
     VertexPath path;
     path.attributes = attributes_of(document, element);
-    for (const xml::Element* vertex : xml::children(document, element, "Vertex")) {
-        const std::string_view value = xml::attribute_text(document, *vertex, "Value");
+    for (const xml::Node vertex : node(document, element).children("Vertex")) {
+        const std::string_view value = vertex.value("Value");
         if (const std::optional<Point> point = vertex_position(value)) {
-            path.vertices.push_back({*point, std::string(xml::attribute_text(document, *vertex, "LineType")),
-                                     std::string(xml::attribute_text(document, *vertex, "FB"))});
+            path.vertices.push_back({*point, std::string(vertex.value("LineType")),
+                                     std::string(vertex.value("FB"))});
         } else {
             path.unreadable.emplace_back(value);
         }
@@ -64,9 +74,9 @@ VertexPath read_path(const xml::Document& document, const xml::Element& element)
 
 std::optional<VertexPath> read_first_path(const xml::Document& document, const xml::Element& face,
                                           std::string_view name) {
-    const xml::Element* element = xml::first_child(document, face, name);
-    if (element == nullptr) return std::nullopt;
-    return read_path(document, *element);
+    const xml::Node element = node(document, face).child(name);
+    if (!element) return std::nullopt;
+    return read_path(document, element.element());
 }
 
 std::string quoted(std::string_view name, std::string_view value) {
@@ -78,7 +88,7 @@ std::string quoted(std::string_view name, std::string_view value) {
 void read_measure(const xml::Document& document, const xml::Element& element, std::string_view name,
                   bool must_not_be_negative, Feature& feature, double& target) {
     if (!feature.problem.empty()) return;
-    const std::optional<std::string_view> text = xml::attribute(document, element, name);
+    const std::optional<std::string_view> text = node(document, element).attr(name);
     if (!text) {
         feature.problem = "缺少 " + std::string(name);
     } else if (const std::optional<double> value = finite_number(*text); !value) {
@@ -92,7 +102,7 @@ void read_measure(const xml::Document& document, const xml::Element& element, st
 
 void read_angle(const xml::Document& document, const xml::Element& element, Feature& feature) {
     if (!feature.problem.empty()) return;
-    const std::string_view text = xml::attribute_text(document, element, "Angle");
+    const std::string_view text = node(document, element).value("Angle");
     const std::optional<std::int32_t> angle = parse_int32(text);
     if (!angle) {
         feature.problem = quoted("Angle", text) + " 不是整数角度";
@@ -105,7 +115,7 @@ void read_angle(const xml::Document& document, const xml::Element& element, Feat
 Feature read_feature(const xml::Document& document, const xml::Element& element, FeatureKind kind) {
     Feature feature;
     feature.kind = kind;
-    feature.name = std::string(xml::attribute_text(document, element, "Name"));
+    feature.name = std::string(node(document, element).value("Name"));
     feature.attributes = attributes_of(document, element);
     read_measure(document, element, "Pos_x", false, feature, feature.position.x);
     read_measure(document, element, "Pos_y", false, feature, feature.position.y);
@@ -129,8 +139,8 @@ std::optional<FeatureKind> feature_kind(std::string_view local_name) {
 
 FaceView read_face(const xml::Document& document, const xml::Element& element) {
     FaceView face;
-    face.index = std::string(xml::attribute_text(document, element, "Index"));
-    face.barcode = std::string(xml::attribute_text(document, element, "Barcode"));
+    face.index = std::string(node(document, element).value("Index"));
+    face.barcode = std::string(node(document, element).value("Barcode"));
     face.outline = read_first_path(document, element, "OutLine");
     face.cutting_outline = read_first_path(document, element, "CuttingOutLine");
     face.pl_outline = read_first_path(document, element, "PLOutLine");
@@ -148,9 +158,10 @@ FaceView read_face(const xml::Document& document, const xml::Element& element) {
 }
 
 PanelView read_panel(const xml::Document& document, const xml::Element& element, std::size_t number) {
-    auto text = [&](std::string_view name) { return std::string(xml::attribute_text(document, element, name)); };
+    const xml::Node panel_node = node(document, element);
+    auto text = [&](std::string_view name) { return std::string(panel_node.value(name)); };
     auto written = [&](std::string_view name) -> std::optional<std::string> {
-        if (const std::optional<std::string_view> value = xml::attribute(document, element, name)) {
+        if (const std::optional<std::string_view> value = panel_node.attr(name)) {
             return std::string(*value);
         }
         return std::nullopt;
@@ -167,8 +178,8 @@ PanelView read_panel(const xml::Document& document, const xml::Element& element,
     panel.cut_depth = written("CutDepth");
     panel.fb_face = written("FBFace");
     panel.material = text("Material");
-    for (const xml::Element* face : xml::children(document, element, "PanelFace")) {
-        panel.faces.push_back(read_face(document, *face));
+    for (const xml::Node face : panel_node.children("PanelFace")) {
+        panel.faces.push_back(read_face(document, face.element()));
     }
     return panel;
 }

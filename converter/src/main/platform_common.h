@@ -58,8 +58,9 @@ Result<void> make_folder_chain(const std::string& path, PathStyle style, MakeFol
         missing.push_back(std::move(current));
         current = std::move(parent);
     }
-    for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-        FolderAttempt attempt = make_folder(*folder);
+    // The outermost missing folder first.
+    for (std::size_t k = missing.size(); k-- > 0;) {
+        FolderAttempt attempt = make_folder(missing[k]);
         if (attempt.outcome != FolderAttempt::ready) return fail(std::move(attempt.error));
     }
     return success();

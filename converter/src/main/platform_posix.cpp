@@ -238,7 +238,14 @@ Result<void> write_stream(Stream stream, std::string_view bytes) {
     return write_all_to(stream == Stream::output ? STDOUT_FILENO : STDERR_FILENO, bytes);
 }
 
-void report_out_of_memory(std::string_view path) noexcept { write_out_of_memory_line(path); }
+void report_out_of_memory(std::string_view path) noexcept {
+    // A failed write describes itself in a text that needs memory; when even
+    // that is refused, there is nothing more to report.
+    try {
+        write_out_of_memory_line(path);
+    } catch (...) {
+    }
+}
 
 int run_program(int argc, NativeChar** argv, int (*program)(const std::vector<std::string>&)) {
     // A reader that closes the pipe early must produce the write error
@@ -250,7 +257,7 @@ int run_program(int argc, NativeChar** argv, int (*program)(const std::vector<st
         std::vector<std::string> arguments;
         for (int i = 1; i < argc; ++i) {
             const std::string_view argument = argv[i];
-            if (utf8_error(argument)) return reject_argument(static_cast<std::size_t>(i));
+            if (!check_utf8(argument)) return reject_argument(static_cast<std::size_t>(i));
             arguments.emplace_back(argument);
         }
         return run_guarded(arguments, program);

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <string_view>
 
-#include "util/attribute_values.h"
+#include "util/xml_node.h"
 #include "util/outline_rules.h"
 #include "util/text_rules.h"
 #include "util/value_range.h"
@@ -23,18 +23,9 @@ constexpr std::int32_t contour_segment_limit = 16;
 constexpr std::size_t chord_arc_count = 12;
 constexpr std::size_t circle_min_points = 8;
 
-Point point_attribute(const xml::Document& document, const xml::Element& element,
-                      std::string_view name) {
-    const Triple triple = parse_point3(xml::attribute_text(document, element, name));
+Point point_attribute(xml::Node element, std::string_view name) {
+    const Triple triple = parse_point3(element.value(name));
     return {triple.x, triple.y};
-}
-
-bool apart_in_some_axis(Point a, Point b) {
-    return std::fabs(a.x - b.x) > near_distance || std::fabs(a.y - b.y) > near_distance;
-}
-
-bool is_negative(const Contour& contour) {
-    return contour.size() >= 3 && signed_area(contour) < 0;
 }
 
 // Ascending with NaN after every number: a strict weak order even on NaN.
@@ -71,24 +62,23 @@ bool box_is_round(Box box) {
 
 // The circle as the `point` attributes state it, when every segment is an
 // arc of one circle and the polyline agrees with it.
-std::optional<CircleFit> circle_from_attributes(const xml::Document& document,
-                                                const std::vector<const xml::Element*>& points,
-                                                const Contour& contour) {
-    CircleFit candidate;
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        const double radius = number_attribute(document, *points[i], "radius");
+std::optional<Circle> circle_from_attributes(std::span<const PointSegment> segments,
+                                             const Contour& contour) {
+    Circle candidate;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const double radius = segments[i].radius;
         if (radius <= 0) {
             return std::nullopt;
         }
-        const Point centre = point_attribute(document, *points[i], "center");
+        const Point centre = segments[i].centre;
         const double centre_x = round3(centre.x);
         const double centre_y = round3(-centre.y);
         if (i == 0) {
-            candidate = {centre_x, centre_y, radius};
+            candidate = {{centre_x, centre_y}, radius};
             continue;
         }
-        if (!(std::fabs(candidate.centre_x - centre_x) <= 0.05 &&
-              std::fabs(candidate.centre_y - centre_y) <= 0.05 &&
+        if (!(std::fabs(candidate.centre.x - centre_x) <= 0.05 &&
+              std::fabs(candidate.centre.y - centre_y) <= 0.05 &&
               std::fabs(candidate.radius - radius) <= 0.05)) {
             return std::nullopt;
         }
@@ -97,9 +87,8 @@ std::optional<CircleFit> circle_from_attributes(const xml::Document& document,
         return std::nullopt;
     }
     ValueRange distances;
-    const Point centre{candidate.centre_x, candidate.centre_y};
     for (const Point& point : contour) {
-        distances.add(distance(point, centre));
+        distances.add(distance(point, candidate.centre));
     }
     const double spread = distances.span();
     if (spread <= 0.5 || spread / candidate.radius <= 0.02) {
@@ -109,7 +98,7 @@ std::optional<CircleFit> circle_from_attributes(const xml::Document& document,
 }
 
 // The circle a polygon approximates, from its vertices alone.
-std::optional<CircleFit> circle_from_geometry(const Contour& contour) {
+std::optional<Circle> circle_from_geometry(const Contour& contour) {
     const Contour polygon = drop_closing_point(contour);
     if (polygon.size() < circle_min_points) {
         return std::nullopt;
@@ -141,39 +130,50 @@ std::optional<CircleFit> circle_from_geometry(const Contour& contour) {
     }
     const double spread = distances.span();
     if (spread <= 0.5 || spread / mean <= 0.02) {
-        return CircleFit{round3(centroid.x), round3(centroid.y), round3(mean)};
+        return Circle{{round3(centroid.x), round3(centroid.y)}, round3(mean)};
     }
     return std::nullopt;
 }
 
 }  // namespace
 
-PointSegment read_point_segment(const xml::Document& document, const xml::Element& point) {
+bool apart_in_some_axis(Point a, Point b) {
+    return std::fabs(a.x - b.x) > near_distance || std::fabs(a.y - b.y) > near_distance;
+}
+
+bool is_negative(const Contour& contour) {
+    return contour.size() >= 3 && signed_area(contour) < 0;
+}
+
+PointSegment read_point_segment(xml::Node point) {
     PointSegment segment;
-    segment.start = point_attribute(document, point, "startpoint");
-    segment.end = point_attribute(document, point, "endpoint");
-    segment.radius = number_attribute(document, point, "radius");
-    if (const auto direction = xml::attribute(document, point, "arcdirection")) {
+    segment.start = point_attribute(point, "startpoint");
+    segment.end = point_attribute(point, "endpoint");
+    segment.radius = point.number("radius");
+    if (const auto direction = point.attr("arcdirection")) {
         segment.direction = parse_int32(*direction).value_or(3);
     }
-    segment.centre = point_attribute(document, point, "center");
-    const std::string_view edge_text = xml::attribute_text(document, point, "fb");
+    segment.centre = point_attribute(point, "center");
+    const std::string_view edge_text = point.value("fb");
     if (!edge_text.empty()) {
         segment.edge_text = edge_text;
     }
     return segment;
 }
 
-Contour read_contour(const xml::Document& document, std::span<const xml::Element* const> points) {
-    if (points.empty()) {
+std::vector<PointSegment> read_point_segments(xml::Children points) {
+    std::vector<PointSegment> segments;
+    for (const xml::Node point : points) segments.push_back(read_point_segment(point));
+    return segments;
+}
+
+Contour read_contour(std::span<const PointSegment> segments) {
+    if (segments.empty()) {
         return {};
     }
-    std::vector<PointSegment> segments;
-    segments.reserve(points.size());
     std::size_t arc_count = 0;
-    for (const xml::Element* point : points) {
-        segments.push_back(read_point_segment(document, *point));
-        if (segments.back().radius > 0) {
+    for (const PointSegment& segment : segments) {
+        if (segment.radius > 0) {
             ++arc_count;
         }
     }
@@ -279,44 +279,30 @@ bool mostly_rectilinear(const Contour& contour) {
     return result.perimeter >= 1 && result.share >= 0.82;
 }
 
-std::optional<CircleFit> fit_circle(const xml::Document& document, const xml::Element& element,
-                                    const Contour& contour) {
-    const std::vector<const xml::Element*> points = xml::children(document, element, "point");
-    if (points.size() >= circle_min_points) {
-        if (auto circle = circle_from_attributes(document, points, contour)) {
+std::optional<Circle> fit_circle(std::span<const PointSegment> segments, const Contour& contour) {
+    if (segments.size() >= circle_min_points) {
+        if (auto circle = circle_from_attributes(segments, contour)) {
             return circle;
         }
     }
     return circle_from_geometry(contour);
 }
 
-void reverse_outline(Contour& points, std::vector<OutlineVertex>& vertices,
-                     std::vector<ArcMark>& arcs) {
-    const std::size_t count = points.size();
-    if (count < 3) {
-        std::reverse(points.begin(), points.end());
-        std::reverse(vertices.begin(), vertices.end());
-        std::reverse(arcs.begin(), arcs.end());
-        return;
-    }
-    std::reverse(points.begin(), points.end());
-    if (arcs.size() == count) {
-        std::reverse(arcs.begin(), arcs.end());
-    }
-    if (vertices.size() != count) {
-        std::reverse(vertices.begin(), vertices.end());
-        return;
-    }
+void reverse_outline(Outline& outline) {
+    std::reverse(outline.begin(), outline.end());
+    const std::size_t count = outline.size();
+    if (count < 3) return;
     // Each edge keeps its texts while the direction of travel turns round:
-    // the edge leaving new vertex j is the one that left old vertex n-2-j.
-    std::vector<OutlineVertex> rebuilt;
-    rebuilt.reserve(count);
-    for (std::size_t j = 0; j < count; ++j) {
-        OutlineVertex& old = vertices[(2 * count - 2 - j) % count];
-        rebuilt.push_back({std::move(old.edge_text), points[j].x, points[j].y,
-                           std::move(old.line_type)});
+    // the edge leaving a vertex now is the one that left its successor, so
+    // the texts move back by one vertex.
+    std::string first_edge = std::move(outline[0].edge_text);
+    std::string first_line = std::move(outline[0].line_type);
+    for (std::size_t j = 0; j + 1 < count; ++j) {
+        outline[j].edge_text = std::move(outline[j + 1].edge_text);
+        outline[j].line_type = std::move(outline[j + 1].line_type);
     }
-    vertices = std::move(rebuilt);
+    outline[count - 1].edge_text = std::move(first_edge);
+    outline[count - 1].line_type = std::move(first_line);
 }
 
 Contour bridge_holes(const Contour& outer, std::span<const Contour> holes) {
@@ -349,13 +335,12 @@ Contour bridge_holes(const Contour& outer, std::span<const Contour> holes) {
     return path;
 }
 
-std::vector<OutlineVertex> bridge_hole_vertices(const std::vector<OutlineVertex>& outer,
-                                                std::span<const Contour> holes) {
+Outline bridge_hole_vertices(const Outline& outer, std::span<const Contour> holes) {
     if (holes.empty() || outer.empty()) {
         return outer;
     }
-    std::vector<OutlineVertex> path = outer;
-    if (apart_in_some_axis({path.front().x, path.front().y}, {path.back().x, path.back().y})) {
+    Outline path = outer;
+    if (apart_in_some_axis(path.front().point, path.back().point)) {
         path.push_back(path.front());
     }
     const OutlineVertex closing = path.back();
@@ -363,7 +348,7 @@ std::vector<OutlineVertex> bridge_hole_vertices(const std::vector<OutlineVertex>
     Contour outer_points;
     outer_points.reserve(path.size());
     for (const OutlineVertex& vertex : path) {
-        outer_points.push_back({vertex.x, vertex.y});
+        outer_points.push_back(vertex.point);
     }
     const bool negative = is_negative(outer_points);
 
@@ -373,7 +358,7 @@ std::vector<OutlineVertex> bridge_hole_vertices(const std::vector<OutlineVertex>
             continue;
         }
         const auto add_bridge_vertex = [&path](Point point) {
-            path.push_back({"", point.x, point.y, "0"});
+            path.push_back({point, "", "0", std::nullopt});
         };
         for (const Point& point : ring) {
             add_bridge_vertex(point);

@@ -8,7 +8,7 @@
 
 #include "mirelda_to_sontrak/records.h"
 #include "util/value_range.h"
-#include "util/xml_reader.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 
@@ -23,10 +23,13 @@ struct PointSegment {
     std::string_view edge_text = "1";
 };
 
-PointSegment read_point_segment(const xml::Document& document, const xml::Element& point);
+PointSegment read_point_segment(xml::Node point);
 
-// Contour in output coordinates from the `point` elements of one contour.
-Contour read_contour(const xml::Document& document, std::span<const xml::Element* const> points);
+// The segments of a contour's `point` elements, in order.
+std::vector<PointSegment> read_point_segments(xml::Children points);
+
+// Contour in output coordinates from the segments of one contour.
+Contour read_contour(std::span<const PointSegment> segments);
 
 Contour drop_closing_point(const Contour& contour);
 Contour orient_contour(const Contour& contour, bool want_non_negative);
@@ -42,6 +45,11 @@ ContourExtent contour_extent(const Contour& contour);
 // Twice the signed area, closing edge included; negative means clockwise
 // in output coordinates.
 double signed_area(const Contour& contour);
+// Clockwise with at least three points.
+bool is_negative(const Contour& contour);
+
+// The points-apart test of the outline steps: more than 0.01 apart in x or in y.
+bool apart_in_some_axis(Point a, Point b);
 
 bool is_axis_rectangle(const Contour& contour);
 
@@ -52,15 +60,13 @@ struct AxisShare {
 AxisShare axis_share(const Contour& contour);
 bool mostly_rectilinear(const Contour& contour);
 
-// `element` is the element whose `point` children made `contour`.
-std::optional<CircleFit> fit_circle(const xml::Document& document, const xml::Element& element,
-                                    const Contour& contour);
+// `segments` are the ones that made `contour`.
+std::optional<Circle> fit_circle(std::span<const PointSegment> segments, const Contour& contour);
 
-void reverse_outline(Contour& points, std::vector<OutlineVertex>& vertices,
-                     std::vector<ArcMark>& arcs);
+// Turns the direction of travel round; every edge keeps its texts.
+void reverse_outline(Outline& outline);
 
 Contour bridge_holes(const Contour& outer, std::span<const Contour> holes);
-std::vector<OutlineVertex> bridge_hole_vertices(const std::vector<OutlineVertex>& outer,
-                                                std::span<const Contour> holes);
+Outline bridge_hole_vertices(const Outline& outer, std::span<const Contour> holes);
 
 }  // namespace dravel

@@ -10,6 +10,7 @@
 #include "mirelda_to_sontrak/plate_header.h"
 #include "mirelda_to_sontrak/plate_outline.h"
 #include "util/output_text.h"
+#include "util/tag_writer.h"
 
 namespace dravel {
 namespace {
@@ -36,55 +37,62 @@ std::size_t expected_panel_size(std::size_t outline_points, const FaceFeatures& 
 
 }  // namespace
 
-bool append_plate(std::string& out, const xml::Document& document, const xml::Element& plate,
-                  double width, double depth, const LogSink& log) {
-    if (width == 0 || depth == 0) return false;
-
-    const PlateHeader header = read_plate_header(document, plate, width, depth);
-
+PlateModel read_plate(xml::Node plate, double width, double depth, const LogSink& log) {
+    PlateModel model;
+    model.header = read_plate_header(plate, width, depth);
+    const double thickness = model.header.thickness;
     // Groove records lead each face, ahead of the holes and then the slottings.
-    FaceFeatures front;
-    FaceFeatures back;
-    const GrooveCounts groove_counts =
-        convert_grooves(document, plate, header.thickness, front, back);
-    read_holes(document, plate, header.thickness, front, back);
-    read_slottings(document, plate, header.thickness, front, back);
+    FaceFeatures& front = model.faces[0];
+    FaceFeatures& back = model.faces[1];
+    model.groove_counts = convert_grooves(plate, thickness, front, back);
+    read_holes(plate, thickness, front, back);
+    read_slottings(plate, thickness, front, back);
+    log_geometry_check(front, back, model.header.name, log);
+    model.outline = read_plate_outline(plate, width, depth, model.header.banding, log);
+    model.horizontal = plate_is_horizontal(plate.value("plateflag"));
+    return model;
+}
 
-    log_geometry_check(front, back, header.name, log);
-
-    PlateOutline outline =
-        read_plate_outline(document, plate, width, depth, header.banding, log);
-    const bool horizontal =
-        plate_is_horizontal(xml::attribute_text(document, plate, "plateflag"));
-    assign_faces(front, back, outline, horizontal, width, depth, header.name, log);
-
-    log_groove_summary(groove_counts, log);
-
+void transform_plate(PlateModel& model, const LogSink& log) {
+    const PlateHeader& header = model.header;
+    assign_faces(model.faces[0], model.faces[1], model.outline, model.horizontal, header.width,
+                 header.depth, header.name, log);
+    log_groove_summary(model.groove_counts, log);
     // Arcs are recognised on the outline as finally placed, so the cutting
     // outline moves them towards their centres.
-    recognise_arcs(outline.points, outline.arcs, log);
-    const Contour cutting = cutting_outline(outline.points, outline.arcs, header.banding, width,
-                                            depth);
+    recognise_arcs(model.outline, log);
+    model.cutting = cutting_outline(model.outline, header.banding, header.width, header.depth);
+}
 
-    reserve_room(out, expected_panel_size(outline.points.size(), front, back));
-    out += panel_produc_start_tag(header);
-    out += '\n';
-    append_panel_face(out, 0, header.barcode0, front, outline.points, outline.vertices, cutting);
+void write_plate(std::string& out, const PlateModel& model) {
+    const PlateHeader& header = model.header;
+    const FaceFeatures& front = model.faces[0];
+    const FaceFeatures& back = model.faces[1];
+    reserve_room(out, expected_panel_size(model.outline.size(), front, back));
+    TagWriter tags(out);
+    write_panel_produc_start_tag(tags, header);
+    append_panel_face(tags, Face::front, header.barcode0, front, model.outline, model.cutting);
     if (has_features(back)) {
         const std::string& back_barcode =
             header.barcode1.empty() ? header.barcode0 : header.barcode1;
-        out += '\n';
-        append_panel_face(out, 5, back_barcode, back, outline.points, outline.vertices, cutting);
+        append_panel_face(tags, Face::back, back_barcode, back, model.outline, model.cutting);
     }
-    out += '\n';
-    out += panel_produc_end_line;
+    tags.line(2, "</PanelProduc>");
+}
+
+bool append_plate(std::string& out, xml::Node plate, double width, double depth,
+                  const LogSink& log) {
+    if (width == 0 || depth == 0) return false;
+    PlateModel model = read_plate(plate, width, depth, log);
+    transform_plate(model, log);
+    write_plate(out, model);
     return true;
 }
 
-std::optional<std::string> convert_plate(const xml::Document& document, const xml::Element& plate,
-                                         double width, double depth, const LogSink& log) {
+std::optional<std::string> convert_plate(xml::Node plate, double width, double depth,
+                                         const LogSink& log) {
     std::string text;
-    if (!append_plate(text, document, plate, width, depth, log)) return std::nullopt;
+    if (!append_plate(text, plate, width, depth, log)) return std::nullopt;
     return text;
 }
 

@@ -40,7 +40,7 @@ void mirror_back_face(FaceFeatures& back, double width, std::string_view plate_n
 
 bool has_vertical_machining(const FaceFeatures& face) {
     for (const DrillRecord& drill : face.drills) {
-        if (drill.direction == "1") return true;
+        if (drill.direction == DrillDirection::vertical) return true;
     }
     return !face.slots.empty() || !face.inner_lines.empty() || !face.through_contours.empty();
 }
@@ -61,7 +61,7 @@ bool plate_is_horizontal(std::string_view plateflag) {
 void mirror_x(FaceFeatures& face, double width) {
     for (DrillRecord& drill : face.drills) {
         drill.x = round3(width - drill.x);
-        if (drill.direction == "0") drill.dx = round3(-drill.dx);
+        if (drill.direction == DrillDirection::horizontal) drill.dx = round3(-drill.dx);
     }
     for (SlotRecord& slot : face.slots) {
         slot.x = round3(width - slot.x);
@@ -78,26 +78,24 @@ void mirror_x(FaceFeatures& face, double width) {
 void mirror_y(FaceFeatures& face, double depth) {
     for (DrillRecord& drill : face.drills) {
         drill.y = round3(depth - drill.y);
-        if (drill.direction == "0") drill.dy = round3(-drill.dy);
+        if (drill.direction == DrillDirection::horizontal) drill.dy = round3(-drill.dy);
     }
     for (SlotRecord& slot : face.slots) slot.y = round3(depth - slot.y);
     for (Contour& line : face.inner_lines) mirror_points_y(line, depth);
     for (Contour& contour : face.through_contours) mirror_points_y(contour, depth);
 }
 
-void mirror_x(PlateOutline& outline, double width) {
-    mirror_points_x(outline.points, width);
-    for (OutlineVertex& vertex : outline.vertices) vertex.x = round3(width - vertex.x);
-    for (ArcMark& arc : outline.arcs) {
-        if (arc.is_arc) arc.centre_x = round3(width - arc.centre_x);
+void mirror_x(Outline& outline, double width) {
+    for (OutlineVertex& vertex : outline) {
+        vertex.point.x = round3(width - vertex.point.x);
+        if (vertex.arc) vertex.arc->centre.x = round3(width - vertex.arc->centre.x);
     }
 }
 
-void mirror_y(PlateOutline& outline, double depth) {
-    mirror_points_y(outline.points, depth);
-    for (OutlineVertex& vertex : outline.vertices) vertex.y = round3(depth - vertex.y);
-    for (ArcMark& arc : outline.arcs) {
-        if (arc.is_arc) arc.centre_y = round3(depth - arc.centre_y);
+void mirror_y(Outline& outline, double depth) {
+    for (OutlineVertex& vertex : outline) {
+        vertex.point.y = round3(depth - vertex.point.y);
+        if (vertex.arc) vertex.arc->centre.y = round3(depth - vertex.arc->centre.y);
     }
 }
 
@@ -108,7 +106,7 @@ void log_geometry_check(const FaceFeatures& front, const FaceFeatures& back,
     }
 }
 
-void assign_faces(FaceFeatures& front, FaceFeatures& back, PlateOutline& outline,
+void assign_faces(FaceFeatures& front, FaceFeatures& back, Outline& outline,
                   bool horizontal, double width, double depth, std::string_view plate_name,
                   const LogSink& log) {
     if (!has_vertical_machining(back) || has_vertical_machining(front)) {
@@ -122,10 +120,10 @@ void assign_faces(FaceFeatures& front, FaceFeatures& back, PlateOutline& outline
     std::vector<DrillRecord> new_front_drills;
     std::vector<DrillRecord> new_back_drills;
     for (DrillRecord& drill : front.drills) {
-        (drill.direction == "1" ? new_back_drills : new_front_drills).push_back(std::move(drill));
+        (drill.direction == DrillDirection::vertical ? new_back_drills : new_front_drills).push_back(std::move(drill));
     }
     for (DrillRecord& drill : back.drills) {
-        if (drill.direction == "1") drill.dz = -drill.dz;
+        if (drill.direction == DrillDirection::vertical) drill.dz = -drill.dz;
         new_front_drills.push_back(std::move(drill));
     }
     front.drills = std::move(new_front_drills);

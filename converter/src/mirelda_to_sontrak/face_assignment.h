@@ -23,8 +23,8 @@ bool plate_is_horizontal(std::string_view plateflag);
 // horizontal one (y := D - y); every result rounded to thousandths.
 void mirror_x(FaceFeatures& face, double width);
 void mirror_y(FaceFeatures& face, double depth);
-void mirror_x(PlateOutline& outline, double width);
-void mirror_y(PlateOutline& outline, double depth);
+void mirror_x(Outline& outline, double width);
+void mirror_y(Outline& outline, double depth);
 
 // Reports a panel drilled from both sides; it keeps both faces as they are.
 void log_geometry_check(const FaceFeatures& front, const FaceFeatures& back,
@@ -33,7 +33,7 @@ void log_geometry_check(const FaceFeatures& front, const FaceFeatures& back,
 // Decides which face carries the machining after the geometry check: the
 // back face is seen from the front, and a panel machined only from the back
 // is turned over so that its machining lands on the front face.
-void assign_faces(FaceFeatures& front, FaceFeatures& back, PlateOutline& outline,
+void assign_faces(FaceFeatures& front, FaceFeatures& back, Outline& outline,
                   bool horizontal, double width, double depth, std::string_view plate_name,
                   const LogSink& log);
 

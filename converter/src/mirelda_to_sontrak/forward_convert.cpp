@@ -5,7 +5,7 @@
 
 #include "mirelda_to_sontrak/convert_plate.h"
 #include "util/output_text.h"
-#include "util/panel_batch.h"
+#include "drivers/panel_batch.h"
 #include "util/text_rules.h"
 
 namespace dravel {
@@ -15,21 +15,12 @@ constexpr std::string_view xml_declaration = R"(<?xml version="1.0" encoding="ut
 constexpr std::string_view root_start_tag = R"(<ProducData_ExpXML Version="2">)";
 constexpr std::string_view root_end_tag = "</ProducData_ExpXML>";
 
-// Sizes are read raw: " 600" does not convert and counts as 0.
-double size_attribute(const xml::Document& document, const xml::Element& plate,
-                      std::string_view name) {
-    const auto text = xml::attribute(document, plate, name);
-    if (!text) return 0;
-    return parse_number(*text).value_or(0);
-}
-
 }  // namespace
 
-std::string plate_key(const xml::Document& document, const xml::Element& plate,
-                      std::size_t index) {
+std::string plate_key(xml::Node plate, std::size_t index) {
     // The first of these that exists decides, even when it is empty.
     for (const std::string_view name : {"numbercode", "newnumbercode", "platenumber"}) {
-        const auto value = xml::attribute(document, plate, name);
+        const auto value = plate.attr(name);
         if (!value) continue;
         const std::string_view key = trim_text(*value);
         if (key.empty()) break;
@@ -38,8 +29,7 @@ std::string plate_key(const xml::Document& document, const xml::Element& plate,
     return "idx-" + integer_text(index);
 }
 
-std::vector<const xml::Element*> select_plates(const xml::Document& document,
-                                               const BarcodeList* barcodes) {
+std::vector<xml::Node> select_plates(const xml::Document& document, const BarcodeList* barcodes) {
     return select_panel_elements(document, "plate", barcodes, plate_key);
 }
 
@@ -50,7 +40,7 @@ Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* b
     if (!parsed) return fail("XML 解析失败: " + parsed.error());
     const xml::Document& document = parsed.value();
 
-    const std::vector<const xml::Element*> plates = select_plates(document, barcodes);
+    const std::vector<xml::Node> plates = select_plates(document, barcodes);
     if (plates.empty()) return fail("未找到任何板件 (<plate>) 数据");
 
     DriverOutput output;
@@ -62,17 +52,17 @@ Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* b
     start += root_start_tag;
     if (auto sent = sink(start); !sent) return std::move(sent).take_error();
     auto converted = convert_panels(
-        document, plates, "platenickname", barcodes, log, threads,
-        [&](const xml::Element& plate, const std::string& name, const LogSink& plate_log,
-            PanelOutput& panel) {
-            const double width = size_attribute(document, plate, "width");
-            const double depth = size_attribute(document, plate, "depth");
+        plates, "platenickname", barcodes, log, threads,
+        [](xml::Node plate, const std::string& name, const LogSink& plate_log, PanelOutput& panel) {
+            // Sizes are read raw: " 600" does not convert and counts as 0.
+            const double width = plate.number("width");
+            const double depth = plate.number("depth");
             if (width == 0 || depth == 0) {
                 panel.warnings.push_back("板件 '" + name + "' 尺寸为0，跳过");
                 return false;
             }
             panel.text += '\n';
-            if (append_plate(panel.text, document, plate, width, depth, plate_log)) return true;
+            if (append_plate(panel.text, plate, width, depth, plate_log)) return true;
             panel.text.clear();
             panel.warnings.push_back("板件 '" + name + "' 转换失败，跳过");
             return false;

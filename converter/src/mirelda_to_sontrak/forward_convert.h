@@ -7,7 +7,7 @@
 
 #include "util/conversion_types.h"
 #include "util/result.h"
-#include "util/xml_reader.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 
@@ -23,9 +23,8 @@ Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* b
 Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* barcodes,
                                      const LogSink& log, unsigned threads = 0);
 
-std::vector<const xml::Element*> select_plates(const xml::Document& document,
-                                               const BarcodeList* barcodes);
+std::vector<xml::Node> select_plates(const xml::Document& document, const BarcodeList* barcodes);
 
-std::string plate_key(const xml::Document& document, const xml::Element& plate, std::size_t index);
+std::string plate_key(xml::Node plate, std::size_t index);
 
 }  // namespace dravel

@@ -9,7 +9,8 @@
 #include <vector>
 
 #include "mirelda_to_sontrak/contour.h"
-#include "util/attribute_values.h"
+#include "mirelda_to_sontrak/holes_and_slots.h"
+#include "util/xml_node.h"
 #include "util/output_text.h"
 #include "util/values.h"
 
@@ -111,9 +112,9 @@ BoxThousandths box_thousandths(const Contour& contour) {
     return {key3(extent.x.low), key3(extent.y.low), key3(extent.x.high), key3(extent.y.high)};
 }
 
-GrooveKey circle_key(const CircleFit& circle) {
+GrooveKey circle_key(const Circle& circle) {
     return {GrooveKey::Kind::circle,
-            {key3(circle.centre_x), key3(circle.centre_y), key3(circle.radius), 0}};
+            {key3(circle.centre.x), key3(circle.centre.y), key3(circle.radius), 0}};
 }
 
 GrooveKey box_key(const Contour& contour) {
@@ -130,33 +131,33 @@ struct ReadGroove {
     bool back = false;
     Contour contour;
     bool rect_like = false;
-    std::optional<CircleFit> circle;
+    std::optional<Circle> circle;
 };
 
 // Grooves that reach the conversion at all: a valid `ishole`, at least one
 // `point` child and a contour of at least three points.
-std::vector<ReadGroove> read_grooves(const xml::Document& document, const xml::Element& plate,
-                                     double thickness) {
+std::vector<ReadGroove> read_grooves(xml::Node plate, double thickness) {
     std::vector<ReadGroove> grooves;
-    const xml::Element* container = xml::first_child(document, plate, "grooves");
-    if (container == nullptr) return grooves;
-    for (const xml::Element* groove : xml::children(document, *container, "groove")) {
-        const IsHole is_hole = read_is_hole(document, *groove);
+    const xml::Node container = plate.child("grooves");
+    if (!container) return grooves;
+    for (const xml::Node groove : container.children("groove")) {
+        const IsHole is_hole = read_is_hole(groove);
         if (is_hole == IsHole::invalid) continue;
-        const std::vector<const xml::Element*> points = xml::children(document, *groove, "point");
-        if (points.empty()) continue;
+        const xml::Node first_point = groove.child("point");
+        if (!first_point) continue;
+        const std::vector<PointSegment> segments = read_point_segments(groove.children("point"));
 
         ReadGroove read;
-        read.depth = number_attribute(document, *groove, "depth");
-        read.z0 = parse_point3(xml::attribute_text(document, *points.front(), "startpoint")).z;
-        read.side = std::string(xml::attribute_text(document, *groove, "positionside"));
+        read.depth = groove.number("depth");
+        read.z0 = parse_point3(first_point.value("startpoint")).z;
+        read.side = std::string(groove.value("positionside"));
         read.through = is_through(is_hole, read.depth, thickness);
         read.back = lies_on_back(read.z0, read.side, thickness);
-        read.contour = read_contour(document, points);
+        read.contour = read_contour(segments);
         if (read.contour.size() < 3) continue;
         read.rect_like = is_rectangle_like(read.contour);
         // A rectangle-like groove still takes a circle key when one fits.
-        read.circle = fit_circle(document, *groove, read.contour);
+        read.circle = fit_circle(segments, read.contour);
         grooves.push_back(std::move(read));
     }
     return grooves;
@@ -181,12 +182,12 @@ bool groove_order(const GrooveRecord& a, const GrooveRecord& b) {
     return std::isnan(b.z0) || a.z0 < b.z0;
 }
 
-DrillRecord round_slot(const ReadGroove& groove, const CircleFit& circle) {
+DrillRecord round_slot(const ReadGroove& groove, const Circle& circle) {
     DrillRecord drill;
-    drill.direction = "1";
+    drill.direction = DrillDirection::vertical;
     drill.name = std::string(slot_name);
-    drill.x = round3(circle.centre_x);
-    drill.y = round3(circle.centre_y);
+    drill.x = round3(circle.centre.x);
+    drill.y = round3(circle.centre.y);
     drill.z = 0;
     drill.diameter = round3(2 * circle.radius);
     drill.depth = groove.depth;
@@ -218,51 +219,13 @@ std::optional<SlotRecord> covering_slot(const GrooveRecord& record) {
     return slot;
 }
 
-void append_count(std::string& text, std::uint64_t count, std::string_view label) {
-    if (count == 0) return;
-    if (!text.empty()) text += "，";
-    // A count never exceeds the number of grooves in memory.
-    text += integer_text(static_cast<std::int64_t>(count));
-    text += label;
-}
-
-}  // namespace
-
-bool keys_match(const GrooveKey& a, const GrooveKey& b) {
-    if (a.kind != b.kind) return false;
-    for (std::size_t i = 0; i < a.values.size(); ++i) {
-        if (!within_one(a.values[i], b.values[i])) return false;
-    }
-    return true;
-}
-
-IsHole read_is_hole(const xml::Document& document, const xml::Element& groove) {
-    const std::optional<std::string_view> value = xml::attribute(document, groove, "ishole");
-    if (!value || value->empty()) return IsHole::open;
-    if (*value == "0") return IsHole::zero;
-    if (*value == "1") return IsHole::one;
-    return IsHole::invalid;
-}
-
-bool is_through(IsHole is_hole, double depth, double thickness) {
-    return (is_hole == IsHole::open || is_hole == IsHole::one) && depth >= thickness - 0.01;
-}
-
-bool lies_on_back(double z0, std::string_view side, double thickness) {
-    return z0 >= thickness * 0.5 - 0.000001 || (side == "1" && z0 > 0.000001);
-}
-
-bool is_rectangle_like(const Contour& contour) {
-    return is_axis_rectangle(contour) || (contour.size() > 3 && mostly_rectilinear(contour));
-}
-
-GrooveCounts convert_grooves(const xml::Document& document, const xml::Element& plate,
-                             double thickness, FaceFeatures& front, FaceFeatures& back) {
-    GrooveCounts counts;
-    std::vector<ReadGroove> grooves = read_grooves(document, plate, thickness);
-
+// Circular grooves become round slots (vertical drills) on their face; the
+// others come back as records for the cuts.
+std::vector<GrooveRecord> place_round_slots(std::vector<ReadGroove> grooves, FaceFeatures& front,
+                                            FaceFeatures& back, GrooveCounts& counts) {
     // A circle cut through from the front makes the same cut from the back
-    // redundant, wherever the back one stands in the document.
+    // redundant, wherever the back one stands in the document. The sides are
+    // compared as written: only "0" and "1" name a face.
     KeySet front_through_circles;
     for (const ReadGroove& groove : grooves) {
         if (groove.side == "0" && groove.through && !groove.rect_like && groove.circle) {
@@ -296,9 +259,14 @@ GrooveCounts convert_grooves(const xml::Document& document, const xml::Element& 
         record.back = groove.back;
         records.push_back(std::move(record));
     }
+    return records;
+}
 
-    std::stable_sort(records.begin(), records.end(), groove_order);
-
+// The other grooves, in groove order: a slot when a rectangle-like groove
+// has a box with an area, else a through contour or an inner line. Repeated
+// through cuts are dropped.
+void place_cuts(std::vector<GrooveRecord>& records, FaceFeatures& front, FaceFeatures& back,
+                GrooveCounts& counts) {
     KeySet front_through_keys;
     for (const GrooveRecord& record : records) {
         if (record.through && !record.back) front_through_keys.insert(record.key);
@@ -330,6 +298,49 @@ GrooveCounts convert_grooves(const xml::Document& document, const xml::Element& 
             ++counts.inner_lines;
         }
     }
+}
+
+void append_count(std::string& text, std::uint64_t count, std::string_view label) {
+    if (count == 0) return;
+    if (!text.empty()) text += "，";
+    // A count never exceeds the number of grooves in memory.
+    text += integer_text(count);
+    text += label;
+}
+
+}  // namespace
+
+bool keys_match(const GrooveKey& a, const GrooveKey& b) {
+    if (a.kind != b.kind) return false;
+    for (std::size_t i = 0; i < a.values.size(); ++i) {
+        if (!within_one(a.values[i], b.values[i])) return false;
+    }
+    return true;
+}
+
+IsHole read_is_hole(xml::Node groove) {
+    const std::optional<std::string_view> value = groove.attr("ishole");
+    if (!value || value->empty()) return IsHole::open;
+    if (*value == "0") return IsHole::zero;
+    if (*value == "1") return IsHole::one;
+    return IsHole::invalid;
+}
+
+bool is_through(IsHole is_hole, double depth, double thickness) {
+    return (is_hole == IsHole::open || is_hole == IsHole::one) && depth >= thickness - 0.01;
+}
+
+bool is_rectangle_like(const Contour& contour) {
+    return is_axis_rectangle(contour) || (contour.size() > 3 && mostly_rectilinear(contour));
+}
+
+GrooveCounts convert_grooves(xml::Node plate, double thickness, FaceFeatures& front,
+                             FaceFeatures& back) {
+    GrooveCounts counts;
+    std::vector<GrooveRecord> records =
+        place_round_slots(read_grooves(plate, thickness), front, back, counts);
+    std::stable_sort(records.begin(), records.end(), groove_order);
+    place_cuts(records, front, back, counts);
     return counts;
 }
 

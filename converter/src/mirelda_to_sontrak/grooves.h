@@ -7,7 +7,7 @@
 
 #include "mirelda_to_sontrak/records.h"
 #include "util/conversion_types.h"
-#include "util/xml_reader.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 
@@ -34,15 +34,14 @@ bool keys_match(const GrooveKey& a, const GrooveKey& b);
 // Whether the groove's `ishole` lets it be converted at all, and whether it
 // permits a through cut.
 enum class IsHole : std::uint8_t { open, zero, one, invalid };
-IsHole read_is_hole(const xml::Document& document, const xml::Element& groove);
+IsHole read_is_hole(xml::Node groove);
 bool is_through(IsHole is_hole, double depth, double thickness);
-bool lies_on_back(double z0, std::string_view side, double thickness);
 bool is_rectangle_like(const Contour& contour);
 
 // Turns every groove of the plate into a round slot, slot, through contour or
 // inner line of the face it lies on, dropping repeated through cuts. Appends
 // to the faces, so call it before the holes and slottings are read.
-GrooveCounts convert_grooves(const xml::Document& document, const xml::Element& plate,
+GrooveCounts convert_grooves(xml::Node plate,
                              double thickness, FaceFeatures& front, FaceFeatures& back);
 
 // The parts of the summary joined by a full-width comma; empty when every

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <utility>
 
-#include "util/attribute_values.h"
+#include "util/xml_node.h"
 #include "util/values.h"
 
 namespace dravel {
@@ -33,9 +33,13 @@ std::string drill_name(std::string_view hole_tag, std::string_view hardware_numb
     return name;
 }
 
-bool hole_is_on_back(std::string_view direction, std::string_view position_side, double z,
+bool lies_on_back(double z, std::string_view position_side, double thickness) {
+    return beyond_half_thickness(z, thickness) || (position_side == "1" && z > 0.000001);
+}
+
+bool hole_is_on_back(DrillDirection direction, std::string_view position_side, double z,
                      double dz, double thickness) {
-    if (direction != "1") return position_side == "1";
+    if (direction != DrillDirection::vertical) return position_side == "1";
     if (dz < -0.5) return true;
     if (dz > 0.5) return false;
     return beyond_half_thickness(z, thickness);
@@ -45,58 +49,56 @@ bool slot_is_on_back(std::string_view position_side, double start_z, double dz,
                      double thickness) {
     if (dz < -0.5) return true;
     if (dz > 0.5) return false;
-    if (beyond_half_thickness(start_z, thickness)) return true;
-    return position_side == "1" && start_z > 0.000001;
+    return lies_on_back(start_z, position_side, thickness);
 }
 
-void read_holes(const xml::Document& document, const xml::Element& plate, double thickness,
-                FaceFeatures& front, FaceFeatures& back) {
-    const xml::Element* holes = xml::first_child(document, plate, "holes");
-    if (holes == nullptr) return;
-    for (const xml::Element* hole : xml::children(document, *holes, "hole")) {
-        const Triple point = parse_point3(xml::attribute_text(document, *hole, "point"));
-        const Triple direction = parse_vector3(xml::attribute_text(document, *hole, "drilldirection"));
+void read_holes(xml::Node plate, double thickness, FaceFeatures& front, FaceFeatures& back) {
+    const xml::Node holes = plate.child("holes");
+    if (!holes) return;
+    for (const xml::Node hole : holes.children("hole")) {
+        const Triple point = parse_point3(hole.value("point"));
+        const Triple direction = parse_vector3(hole.value("drilldirection"));
         DrillRecord drill;
-        drill.direction = std::string(xml::attribute_text(document, *hole, "direction"));
-        drill.name = drill_name(xml::attribute_text(document, *hole, "holetag"),
-                                xml::attribute_text(document, *hole, "HardwareNum"));
+        drill.direction = drill_direction_from_text(hole.value("direction"));
+        drill.name = drill_name(hole.value("holetag"),
+                                hole.value("HardwareNum"));
         drill.x = round3(point.x);
         drill.y = round3(-point.y);
         drill.z = point.z;
-        drill.diameter = number_attribute(document, *hole, "diameter");
-        drill.depth = number_attribute(document, *hole, "depth");
+        drill.diameter = hole.number("diameter");
+        drill.depth = hole.number("depth");
         drill.dx = direction.x;
         drill.dy = direction.y;
         drill.dz = direction.z;
         const bool on_back =
-            hole_is_on_back(drill.direction, xml::attribute_text(document, *hole, "positionside"),
+            hole_is_on_back(drill.direction, hole.value("positionside"),
                             point.z, direction.z, thickness);
         (on_back ? back : front).drills.push_back(std::move(drill));
     }
 }
 
-void read_slottings(const xml::Document& document, const xml::Element& plate, double thickness,
+void read_slottings(xml::Node plate, double thickness,
                     FaceFeatures& front, FaceFeatures& back) {
-    const xml::Element* slottings = xml::first_child(document, plate, "slottings");
-    if (slottings == nullptr) return;
-    for (const xml::Element* slotting : xml::children(document, *slottings, "slotting")) {
-        const double start_x = number_attribute(document, *slotting, "slottingstartx");
-        const double start_y = number_attribute(document, *slotting, "slottingstarty");
-        const double end_x = number_attribute(document, *slotting, "slottingendx");
-        const double end_y = number_attribute(document, *slotting, "slottingendy");
-        const double start_z = number_attribute(document, *slotting, "slottingstartz");
+    const xml::Node slottings = plate.child("slottings");
+    if (!slottings) return;
+    for (const xml::Node slotting : slottings.children("slotting")) {
+        const double start_x = slotting.number("slottingstartx");
+        const double start_y = slotting.number("slottingstarty");
+        const double end_x = slotting.number("slottingendx");
+        const double end_y = slotting.number("slottingendy");
+        const double start_z = slotting.number("slottingstartz");
         const Triple direction =
-            parse_vector3(xml::attribute_text(document, *slotting, "drilldirection"));
+            parse_vector3(slotting.value("drilldirection"));
         SlotRecord slot;
         slot.name = "开槽";
         slot.x = round3((start_x + end_x) * 0.5);
         slot.y = round3(-(start_y + end_y) * 0.5);
         slot.length = std::fabs(end_x - start_x);
-        slot.width = number_attribute(document, *slotting, "slottingwidth");
-        slot.depth = number_attribute(document, *slotting, "slottingdepth");
+        slot.width = slotting.number("slottingwidth");
+        slot.depth = slotting.number("slottingdepth");
         slot.angle = direction_angle(direction.x, direction.y, direction.z);
         const bool on_back =
-            slot_is_on_back(xml::attribute_text(document, *slotting, "positionside"), start_z,
+            slot_is_on_back(slotting.value("positionside"), start_z,
                             direction.z, thickness);
         (on_back ? back : front).slots.push_back(std::move(slot));
     }

@@ -12,19 +12,14 @@
 #include "mirelda_to_sontrak/contour.h"
 #include "mirelda_to_sontrak/holes_and_slots.h"
 #include "mirelda_to_sontrak/nearest_point.h"
-#include "util/output_text.h"
+#include "mirelda_to_sontrak/plate_outline.h"
+#include "util/tag_writer.h"
 #include "util/values.h"
 
 namespace dravel {
 namespace {
 
 using namespace std::string_view_literals;
-
-// Every line after the first starts on a line of its own.
-void start_line(std::string& out, std::string_view text) {
-    out += '\n';
-    out += text;
-}
 
 char* put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
 
@@ -58,96 +53,83 @@ void append_full_vertex(std::string& out, const OutlineVertex& vertex) {
     append_escaped(out, vertex.line_type);
     out += "\" Value=\""sv;
     char text[position_length];
-    char* end = write_number_text(text, vertex.x);
+    char* end = write_number_text(text, vertex.point.x);
     *end++ = ' ';
-    end = write_number_text(end, vertex.y);
+    end = write_number_text(end, vertex.point.y);
     end = put(end, " 0\" FB=\"");
     out.append(text, end);
     append_escaped(out, vertex.edge_text);
     out += "\" />"sv;
 }
 
-bool is_negative(const Contour& contour) {
-    return contour.size() >= 3 && signed_area(contour) < 0;
-}
-
 // Inner lines are written closed and running against the outline.
-void append_inner_line(std::string& out, const Contour& inner_line, std::optional<double> depth,
-                       bool outline_negative) {
+void write_inner_line(TagWriter& tags, const Contour& inner_line, std::optional<double> depth,
+                      bool outline_negative) {
     Contour points = inner_line;
     const Point first = points.front();
     const Point last = points.back();
-    if (std::fabs(first.x - last.x) > 0.01 || std::fabs(first.y - last.y) > 0.01) {
-        points.push_back(first);
-    }
+    if (apart_in_some_axis(first, last)) points.push_back(first);
     if ((signed_area(points) < 0) == outline_negative) std::reverse(points.begin(), points.end());
     // Short closed lines are straight runs; long ones are sampled curves.
     const std::string_view line_type = points.size() >= 9 ? "0" : "1";
 
     if (depth && *depth > 0.01) {
-        start_line(out, "      <PLInnerLine");
-        append_attribute(out, "Name", "开槽");
-        append_number_attribute(out, "Depth", round3(*depth));
-        out += '>';
+        tags.open(6, "PLInnerLine").plain("Name", "开槽").number("Depth", round3(*depth)).raw(">");
     } else {
-        start_line(out, "      <PLInnerLine>");
+        tags.line(6, "<PLInnerLine>");
     }
-    for (const Point& point : points) append_typed_vertex(out, line_type, point);
-    start_line(out, "      </PLInnerLine>");
+    for (const Point& point : points) append_typed_vertex(tags.out(), line_type, point);
+    tags.line(6, "</PLInnerLine>");
 }
 
 // Name, position and angle, which every drill line starts with.
-void start_drill_line(std::string& out, std::string_view element, const DrillRecord& drill) {
-    start_line(out, "      <");
-    out += element;
-    append_escaped_attribute(out, "Name", drill.name);
-    append_number_attribute(out, "Pos_x", drill.x);
-    append_number_attribute(out, "Pos_y", drill.y);
-    append_attribute(out, "Angle", integer_text(direction_angle(drill.dx, drill.dy, drill.dz)));
+TagWriter& start_drill(TagWriter& tags, std::string_view element, const DrillRecord& drill) {
+    return tags.open(6, element)
+        .attr("Name", drill.name)
+        .number("Pos_x", drill.x)
+        .number("Pos_y", drill.y)
+        .integer("Angle", direction_angle(drill.dx, drill.dy, drill.dz));
 }
 
-void append_vertical_drill(std::string& out, const DrillRecord& drill) {
-    start_drill_line(out, "VerticalDrill", drill);
-    append_number_attribute(out, "Size_x", drill.diameter);
-    append_number_attribute(out, "Size_y", drill.diameter);
-    append_number_attribute(out, "Depth", drill.depth);
-    out += " />"sv;
+void write_vertical_drill(TagWriter& tags, const DrillRecord& drill) {
+    start_drill(tags, "VerticalDrill", drill)
+        .number("Size_x", drill.diameter)
+        .number("Size_y", drill.diameter)
+        .number("Depth", drill.depth)
+        .raw(" />");
 }
 
 // An edge drill goes `depth` into the edge at height z.
-void append_horizontal_drill(std::string& out, const DrillRecord& drill) {
-    start_drill_line(out, "HorizontalDrill", drill);
-    append_number_attribute(out, "Size_x", drill.depth);
-    append_number_attribute(out, "Size_y", drill.diameter);
-    append_number_attribute(out, "Size_z", drill.diameter);
-    append_number_attribute(out, "Depth", drill.z);
-    out += " />"sv;
+void write_horizontal_drill(TagWriter& tags, const DrillRecord& drill) {
+    start_drill(tags, "HorizontalDrill", drill)
+        .number("Size_x", drill.depth)
+        .number("Size_y", drill.diameter)
+        .number("Size_z", drill.diameter)
+        .number("Depth", drill.z)
+        .raw(" />");
 }
 
-void append_slot(std::string& out, const SlotRecord& slot) {
-    start_line(out, "      <Slot");
-    append_escaped_attribute(out, "Name", slot.name);
-    append_number_attribute(out, "Pos_x", slot.x);
-    append_number_attribute(out, "Pos_y", slot.y);
-    append_attribute(out, "Angle", integer_text(slot.angle));
-    append_number_attribute(out, "Size_x", slot.length);
-    append_number_attribute(out, "Size_y", slot.width);
-    append_number_attribute(out, "Depth", slot.depth);
-    out += " />"sv;
+void write_slot(TagWriter& tags, const SlotRecord& slot) {
+    tags.open(6, "Slot")
+        .attr("Name", slot.name)
+        .number("Pos_x", slot.x)
+        .number("Pos_y", slot.y)
+        .integer("Angle", slot.angle)
+        .number("Size_x", slot.length)
+        .number("Size_y", slot.width)
+        .number("Depth", slot.depth)
+        .raw(" />");
 }
 
-}  // namespace
-
-void append_panel_face(std::string& out, std::int32_t face_index, std::string_view barcode,
-                       const FaceFeatures& features, const Contour& outline,
-                       const std::vector<OutlineVertex>& outline_vertices,
-                       const Contour& cutting_outline) {
-    // Through contours join the outlines; without any the outlines are
-    // written as they are, without copies.
+// The four outlines: as drawn and as cut, plain and with edge texts. Through
+// contours join the outlines; without any the outlines are written as they
+// are, without copies.
+void write_outlines(TagWriter& tags, const FaceFeatures& features, const Contour& outline,
+                    const Outline& outline_vertices, const Contour& cutting_outline) {
     const std::span<const Contour> holes = features.through_contours;
     Contour bridged_outline;
     Contour bridged_cutting;
-    std::vector<OutlineVertex> bridged_vertices;
+    Outline bridged_vertices;
     if (!holes.empty()) {
         bridged_outline = bridge_holes(outline, holes);
         bridged_cutting = bridge_holes(cutting_outline, holes);
@@ -155,64 +137,68 @@ void append_panel_face(std::string& out, std::int32_t face_index, std::string_vi
     }
     const Contour& outline_path = holes.empty() ? outline : bridged_outline;
     const Contour& cutting_path = holes.empty() ? cutting_outline : bridged_cutting;
-    const std::vector<OutlineVertex>& vertex_path = holes.empty() ? outline_vertices : bridged_vertices;
+    const Outline& vertex_path = holes.empty() ? outline_vertices : bridged_vertices;
+    if (outline_path.empty()) return;
 
-    out += "    <PanelFace"sv;
-    append_attribute(out, "Index", integer_text(face_index));
-    append_escaped_attribute(out, "Barcode", barcode);
-    out += '>';
-
-    if (!outline_path.empty()) {
-        start_line(out, "      <OutLine>");
-        for (const Point& point : outline_path) append_plain_vertex(out, point);
-        start_line(out, "      </OutLine>");
-        start_line(out, "      <CuttingOutLine>");
-        for (const Point& point : cutting_path) append_plain_vertex(out, point);
-        start_line(out, "      </CuttingOutLine>");
-        if (!vertex_path.empty()) {
-            start_line(out, "      <PLOutLine>");
-            for (const OutlineVertex& vertex : vertex_path) append_full_vertex(out, vertex);
-            start_line(out, "      </PLOutLine>");
-            start_line(out, "      <CuttingPLOutLine>");
-            // Each vertex takes the position of the nearest cutting point; a
-            // vertex keeps its own when there is none.
-            const NearestPointIndex cutting_points(cutting_path);
-            for (const OutlineVertex& vertex : vertex_path) {
-                const Point position =
-                    cutting_path.empty() ? Point{vertex.x, vertex.y}
-                                         : cutting_path[cutting_points.nearest(vertex.x, vertex.y)];
-                append_typed_vertex(out, vertex.line_type, position);
-            }
-            start_line(out, "      </CuttingPLOutLine>");
-        }
+    std::string& out = tags.out();
+    tags.line(6, "<OutLine>");
+    for (const Point& point : outline_path) append_plain_vertex(out, point);
+    tags.line(6, "</OutLine>");
+    tags.line(6, "<CuttingOutLine>");
+    for (const Point& point : cutting_path) append_plain_vertex(out, point);
+    tags.line(6, "</CuttingOutLine>");
+    if (vertex_path.empty()) return;
+    tags.line(6, "<PLOutLine>");
+    for (const OutlineVertex& vertex : vertex_path) append_full_vertex(out, vertex);
+    tags.line(6, "</PLOutLine>");
+    tags.line(6, "<CuttingPLOutLine>");
+    // Each vertex takes the position of the nearest cutting point; a vertex
+    // keeps its own when there is none.
+    const NearestPointIndex cutting_points(cutting_path);
+    for (const OutlineVertex& vertex : vertex_path) {
+        const Point position =
+            cutting_path.empty()
+                ? vertex.point
+                : cutting_path[cutting_points.nearest(vertex.point.x, vertex.point.y)];
+        append_typed_vertex(out, vertex.line_type, position);
     }
+    tags.line(6, "</CuttingPLOutLine>");
+}
 
-    const bool outline_negative = is_negative(outline);
+// Inner lines, then vertical drills, horizontal drills and slots.
+void write_machining(TagWriter& tags, const FaceFeatures& features, bool outline_negative) {
     for (std::size_t i = 0; i < features.inner_lines.size(); ++i) {
         if (features.inner_lines[i].size() < 3) continue;
         std::optional<double> depth;
         if (i < features.inner_line_depths.size()) depth = features.inner_line_depths[i];
-        append_inner_line(out, features.inner_lines[i], depth, outline_negative);
-    }
-
-    for (const DrillRecord& drill : features.drills) {
-        if (drill.direction == "1") append_vertical_drill(out, drill);
+        write_inner_line(tags, features.inner_lines[i], depth, outline_negative);
     }
     for (const DrillRecord& drill : features.drills) {
-        if (drill.direction == "0") append_horizontal_drill(out, drill);
+        if (drill.direction == DrillDirection::vertical) write_vertical_drill(tags, drill);
     }
-    for (const SlotRecord& slot : features.slots) append_slot(out, slot);
-
-    start_line(out, "    </PanelFace>");
+    for (const DrillRecord& drill : features.drills) {
+        if (drill.direction == DrillDirection::horizontal) write_horizontal_drill(tags, drill);
+    }
+    for (const SlotRecord& slot : features.slots) write_slot(tags, slot);
 }
 
-std::string write_panel_face(std::int32_t face_index, std::string_view barcode,
-                             const FaceFeatures& features, const Contour& outline,
-                             const std::vector<OutlineVertex>& outline_vertices,
-                             const Contour& cutting_outline) {
+}  // namespace
+
+void append_panel_face(TagWriter& tags, Face face, std::string_view barcode,
+                       const FaceFeatures& features, const Outline& outline,
+                       const Contour& cutting_outline) {
+    const Contour points = outline_points(outline);
+    tags.open(4, "PanelFace").integer("Index", face_index(face)).attr("Barcode", barcode).raw(">");
+    write_outlines(tags, features, points, outline, cutting_outline);
+    write_machining(tags, features, is_negative(points));
+    tags.line(4, "</PanelFace>");
+}
+
+std::string write_panel_face(Face face, std::string_view barcode, const FaceFeatures& features,
+                             const Outline& outline, const Contour& cutting_outline) {
     std::string text;
-    append_panel_face(text, face_index, barcode, features, outline, outline_vertices,
-                      cutting_outline);
+    TagWriter tags(text);
+    append_panel_face(tags, face, barcode, features, outline, cutting_outline);
     return text;
 }
 

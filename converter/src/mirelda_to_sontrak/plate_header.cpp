@@ -6,26 +6,21 @@
 #include <optional>
 #include <vector>
 
-#include "util/attribute_values.h"
+#include "util/xml_node.h"
 #include "util/output_text.h"
+#include "util/tag_writer.h"
 #include "util/text_rules.h"
 #include "util/values.h"
 
 namespace dravel {
 namespace {
 
-std::string text_attribute(const xml::Document& document, const xml::Element& element,
-                           std::string_view name) {
-    return std::string(xml::attribute_text(document, element, name));
-}
-
-EdgeBanding read_edge_banding(const xml::Document& document, const xml::Element& plate,
-                              const xml::Element* banding_element, std::string_view name,
+EdgeBanding read_edge_banding(xml::Node plate, xml::Node banding_element, std::string_view name,
                               std::string_view fallback_name) {
     std::optional<std::string_view> text;
-    if (banding_element != nullptr) text = xml::attribute(document, *banding_element, name);
-    if (!text) text = xml::attribute(document, plate, name);
-    if (!text) text = xml::attribute(document, plate, fallback_name);
+    if (banding_element) text = banding_element.attr(name);
+    if (!text) text = plate.attr(name);
+    if (!text) text = plate.attr(fallback_name);
     EdgeBanding edge;
     edge.text = std::string(text.value_or("0"));
     // Deliberately untrimmed: " 1" is not a banding of 1.
@@ -52,20 +47,20 @@ void append_one_decimal(std::string& out, double value) {
 
 }  // namespace
 
-Banding read_banding(const xml::Document& document, const xml::Element& plate) {
-    const xml::Element* banding_element = nullptr;
-    if (const xml::Element* bandings = xml::first_child(document, plate, "bandings")) {
-        banding_element = xml::first_child(document, *bandings, "banding");
+Banding read_banding(xml::Node plate) {
+    xml::Node banding_element;
+    if (const xml::Node bandings = plate.child("bandings")) {
+        banding_element = bandings.child("banding");
     }
     Banding banding;
     banding.front =
-        read_edge_banding(document, plate, banding_element, "bandingfront", "bandingfrontde");
+        read_edge_banding(plate, banding_element, "bandingfront", "bandingfrontde");
     banding.back =
-        read_edge_banding(document, plate, banding_element, "bandingback", "bandingbackde");
+        read_edge_banding(plate, banding_element, "bandingback", "bandingbackde");
     banding.left =
-        read_edge_banding(document, plate, banding_element, "bandingleft", "bandingleftde");
+        read_edge_banding(plate, banding_element, "bandingleft", "bandingleftde");
     banding.right =
-        read_edge_banding(document, plate, banding_element, "bandingright", "bandingrightde");
+        read_edge_banding(plate, banding_element, "bandingright", "bandingrightde");
     return banding;
 }
 
@@ -123,72 +118,73 @@ double cut_depth(const PlateHeader& header) {
     return round3(header.depth - header.banding.front.value - header.banding.back.value);
 }
 
-PlateHeader read_plate_header(const xml::Document& document, const xml::Element& plate,
+PlateHeader read_plate_header(xml::Node plate,
                               double width, double depth) {
     PlateHeader header;
     header.width = width;
     header.depth = depth;
-    header.thickness = number_attribute(document, plate, "height");
-    header.name = text_attribute(document, plate, "platenickname");
-    header.material_text = material_text(xml::attribute_text(document, plate, "materialname"),
-                                         xml::attribute_text(document, plate, "materialcolor"),
+    header.thickness = plate.number("height");
+    header.name = std::string(plate.value("platenickname"));
+    header.material_text = material_text(plate.value("materialname"),
+                                         plate.value("materialcolor"),
                                          header.thickness);
-    header.barcode0 = text_attribute(document, plate, "numbercode");
-    header.barcode1 = text_attribute(document, plate, "numbercode1");
-    header.banding = read_banding(document, plate);
+    header.barcode0 = std::string(plate.value("numbercode"));
+    header.barcode1 = std::string(plate.value("numbercode1"));
+    header.banding = read_banding(plate);
     header.fbface_text = fbface_text(header.banding);
-    header.cabinet_code = text_attribute(document, plate, "cabinetid");
-    const std::string_view sub_order_number = xml::attribute_text(document, plate, "platenumber");
+    header.cabinet_code = std::string(plate.value("cabinetid"));
+    const std::string_view sub_order_number = plate.value("platenumber");
     header.sub_order_number = std::string(sub_order_number.empty() ? "1" : sub_order_number);
-    header.order_number = text_attribute(document, plate, "orderid");
-    header.product_name = text_attribute(document, plate, "ordername");
-    header.customer_name = text_attribute(document, plate, "customername");
-    header.cabinet_name = text_attribute(document, plate, "cabinetname");
-    header.remark = remark_text(xml::attribute_text(document, plate, "plateremark"),
-                                xml::attribute_text(document, plate, "comments"),
-                                xml::attribute_text(document, plate, "cabinetremark"),
-                                xml::attribute_text(document, plate, "processroute2"),
-                                xml::attribute_text(document, plate, "orderremark"));
+    header.order_number = std::string(plate.value("orderid"));
+    header.product_name = std::string(plate.value("ordername"));
+    header.customer_name = std::string(plate.value("customername"));
+    header.cabinet_name = std::string(plate.value("cabinetname"));
+    header.remark = remark_text(plate.value("plateremark"),
+                                plate.value("comments"),
+                                plate.value("cabinetremark"),
+                                plate.value("processroute2"),
+                                plate.value("orderremark"));
     return header;
 }
 
-std::string panel_produc_start_tag(const PlateHeader& header) {
-    const std::string width = number_text(header.width);
-    const std::string depth = number_text(header.depth);
-    const std::string thickness = number_text(header.thickness);
-
+void write_panel_produc_start_tag(TagWriter& tags, const PlateHeader& header) {
     // Runs of attributes with fixed values are written as one text each.
-    std::string tag = "  <PanelProduc";
-    tag.reserve(1024);
-    append_escaped_attribute(tag, "Name", header.name);
-    append_escaped_attribute(tag, "Barcode0", header.barcode0);
-    append_escaped_attribute(tag, "Barcode1", header.barcode1);
-    append_attribute(tag, "W", width);
-    append_attribute(tag, "D", depth);
-    append_attribute(tag, "T", thickness);
-    append_number_attribute(tag, "CutWidth", cut_width(header));
-    append_number_attribute(tag, "CutDepth", cut_depth(header));
-    append_escaped_attribute(tag, "Material", header.material_text);
-    append_attribute(tag, "FBFace", header.fbface_text);
-    tag += R"( FBWidth="18 18 18 18" FBDescription="" roomName="" roomNum="")";
-    append_escaped_attribute(tag, "OrderNo", header.order_number);
-    append_escaped_attribute(tag, "SubOrderNO", header.sub_order_number);
-    append_escaped_attribute(tag, "ProductName", header.product_name);
-    tag += R"( OrderTime="" DeliveryTime="")";
-    append_escaped_attribute(tag, "CustomerName", header.customer_name);
-    tag += R"( CustomerAddress="" CustomerTel="" Store="" StoreAddress="" StoreTel="")"
-           R"( Designer="" DesignerTel="")";
-    append_escaped_attribute(tag, "CstName", header.cabinet_name);
-    append_escaped_attribute(tag, "CstCode", header.cabinet_code);
-    append_escaped_attribute(tag, "CstIndex", header.cabinet_code);
-    append_attribute(tag, "CstWidth", width);
-    append_attribute(tag, "CstDepth", depth);
-    append_attribute(tag, "CstHeight", thickness);
-    tag += R"( CstCount="1" FcName="" FcCode="" FcWidth="0" FcDepth="0" FcHeight="0")"
-           R"( Direction="+Z" TextureDir="0" HasTexDir="1" HorizatalFlag="" ExprW="" ExprD="")"
-           R"( VirtualPanel="")";
-    append_escaped_attribute(tag, "Remark", header.remark);
-    tag += R"( FBImage="" PanelOrDoor="Panel" Count="1" >)";
+    tags.open(2, "PanelProduc")
+        .attr("Name", header.name)
+        .attr("Barcode0", header.barcode0)
+        .attr("Barcode1", header.barcode1)
+        .number("W", header.width)
+        .number("D", header.depth)
+        .number("T", header.thickness)
+        .number("CutWidth", cut_width(header))
+        .number("CutDepth", cut_depth(header))
+        .attr("Material", header.material_text)
+        .plain("FBFace", header.fbface_text)
+        .raw(R"( FBWidth="18 18 18 18" FBDescription="" roomName="" roomNum="")")
+        .attr("OrderNo", header.order_number)
+        .attr("SubOrderNO", header.sub_order_number)
+        .attr("ProductName", header.product_name)
+        .raw(R"( OrderTime="" DeliveryTime="")")
+        .attr("CustomerName", header.customer_name)
+        .raw(R"( CustomerAddress="" CustomerTel="" Store="" StoreAddress="" StoreTel="")"
+             R"( Designer="" DesignerTel="")")
+        .attr("CstName", header.cabinet_name)
+        .attr("CstCode", header.cabinet_code)
+        .attr("CstIndex", header.cabinet_code)
+        .number("CstWidth", header.width)
+        .number("CstDepth", header.depth)
+        .number("CstHeight", header.thickness)
+        .raw(R"( CstCount="1" FcName="" FcCode="" FcWidth="0" FcDepth="0" FcHeight="0")"
+             R"( Direction="+Z" TextureDir="0" HasTexDir="1" HorizatalFlag="" ExprW="" ExprD="")"
+             R"( VirtualPanel="")")
+        .attr("Remark", header.remark)
+        .raw(R"( FBImage="" PanelOrDoor="Panel" Count="1" >)");
+}
+
+std::string panel_produc_start_tag(const PlateHeader& header) {
+    std::string tag;
+    TagWriter tags(tag);
+    write_panel_produc_start_tag(tags, header);
     return tag;
 }
 

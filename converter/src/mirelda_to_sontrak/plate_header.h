@@ -4,7 +4,8 @@
 #include <string_view>
 
 #include "mirelda_to_sontrak/records.h"
-#include "util/xml_reader.h"
+#include "util/tag_writer.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 
@@ -30,7 +31,7 @@ struct PlateHeader {
 
 // Banding of the four edges: the plate's first `banding` element, then the
 // plate's own attribute, then its "de" variant, then "0".
-Banding read_banding(const xml::Document& document, const xml::Element& plate);
+Banding read_banding(xml::Node plate);
 
 // "name\colour-18mm", or "colour-18mm" without a material name; the
 // thickness is truncated toward zero.
@@ -48,12 +49,12 @@ std::string remark_text(std::string_view plate_remark, std::string_view comments
 double cut_width(const PlateHeader& header);
 double cut_depth(const PlateHeader& header);
 
-PlateHeader read_plate_header(const xml::Document& document, const xml::Element& plate,
+PlateHeader read_plate_header(xml::Node plate,
                               double width, double depth);
 
 // The one-line PanelProduc start tag, two spaces indented.
+void write_panel_produc_start_tag(TagWriter& tags, const PlateHeader& header);
 std::string panel_produc_start_tag(const PlateHeader& header);
 
-inline constexpr const char* panel_produc_end_line = "  </PanelProduc>";
 
 }  // namespace dravel

@@ -24,36 +24,32 @@ constexpr std::string_view clockwise_warning =
     "   ⚠ Sontrak坐标下轮廓为顺时针（Y 翻转导致），自动反转为逆时针";
 
 // A vertex on a curved edge of the input belongs to that edge's circle.
-ArcMark segment_arc_mark(const PointSegment& segment) {
-    if (segment.radius > 0 && segment.direction != 3) {
-        return {true, segment.centre.x, segment.centre.y, segment.radius};
-    }
-    return {};
+std::optional<Circle> segment_arc(const PointSegment& segment) {
+    if (segment.radius > 0 && segment.direction != 3) return Circle{segment.centre, segment.radius};
+    return std::nullopt;
 }
 
 std::string_view line_type_for(std::string_view edge_text) {
     return edge_text == "0" ? "1" : "0";
 }
 
-void orient_counter_clockwise(PlateOutline& outline, const LogSink& log) {
-    if (outline.points.size() < 3 || !(signed_area(outline.points) < 0)) {
+void orient_counter_clockwise(Outline& outline, const LogSink& log) {
+    if (outline.size() < 3 || !(signed_area(outline_points(outline)) < 0)) {
         return;
     }
     if (log) {
         log(clockwise_warning);
     }
-    reverse_outline(outline.points, outline.vertices, outline.arcs);
+    reverse_outline(outline);
 }
 
 // Without a contour in the input the plate is its bounding rectangle, each
 // corner carrying the banding of the side it lies on.
-PlateOutline default_rectangle(double width, double depth, const Banding& banding) {
+Outline default_rectangle(double width, double depth, const Banding& banding) {
     const double w = round3(width);
     const double d = round3(depth);
-    PlateOutline outline;
-    outline.points = {{0, d}, {0, -0.0}, {w, -0.0}, {w, d}};
-    outline.arcs.resize(outline.points.size());
-    for (const Point& point : outline.points) {
+    Outline outline;
+    for (const Point point : {Point{0, d}, Point{0, -0.0}, Point{w, -0.0}, Point{w, d}}) {
         std::string edge_text = "1";
         if (std::fabs(point.x) < side_distance) {
             edge_text = banding.left.text;
@@ -64,7 +60,7 @@ PlateOutline default_rectangle(double width, double depth, const Banding& bandin
         } else if (std::fabs(point.y - d) < side_distance) {
             edge_text = banding.back.text;
         }
-        outline.vertices.push_back({std::move(edge_text), point.x, point.y, "0"});
+        outline.push_back({point, std::move(edge_text), "0", std::nullopt});
     }
     return outline;
 }
@@ -79,11 +75,11 @@ class SpreadCheck {
 public:
     // Whether the distances of vertices first..last from `centre` spread by
     // no more than `limit`.
-    bool within(const Contour& points, std::size_t first, std::size_t last, Point centre,
+    bool within(const Outline& points, std::size_t first, std::size_t last, Point centre,
                 double limit) {
         if (has_reference_) {
             for (; measured_last_ < last; ++measured_last_) {
-                at_reference_.add(distance(points[measured_last_ + 1], reference_));
+                at_reference_.add(distance(points[measured_last_ + 1].point, reference_));
             }
             const double shift = distance(centre, reference_);
             const double upper = (at_reference_.high + shift) - (at_reference_.low - shift);
@@ -99,7 +95,7 @@ public:
         }
         ValueRange distances;
         for (std::size_t i = first; i <= last; ++i) {
-            distances.add(distance(points[i], centre));
+            distances.add(distance(points[i].point, centre));
         }
         has_reference_ = true;
         reference_ = centre;
@@ -118,15 +114,15 @@ private:
 // Whether some vertex of first..last lies at least `limit` away from the
 // straight line through the two end vertices. The middle of an arc bends
 // furthest, so the search starts there.
-bool bends_away_from_chord(const Contour& points, std::size_t first, std::size_t last,
+bool bends_away_from_chord(const Outline& points, std::size_t first, std::size_t last,
                            double limit) {
-    const Point a = points[first];
-    const Point b = points[last];
+    const Point a = points[first].point;
+    const Point b = points[last].point;
     const double chord_x = b.x - a.x;
     const double chord_y = b.y - a.y;
     const double chord = std::sqrt(chord_x * chord_x + chord_y * chord_y);
     const auto bends = [&](std::size_t i) {
-        const Point p = points[i];
+        const Point p = points[i].point;
         const double cross = chord_x * (p.y - a.y) - chord_y * (p.x - a.x);
         return std::fabs(cross) / chord >= limit;
     };
@@ -145,24 +141,23 @@ bool bends_away_from_chord(const Contour& points, std::size_t first, std::size_t
 }
 
 struct ArcRun {
-    ArcMark circle;
+    Circle circle;
     std::size_t last = 0;
 };
 
 // The longest run from `first` on (at least 8 vertices) whose vertices lie on
 // one circle, grown one vertex at a time until a test fails.
-std::optional<ArcRun> arc_run_from(const Contour& points, const std::vector<ArcMark>& arcs,
-                                   std::size_t first) {
+std::optional<ArcRun> arc_run_from(const Outline& points, std::size_t first) {
     const std::size_t count = points.size();
     std::optional<ArcRun> run;
     ValueRange steps;
     for (std::size_t i = first; i + 1 < first + arc_run_min_vertices; ++i) {
-        steps.add(distance(points[i], points[i + 1]));
+        steps.add(distance(points[i].point, points[i + 1].point));
     }
     SpreadCheck spread;
     std::size_t last = first + arc_run_min_vertices - 1;
     while (true) {
-        if (arcs[last].is_arc) {
+        if (points[last].arc) {
             break;
         }
         // Evenly spaced vertices only: a long straight side next to short
@@ -170,8 +165,8 @@ std::optional<ArcRun> arc_run_from(const Contour& points, const std::vector<ArcM
         if (!(steps.low > 0.000001 && steps.high <= 8 * steps.low)) {
             break;
         }
-        const Point a = points[first];
-        const Point b = points[last];
+        const Point a = points[first].point;
+        const Point b = points[last].point;
         const double chord_x = b.x - a.x;
         const double chord_y = b.y - a.y;
         if (chord_x * chord_x + chord_y * chord_y < 1e-12) {
@@ -180,7 +175,7 @@ std::optional<ArcRun> arc_run_from(const Contour& points, const std::vector<ArcM
         if (!bends_away_from_chord(points, first, last, 0.3)) {
             break;
         }
-        const Point c = points[first + (last - first + 1) / 2];
+        const Point c = points[first + (last - first + 1) / 2].point;
         const double ac_x = c.x - a.x;
         const double ac_y = c.y - a.y;
         const double twice_cross = 2 * (ac_x * chord_y - ac_y * chord_x);
@@ -198,121 +193,145 @@ std::optional<ArcRun> arc_run_from(const Contour& points, const std::vector<ArcM
         if (!spread.within(points, first, last, centre, 0.5)) {
             break;
         }
-        run = ArcRun{{true, round3(centre.x), round3(centre.y), round3(radius)}, last};
+        run = ArcRun{{{round3(centre.x), round3(centre.y)}, round3(radius)}, last};
         ++last;
         if (last >= count) {
             break;
         }
-        steps.add(distance(points[last - 1], points[last]));
+        steps.add(distance(points[last - 1].point, points[last].point));
     }
     return run;
 }
 
 // Carries the circle of vertex `start` on to its unmarked neighbours (one
 // way round) while they stay within 0.5 of that circle; returns how many.
-std::size_t extend_arc(const Contour& points, std::vector<ArcMark>& arcs, std::size_t start,
-                       bool forward) {
+std::size_t extend_arc(Outline& points, std::size_t start, bool forward) {
     const std::size_t count = points.size();
-    const ArcMark circle = arcs[start];
-    const Point centre{circle.centre_x, circle.centre_y};
+    const Circle circle = *points[start].arc;
+    const Point centre = circle.centre;
     const auto next = [&](std::size_t i) { return forward ? (i + 1) % count : (i + count - 1) % count; };
     std::size_t marked = 0;
-    for (std::size_t i = next(start); i != start && !arcs[i].is_arc; i = next(i)) {
-        if (std::fabs(distance(points[i], centre) - circle.radius) > 0.5) {
+    for (std::size_t i = next(start); i != start && !points[i].arc; i = next(i)) {
+        if (std::fabs(distance(points[i].point, centre) - circle.radius) > 0.5) {
             break;
         }
-        arcs[i] = circle;
+        points[i].arc = circle;
         ++marked;
     }
     return marked;
 }
 
+// Arc vertices move towards their centre so the banding keeps its thickness
+// along the curve.
+Point moved_on_arc(Point point, const Circle& arc, double inset) {
+    if (inset <= 1e-9 || arc.radius <= inset + 0.000001) return point;
+    const double from_centre = distance(point, arc.centre);
+    if (from_centre < 0.000001) return point;
+    const double kept_radius = arc.radius - inset;
+    return {arc.centre.x + ((point.x - arc.centre.x) * kept_radius) / from_centre,
+            arc.centre.y + ((point.y - arc.centre.y) * kept_radius) / from_centre};
+}
+
+// Other vertices on a side of the plate move inwards by that side's banding.
+Point moved_off_sides(Point point, const Banding& banding, double w, double d) {
+    if (std::fabs(point.x) < side_distance) {
+        point.x = point.x + banding.left.value;
+    } else if (std::fabs(point.x - w) < side_distance) {
+        point.x = point.x - banding.right.value;
+    }
+    if (std::fabs(point.y) < side_distance) {
+        point.y = point.y + banding.front.value;
+    } else if (std::fabs(point.y - d) < side_distance) {
+        point.y = point.y - banding.back.value;
+    }
+    return point;
+}
+
+// A vertex as read, in Mirelda coordinates, with the text of the edge that
+// leaves it (a view into the document or a literal).
+struct RawVertex {
+    Point point;
+    std::string_view edge_text = "1";
+    std::optional<Circle> arc;
+};
+
 }  // namespace
 
-PlateOutline read_plate_outline(const xml::Document& document, const xml::Element& plate,
-                                double width, double depth, const Banding& banding,
-                                const LogSink& log) {
-    std::vector<const xml::Element*> elements;
-    if (const xml::Element* points = xml::first_child(document, plate, "points")) {
-        elements = xml::children(document, *points, "point");
-    }
-    if (elements.empty()) {
+Contour outline_points(const Outline& outline) {
+    Contour points;
+    points.reserve(outline.size());
+    for (const OutlineVertex& vertex : outline) points.push_back(vertex.point);
+    return points;
+}
+
+Outline read_plate_outline(xml::Node plate, double width, double depth, const Banding& banding,
+                           const LogSink& log) {
+    const xml::Node points = plate.child("points");
+    if (!points || points.children("point").empty()) {
         return default_rectangle(width, depth, banding);
     }
 
     // Raw vertices in Mirelda coordinates. The edge texts describe the edge
-    // leaving each vertex, so the start vertex gets none of its own.
-    PointList raw;
-    std::vector<ArcMark> raw_arcs;
-    std::vector<std::string_view> edge_texts;
-    for (const xml::Element* element : elements) {
-        const PointSegment segment = read_point_segment(document, *element);
-        const ArcMark mark = segment_arc_mark(segment);
-        if (raw.empty()) {
-            raw.push_back(segment.start);
-            raw_arcs.push_back(mark);
-        }
+    // leaving each vertex, so the start vertex gets none of its own: the
+    // text of a sampled point goes to the vertex before it.
+    std::vector<RawVertex> raw;
+    for (const xml::Node element : points.children("point")) {
+        const PointSegment segment = read_point_segment(element);
+        const std::optional<Circle> arc = segment_arc(segment);
+        if (raw.empty()) raw.push_back({segment.start, "1", arc});
         for (const Point& point : sample_arc(segment.start, segment.end, segment.radius,
                                              segment.centre, segment.direction,
                                              outline_segment_limit)) {
-            raw.push_back(point);
-            edge_texts.push_back(segment.edge_text);
-            raw_arcs.push_back(mark);
+            raw.back().edge_text = segment.edge_text;
+            raw.push_back({point, "1", arc});
         }
     }
-    if (raw.size() >= 2 && same_place(raw.back(), raw.front())) {
+    // A repeated start point closes the outline and takes its text along to
+    // the vertex before it; otherwise the closing edge repeats the text of
+    // the edge before it.
+    if (raw.size() >= 2 && same_place(raw.back().point, raw.front().point)) {
         raw.pop_back();
-        raw_arcs.pop_back();
+    } else if (raw.size() >= 2) {
+        raw.back().edge_text = raw[raw.size() - 2].edge_text;
     }
-    while (edge_texts.size() < raw.size()) {
-        edge_texts.push_back(edge_texts.empty() ? std::string_view("1") : edge_texts.back());
-    }
-    edge_texts.resize(raw.size());
-    raw_arcs.resize(raw.size());
 
-    PlateOutline outline;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        const Point point{round3(raw[i].x), round3(-raw[i].y)};
-        if (!outline.points.empty() && same_place(point, outline.points.back())) {
+    Outline outline;
+    for (const RawVertex& vertex : raw) {
+        const Point point{round3(vertex.point.x), round3(-vertex.point.y)};
+        if (!outline.empty() && same_place(point, outline.back().point)) {
             continue;
         }
-        ArcMark mark = raw_arcs[i];
-        if (mark.is_arc) {
-            mark.centre_x = round3(mark.centre_x);
-            mark.centre_y = round3(-mark.centre_y);
-        }
-        outline.points.push_back(point);
-        outline.arcs.push_back(mark);
-        outline.vertices.push_back({std::string(edge_texts[i]), point.x, point.y,
-                                    std::string(line_type_for(edge_texts[i]))});
+        std::optional<Circle> arc = vertex.arc;
+        if (arc) arc->centre = {round3(arc->centre.x), round3(-arc->centre.y)};
+        outline.push_back({point, std::string(vertex.edge_text),
+                           std::string(line_type_for(vertex.edge_text)), arc});
     }
     orient_counter_clockwise(outline, log);
     return outline;
 }
 
-void reorient_outline(PlateOutline& outline) { orient_counter_clockwise(outline, LogSink{}); }
+void reorient_outline(Outline& outline) { orient_counter_clockwise(outline, LogSink{}); }
 
-void recognise_arcs(const Contour& points, std::vector<ArcMark>& arcs, const LogSink& log) {
-    const std::size_t count = points.size();
-    arcs.resize(count);
+void recognise_arcs(Outline& outline, const LogSink& log) {
+    const std::size_t count = outline.size();
     if (count < arc_run_min_vertices) {
         return;
     }
     std::size_t marked = 0;
     std::size_t first = 0;
     while (first < count) {
-        if (arcs[first].is_arc || first + arc_run_min_vertices - 1 >= count) {
+        if (outline[first].arc || first + arc_run_min_vertices - 1 >= count) {
             ++first;
             continue;
         }
-        const std::optional<ArcRun> run = arc_run_from(points, arcs, first);
+        const std::optional<ArcRun> run = arc_run_from(outline, first);
         if (!run) {
             ++first;
             continue;
         }
         for (std::size_t i = first; i <= run->last; ++i) {
-            if (!arcs[i].is_arc) {
-                arcs[i] = run->circle;
+            if (!outline[i].arc) {
+                outline[i].arc = run->circle;
                 ++marked;
             }
         }
@@ -321,16 +340,15 @@ void recognise_arcs(const Contour& points, std::vector<ArcMark>& arcs, const Log
 
     // A run that was cut by the start of the vertex list continues on the
     // other side.
-    if (arcs[count - 1].is_arc) {
-        marked += extend_arc(points, arcs, count - 1, true);
+    if (outline[count - 1].arc) {
+        marked += extend_arc(outline, count - 1, true);
     }
-    if (arcs[0].is_arc) {
-        marked += extend_arc(points, arcs, 0, false);
+    if (outline[0].arc) {
+        marked += extend_arc(outline, 0, false);
     }
 
     if (marked > 0 && log) {
-        log("   ✓ 折线外轮廓圆弧 " + integer_text(static_cast<std::int64_t>(marked)) +
-            " 个顶点按真弧做开料内缩");
+        log("   ✓ 折线外轮廓圆弧 " + integer_text(marked) + " 个顶点按真弧做开料内缩");
     }
 }
 
@@ -355,40 +373,16 @@ double arc_inset(const Banding& banding) {
     return all_alike ? kept[0] : sum / static_cast<double>(kept_count);
 }
 
-Contour cutting_outline(const Contour& points, const std::vector<ArcMark>& arcs,
-                        const Banding& banding, double width, double depth) {
+Contour cutting_outline(const Outline& outline, const Banding& banding, double width,
+                        double depth) {
     const double inset = arc_inset(banding);
     const double w = round3(width);
     const double d = round3(depth);
     Contour cut;
-    cut.reserve(points.size());
-    for (std::size_t i = 0; i < points.size(); ++i) {
-        Point moved = points[i];
-        if (i < arcs.size() && arcs[i].is_arc) {
-            // Arc vertices move towards their centre so the banding keeps its
-            // thickness along the curve.
-            const ArcMark& arc = arcs[i];
-            const Point centre{arc.centre_x, arc.centre_y};
-            if (!(inset <= 1e-9 || arc.radius <= inset + 0.000001)) {
-                const double from_centre = distance(moved, centre);
-                if (!(from_centre < 0.000001)) {
-                    const double kept_radius = arc.radius - inset;
-                    moved = {centre.x + ((moved.x - centre.x) * kept_radius) / from_centre,
-                             centre.y + ((moved.y - centre.y) * kept_radius) / from_centre};
-                }
-            }
-        } else {
-            if (std::fabs(moved.x) < side_distance) {
-                moved.x = moved.x + banding.left.value;
-            } else if (std::fabs(moved.x - w) < side_distance) {
-                moved.x = moved.x - banding.right.value;
-            }
-            if (std::fabs(moved.y) < side_distance) {
-                moved.y = moved.y + banding.front.value;
-            } else if (std::fabs(moved.y - d) < side_distance) {
-                moved.y = moved.y - banding.back.value;
-            }
-        }
+    cut.reserve(outline.size());
+    for (const OutlineVertex& vertex : outline) {
+        const Point moved = vertex.arc ? moved_on_arc(vertex.point, *vertex.arc, inset)
+                                       : moved_off_sides(vertex.point, banding, w, d);
         cut.push_back({round3(moved.x), round3(moved.y)});
     }
     return cut;

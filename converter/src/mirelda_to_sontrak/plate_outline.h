@@ -4,32 +4,27 @@
 
 #include "mirelda_to_sontrak/records.h"
 #include "util/conversion_types.h"
-#include "util/xml_reader.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 
-// The plate outline with one entry per vertex in each sequence.
-struct PlateOutline {
-    Contour points;
-    std::vector<OutlineVertex> vertices;
-    std::vector<ArcMark> arcs;
-};
+// The positions of the vertices, in order.
+Contour outline_points(const Outline& outline);
 
 // Reads `points` of the plate (or builds the default rectangle), removes
 // near-duplicates and turns a clockwise outline round, with its warning.
-PlateOutline read_plate_outline(const xml::Document& document, const xml::Element& plate,
-                                double width, double depth, const Banding& banding,
-                                const LogSink& log);
+Outline read_plate_outline(xml::Node plate, double width, double depth, const Banding& banding,
+                           const LogSink& log);
 
 // Counter-clockwise again after a mirror, without a message.
-void reorient_outline(PlateOutline& outline);
+void reorient_outline(Outline& outline);
 
 // Marks runs of polyline vertices that lie on a circle as arc vertices.
-void recognise_arcs(const Contour& points, std::vector<ArcMark>& arcs, const LogSink& log);
+void recognise_arcs(Outline& outline, const LogSink& log);
 
 double arc_inset(const Banding& banding);
 
-Contour cutting_outline(const Contour& points, const std::vector<ArcMark>& arcs,
-                        const Banding& banding, double width, double depth);
+Contour cutting_outline(const Outline& outline, const Banding& banding, double width,
+                        double depth);
 
 }  // namespace dravel

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "util/faces.h"
 #include "util/point.h"
 
 namespace dravel {
@@ -12,30 +14,25 @@ namespace dravel {
 // its first point again.
 using Contour = std::vector<Point>;
 
-// One outline vertex; the texts describe the edge that leaves it.
+struct Circle {
+    Point centre;
+    double radius = 0;
+};
+
+// One outline vertex: its position, the texts of the edge that leaves it, and
+// the circle it lies on when it is part of an arc.
 struct OutlineVertex {
+    Point point;
     std::string edge_text;
-    double x = 0;
-    double y = 0;
     std::string line_type;
+    std::optional<Circle> arc;
 };
 
-// Whether a vertex lies on an arc, and which.
-struct ArcMark {
-    bool is_arc = false;
-    double centre_x = 0;
-    double centre_y = 0;
-    double radius = 0;
-};
-
-struct CircleFit {
-    double centre_x = 0;
-    double centre_y = 0;
-    double radius = 0;
-};
+// A plate outline in output coordinates, closed implicitly.
+using Outline = std::vector<OutlineVertex>;
 
 struct DrillRecord {
-    std::string direction;  // "1" vertical, "0" horizontal
+    DrillDirection direction = DrillDirection::vertical;
     std::string name;
     double x = 0;
     double y = 0;

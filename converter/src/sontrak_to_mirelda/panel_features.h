@@ -3,9 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "util/faces.h"
 #include "util/point.h"
 #include "util/values.h"
-#include "util/xml_reader.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 
@@ -14,15 +15,15 @@ struct PlateHole {
     Triple point;
     double diameter = 0;
     double depth = 0;
-    std::string direction;  // "1" vertical, "0" horizontal
-    std::string side;       // "0" front, "1" back
+    DrillDirection direction = DrillDirection::vertical;
+    Face side = Face::front;
     Triple drill_direction;
     std::string tag;
 };
 
 // One straight Mirelda slotting.
 struct PlateSlotting {
-    std::string side;
+    Face side = Face::front;
     Triple start;
     Triple end;
     double width = 0;
@@ -38,7 +39,7 @@ struct PanelFeatures {
 
 // Reads the drills, slots and outline of every PanelFace of `panel`. Back
 // faces are seen from behind, so their x runs from the panel's other edge.
-PanelFeatures read_panel_features(const xml::Document& document, const xml::Element& panel,
+PanelFeatures read_panel_features(xml::Node panel,
                                   double width, double thickness);
 
 }  // namespace dravel

@@ -3,23 +3,15 @@
 #include <algorithm>
 
 #include "util/text_rules.h"
+#include "util/utf8.h"
 
 namespace dravel {
 namespace {
 
-// Length of the UTF-8 sequence that starts with `lead`; a stray byte counts 1.
-std::size_t sequence_length(unsigned char lead) {
-    if (lead >= 0xF0 && lead <= 0xF7) return 4;
-    if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
-    if (lead >= 0xC0) return 2;
-    return 1;
-}
-
 // Length of the character at `text`'s start when it is white space, else 0.
 // trim_text holds the one definition of white space.
 std::size_t white_space_length(std::string_view text) {
-    const std::size_t length =
-        std::min(sequence_length(static_cast<unsigned char>(text.front())), text.size());
+    const std::size_t length = decode_utf8_at(text, 0).length;
     return trim_text(text.substr(0, length)).empty() ? length : 0;
 }
 
@@ -29,8 +21,8 @@ std::string text_or(std::string_view text, std::string_view fallback) {
 
 }  // namespace
 
-std::int32_t angle_attribute(const xml::Document& document, const xml::Element& element) {
-    return parse_int32(xml::attribute_text(document, element, "Angle")).value_or(0);
+std::int32_t angle_attribute(xml::Node element) {
+    return parse_int32(element.value("Angle")).value_or(0);
 }
 
 std::int32_t reduce_angle(std::int32_t angle) {
@@ -45,8 +37,7 @@ std::vector<std::string_view> split_white_space(std::string_view text) {
     while (position < text.size()) {
         const std::size_t space = white_space_length(text.substr(position));
         if (space == 0) {
-            position += std::min(sequence_length(static_cast<unsigned char>(text[position])),
-                                 text.size() - position);
+            position += decode_utf8_at(text, position).length;
             continue;
         }
         if (position > part_start) parts.push_back(text.substr(part_start, position - part_start));
@@ -76,14 +67,14 @@ std::array<std::string, 4> split_banding(std::string_view fbface) {
     return banding;
 }
 
-PanelValues read_panel_values(const xml::Document& document, const xml::Element& panel) {
+PanelValues read_panel_values(xml::Node panel) {
     const auto text = [&](std::string_view name) {
-        return xml::attribute_text(document, panel, name);
+        return panel.value(name);
     };
     PanelValues values;
-    values.width = number_attribute(document, panel, "W");
-    values.depth = number_attribute(document, panel, "D");
-    values.thickness = number_attribute(document, panel, "T");
+    values.width = panel.number("W");
+    values.depth = panel.number("D");
+    values.thickness = panel.number("T");
     values.name = std::string(text("Name"));
     values.material = split_material(text("Material"));
     values.barcode0 = std::string(text("Barcode0"));

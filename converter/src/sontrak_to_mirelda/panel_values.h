@@ -6,14 +6,14 @@
 #include <string_view>
 #include <vector>
 
-#include "util/attribute_values.h"
-#include "util/xml_reader.h"
+#include "util/xml_node.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 
 // Sontrak attributes as the reverse direction reads them: numbers as
 // number_attribute reads them; an absent or malformed Angle as 0.
-std::int32_t angle_attribute(const xml::Document& document, const xml::Element& element);
+std::int32_t angle_attribute(xml::Node element);
 
 // The angle brought into 0..359 degrees.
 std::int32_t reduce_angle(std::int32_t angle);
@@ -50,6 +50,6 @@ struct PanelValues {
     std::array<std::string, 4> banding;  // front, back, left, right
 };
 
-PanelValues read_panel_values(const xml::Document& document, const xml::Element& panel);
+PanelValues read_panel_values(xml::Node panel);
 
 }  // namespace dravel

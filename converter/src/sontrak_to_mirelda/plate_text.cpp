@@ -3,144 +3,131 @@
 #include <string_view>
 #include <vector>
 
-#include "util/output_text.h"
-#include "util/text_rules.h"
+#include "util/tag_writer.h"
 #include "util/values.h"
 
 namespace dravel {
 namespace {
 
-std::string triple_text(const Triple& triple) {
-    std::string text(1, '(');
-    text += number_text(triple.x);
-    text += ',';
-    text += number_text(triple.y);
-    text += ',';
-    text += number_text(triple.z);
-    text += ')';
-    return text;
+// "(x,y,z)", each number as number_text writes it.
+void append_triple(std::string& out, const Triple& triple) {
+    out += '(';
+    append_number_text(out, triple.x);
+    out += ',';
+    append_number_text(out, triple.y);
+    out += ',';
+    append_number_text(out, triple.z);
+    out += ')';
 }
 
-std::string point_line(const Point& from, const Point& to) {
-    std::string line = "          <point";
-    append_attribute(line, "startpoint", triple_text({round3(from.x), round3(-from.y), 0}));
-    append_attribute(line, "endpoint", triple_text({round3(to.x), round3(-to.y), 0}));
-    append_attribute(line, "radius", "-1");
-    append_attribute(line, "arcdirection", "3");
-    append_attribute(line, "center", "(0,0,0)");
-    append_attribute(line, "fb", "1");
-    return line + "/>";
+void triple_attribute(TagWriter& tags, std::string_view name, const Triple& triple) {
+    tags.raw(" ").raw(name).raw("=\"");
+    append_triple(tags.out(), triple);
+    tags.raw("\"");
 }
 
-std::string hole_line(const PlateHole& hole) {
-    std::string line = "          <hole";
-    append_attribute(line, "point", triple_text(hole.point));
-    append_attribute(line, "diameter", number_text(hole.diameter));
-    append_attribute(line, "depth", number_text(hole.depth));
-    append_attribute(line, "direction", hole.direction);
-    append_attribute(line, "positionside", hole.side);
-    append_attribute(line, "drilldirection", triple_text(hole.drill_direction));
-    append_attribute(line, "holetag", escape_attr(hole.tag));
-    return line + "/>";
+void write_point(TagWriter& tags, const Point& from, const Point& to) {
+    tags.open(10, "point");
+    triple_attribute(tags, "startpoint", {round3(from.x), round3(-from.y), 0});
+    triple_attribute(tags, "endpoint", {round3(to.x), round3(-to.y), 0});
+    tags.raw(R"x( radius="-1" arcdirection="3" center="(0,0,0)" fb="1"/>)x");
 }
 
-std::string slotting_line(const PlateSlotting& slotting) {
-    std::string line = "          <slotting";
-    append_attribute(line, "positionside", slotting.side);
-    append_attribute(line, "slottingstartx", number_text(slotting.start.x));
-    append_attribute(line, "slottingstarty", number_text(slotting.start.y));
-    append_attribute(line, "slottingstartz", number_text(slotting.start.z));
-    append_attribute(line, "slottingendx", number_text(slotting.end.x));
-    append_attribute(line, "slottingendy", number_text(slotting.end.y));
-    append_attribute(line, "slottingendz", number_text(slotting.end.z));
-    append_attribute(line, "slottingwidth", number_text(slotting.width));
-    append_attribute(line, "slottingdepth", number_text(slotting.depth));
-    append_attribute(line, "specialtype", "0");
-    append_attribute(line, "drilldirection", triple_text(slotting.drill_direction));
-    append_attribute(line, "startpoint", "0");
-    append_attribute(line, "HardwareNum", "0");
-    return line + "/>";
+void write_hole(TagWriter& tags, const PlateHole& hole) {
+    tags.open(10, "hole");
+    triple_attribute(tags, "point", hole.point);
+    tags.number("diameter", hole.diameter).number("depth", hole.depth);
+    tags.plain("direction", hole.direction == DrillDirection::vertical ? "1" : "0");
+    tags.plain("positionside", position_side_text(hole.side));
+    triple_attribute(tags, "drilldirection", hole.drill_direction);
+    tags.attr("holetag", hole.tag).raw("/>");
 }
 
-std::string plate_start_tag(const PanelValues& values) {
+void write_slotting(TagWriter& tags, const PlateSlotting& slotting) {
+    tags.open(10, "slotting").plain("positionside", position_side_text(slotting.side));
+    tags.number("slottingstartx", slotting.start.x)
+        .number("slottingstarty", slotting.start.y)
+        .number("slottingstartz", slotting.start.z)
+        .number("slottingendx", slotting.end.x)
+        .number("slottingendy", slotting.end.y)
+        .number("slottingendz", slotting.end.z)
+        .number("slottingwidth", slotting.width)
+        .number("slottingdepth", slotting.depth)
+        .raw(R"( specialtype="0")");
+    triple_attribute(tags, "drilldirection", slotting.drill_direction);
+    tags.raw(R"( startpoint="0" HardwareNum="0"/>)");
+}
+
+void write_plate_start_tag(TagWriter& tags, const PanelValues& values) {
     const auto& [front, back, left, right] = values.banding;
-    std::string line = "      <plate";
-    append_attribute(line, "orderid", "");
-    append_attribute(line, "ordername", "");
-    append_attribute(line, "dealername", "暂无经销商");
-    append_attribute(line, "platenumber", escape_attr(values.sub_order_number));
-    append_attribute(line, "cabinetid", escape_attr(values.cabinet_code));
-    append_attribute(line, "cabinetname", escape_attr(values.cabinet_name));
-    append_attribute(line, "platenickname", escape_attr(values.name));
-    append_attribute(line, "comments", escape_attr(values.remark));
-    append_attribute(line, "plateremark", escape_attr(values.remark));
-    append_attribute(line, "cabinetremark", "");
-    append_attribute(line, "processroute2", "");
-    append_attribute(line, "width", number_text(values.width));
-    append_attribute(line, "depth", number_text(values.depth));
-    append_attribute(line, "height", number_text(values.thickness));
-    append_attribute(line, "plateflag", "层板");
-    append_attribute(line, "materialname", escape_attr(values.material.name));
-    append_attribute(line, "materialcolor", escape_attr(values.material.colour));
-    append_attribute(line, "mapstype", "竖纹");
-    append_attribute(line, "customername", "");
+    tags.open(6, "plate").raw(R"( orderid="" ordername="" dealername="暂无经销商")");
+    tags.attr("platenumber", values.sub_order_number)
+        .attr("cabinetid", values.cabinet_code)
+        .attr("cabinetname", values.cabinet_name)
+        .attr("platenickname", values.name)
+        .attr("comments", values.remark)
+        .attr("plateremark", values.remark)
+        .raw(R"( cabinetremark="" processroute2="")")
+        .number("width", values.width)
+        .number("depth", values.depth)
+        .number("height", values.thickness)
+        .raw(R"( plateflag="层板")")
+        .attr("materialname", values.material.name)
+        .attr("materialcolor", values.material.colour)
+        .raw(R"( mapstype="竖纹" customername="")");
     // FBFace normally holds plain numbers, but any text can arrive; escaping
     // keeps the document well-formed and leaves numbers unchanged.
-    append_attribute(line, "bandingfrontde", escape_attr(front));
-    append_attribute(line, "bandingbackde", escape_attr(back));
-    append_attribute(line, "bandingleftde", escape_attr(left));
-    append_attribute(line, "bandingrightde", escape_attr(right));
-    append_attribute(line, "numbercode", escape_attr(values.barcode0));
-    append_attribute(line, "numbercode1", escape_attr(values.barcode1));
-    append_attribute(line, "platemassnum", "1");
-    return line + ">";
+    tags.attr("bandingfrontde", front)
+        .attr("bandingbackde", back)
+        .attr("bandingleftde", left)
+        .attr("bandingrightde", right)
+        .attr("numbercode", values.barcode0)
+        .attr("numbercode1", values.barcode1)
+        .raw(R"( platemassnum="1">)");
 }
 
-std::string banding_line(const PanelValues& values) {
+void write_bandings(TagWriter& tags, const PanelValues& values) {
     const auto& [front, back, left, right] = values.banding;
-    std::string line = "          <banding";
-    append_attribute(line, "bandingfront", escape_attr(front));
-    append_attribute(line, "bandingback", escape_attr(back));
-    append_attribute(line, "bandingleft", escape_attr(left));
-    append_attribute(line, "bandingright", escape_attr(right));
-    return line + "/>";
+    tags.line(8, "<bandings>");
+    tags.open(10, "banding")
+        .attr("bandingfront", front)
+        .attr("bandingback", back)
+        .attr("bandingleft", left)
+        .attr("bandingright", right)
+        .raw("/>");
+    tags.line(8, "</bandings>");
 }
 
 // The outline as a closed ring: the last segment returns to the first point.
-void append_points(std::vector<std::string>& lines, const std::vector<Point>& outline) {
+void write_points(TagWriter& tags, const std::vector<Point>& outline) {
     if (outline.empty()) {
-        lines.emplace_back("        <points/>");
+        tags.line(8, "<points/>");
         return;
     }
-    lines.emplace_back("        <points>");
+    tags.line(8, "<points>");
     for (std::size_t i = 0; i < outline.size(); ++i) {
-        lines.push_back(point_line(outline[i], outline[(i + 1) % outline.size()]));
+        write_point(tags, outline[i], outline[(i + 1) % outline.size()]);
     }
-    lines.emplace_back("        </points>");
+    tags.line(8, "</points>");
 }
 
 }  // namespace
 
-std::string plate_text(const PanelValues& values, const PanelFeatures& features) {
-    std::vector<std::string> lines;
-    lines.push_back(plate_start_tag(values));
-    lines.emplace_back("        <bandings>");
-    lines.push_back(banding_line(values));
-    lines.emplace_back("        </bandings>");
-    lines.emplace_back("        <grooves/>");
-    lines.emplace_back("        <slotlines/>");
-    append_points(lines, features.outline);
-    lines.emplace_back("        <holes>");
-    for (const PlateHole& hole : features.holes) lines.push_back(hole_line(hole));
-    lines.emplace_back("        </holes>");
-    lines.emplace_back("        <slottings>");
-    for (const PlateSlotting& slotting : features.slottings) {
-        lines.push_back(slotting_line(slotting));
-    }
-    lines.emplace_back("        </slottings>");
-    lines.emplace_back("        <corners/>");
-    lines.emplace_back("      </plate>");
-    return join_lines(lines);
+void append_plate_text(std::string& out, const PanelValues& values, const PanelFeatures& features) {
+    TagWriter tags(out);
+    write_plate_start_tag(tags, values);
+    write_bandings(tags, values);
+    tags.line(8, "<grooves/>");
+    tags.line(8, "<slotlines/>");
+    write_points(tags, features.outline);
+    tags.line(8, "<holes>");
+    for (const PlateHole& hole : features.holes) write_hole(tags, hole);
+    tags.line(8, "</holes>");
+    tags.line(8, "<slottings>");
+    for (const PlateSlotting& slotting : features.slottings) write_slotting(tags, slotting);
+    tags.line(8, "</slottings>");
+    tags.line(8, "<corners/>");
+    tags.line(6, "</plate>");
 }
 
 }  // namespace dravel

@@ -7,7 +7,8 @@
 
 namespace dravel {
 
-// The Mirelda `plate` element, six spaces indented, without a final line feed.
-std::string plate_text(const PanelValues& values, const PanelFeatures& features);
+// Appends the Mirelda `plate` element, six spaces indented, without a final
+// line feed.
+void append_plate_text(std::string& out, const PanelValues& values, const PanelFeatures& features);
 
 }  // namespace dravel

@@ -5,15 +5,11 @@
 #include <utility>
 
 #include "util/output_text.h"
-#include "util/panel_batch.h"
+#include "drivers/panel_batch.h"
 #include "util/text_rules.h"
 
 namespace dravel {
 namespace {
-
-std::string count_text(std::size_t count) {
-    return integer_text(static_cast<std::int64_t>(count));
-}
 
 // The Mirelda envelope around the plates; unlike the Sontrak one it ends
 // with a line feed.
@@ -30,14 +26,12 @@ constexpr std::string_view envelope_end =
 
 }  // namespace
 
-std::string panel_key(const xml::Document& document, const xml::Element& panel,
-                      std::size_t index) {
-    const std::string_view barcode = trim_text(xml::attribute_text(document, panel, "Barcode0"));
-    return barcode.empty() ? "idx-" + count_text(index) : std::string(barcode);
+std::string panel_key(xml::Node panel, std::size_t index) {
+    const std::string_view barcode = trim_text(panel.value("Barcode0"));
+    return barcode.empty() ? "idx-" + integer_text(index) : std::string(barcode);
 }
 
-std::vector<const xml::Element*> select_panels(const xml::Document& document,
-                                               const BarcodeList* barcodes) {
+std::vector<xml::Node> select_panels(const xml::Document& document, const BarcodeList* barcodes) {
     return select_panel_elements(document, "PanelProduc", barcodes, panel_key);
 }
 
@@ -47,7 +41,7 @@ Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* b
     auto document = xml::parse_document(text);
     if (!document) return fail("XML 解析失败: " + document.error());
 
-    const std::vector<const xml::Element*> panels = select_panels(document.value(), barcodes);
+    const std::vector<xml::Node> panels = select_panels(document.value(), barcodes);
     if (panels.empty()) return fail("未找到任何板件 (<PanelProduc>) 数据");
 
     DriverOutput output;
@@ -56,14 +50,10 @@ Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* b
     if (auto sent = sink(envelope_start); !sent) return std::move(sent).take_error();
     bool first = true;
     auto converted = convert_panels(
-        document.value(), panels, "Name", barcodes, log, threads,
-        [&](const xml::Element& panel, const std::string&, const LogSink& panel_log,
-            PanelOutput& plate) {
-            // A panel without a plate was already reported by convert_panel; it is no warning.
-            std::optional<std::string> text = convert_panel(document.value(), panel, panel_log);
-            if (!text) return false;
-            plate.text = std::move(*text);
-            return true;
+        panels, "Name", barcodes, log, threads,
+        [](xml::Node panel, const std::string&, const LogSink& panel_log, PanelOutput& plate) {
+            // A panel without a plate was already reported; it is no warning.
+            return append_panel(plate.text, panel, panel_log);
         },
         [&](std::string_view plate) -> Result<void> {
             if (!std::exchange(first, false)) {

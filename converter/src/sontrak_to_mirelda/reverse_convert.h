@@ -8,7 +8,7 @@
 
 #include "util/conversion_types.h"
 #include "util/result.h"
-#include "util/xml_reader.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 
@@ -24,13 +24,14 @@ Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* b
 Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* barcodes,
                                      const LogSink& log, unsigned threads = 0);
 
-std::vector<const xml::Element*> select_panels(const xml::Document& document,
-                                               const BarcodeList* barcodes);
+std::vector<xml::Node> select_panels(const xml::Document& document, const BarcodeList* barcodes);
 
-std::string panel_key(const xml::Document& document, const xml::Element& panel, std::size_t index);
+std::string panel_key(xml::Node panel, std::size_t index);
 
 // The plate text of one PanelProduc (no trailing line feed), or nothing.
-std::optional<std::string> convert_panel(const xml::Document& document, const xml::Element& panel,
-                                         const LogSink& log);
+std::optional<std::string> convert_panel(xml::Node panel, const LogSink& log);
+// The same text appended to `out`, which is left alone when there is none;
+// gives whether there is one.
+bool append_panel(std::string& out, xml::Node panel, const LogSink& log);
 
 }  // namespace dravel

@@ -11,14 +11,14 @@ Result<InputText> decode_input_text(std::string_view bytes) {
     // A UTF-8 mark settles the encoding: no other one is tried.
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         std::string_view rest = bytes.substr(3);
-        if (std::optional<std::string> error = utf8_error(rest)) return fail(std::move(*error));
+        if (Result<void> checked = check_utf8(rest); !checked) return std::move(checked).take_error();
         return InputText::unchanged(rest);
     }
 
     // The UTF-8 verdict on the whole input also decides the fallback after a
     // failed decode, so it is taken once.
-    const std::optional<std::string> utf8_fault = utf8_error(bytes);
-    if (!utf8_fault && bytes.find('<') != std::string_view::npos) return InputText::unchanged(bytes);
+    const Result<void> utf8 = check_utf8(bytes);
+    if (utf8 && bytes.find('<') != std::string_view::npos) return InputText::unchanged(bytes);
 
     DecodedText decoded;
     if (bytes.starts_with("\xFF\xFE")) {
@@ -30,8 +30,8 @@ Result<InputText> decode_input_text(std::string_view bytes) {
     }
     if (!decoded.malformed) return InputText::converted(std::move(decoded.text));
 
-    if (!utf8_fault) return InputText::unchanged(bytes);
-    return fail("无法解码输入 XML: " + *utf8_fault);
+    if (utf8) return InputText::unchanged(bytes);
+    return fail("无法解码输入 XML: " + utf8.error());
 }
 
 Result<std::string> decode_input(std::string_view bytes) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -13,7 +14,7 @@
 namespace dravel {
 
 // Decimal text of an integer, without going through the locale.
-inline std::string integer_text(std::int64_t value) {
+inline std::string integer_text(std::integral auto value) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
@@ -28,34 +29,6 @@ inline void reserve_room(std::string& text, std::size_t extra) {
         text.reserve(std::max(text.size() + extra, 2 * text.capacity()));
     } catch (const std::bad_alloc&) {
     }
-}
-
-// Appends ` name="value"`; the value must already be escaped.
-inline void append_attribute(std::string& line, std::string_view name, std::string_view value) {
-    line += ' ';
-    line += name;
-    line.append("=\"", 2);
-    line += value;
-    line += '"';
-}
-
-// Appends ` name="value"` with the value escaped.
-inline void append_escaped_attribute(std::string& line, std::string_view name,
-                                     std::string_view value) {
-    line += ' ';
-    line += name;
-    line.append("=\"", 2);
-    append_escaped(line, value);
-    line += '"';
-}
-
-// Appends ` name="value"` with the number as number_text writes it.
-inline void append_number_attribute(std::string& line, std::string_view name, double value) {
-    line += ' ';
-    line += name;
-    line.append("=\"", 2);
-    append_number_text(line, value);
-    line += '"';
 }
 
 }  // namespace dravel

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 #include "util/output_text.h"
 
@@ -37,11 +38,49 @@ bool is_ascii_block(const unsigned char* bytes) {
     return (block & 0x8080808080808080ULL) == 0;
 }
 
-std::string position_text(std::size_t index) { return integer_text(static_cast<std::int64_t>(index)); }
+}  // namespace
+
+CodePoint decode_utf8_at(std::string_view text, std::size_t offset) {
+    const auto lead = static_cast<unsigned char>(text[offset]);
+    if (lead < 0x80) return {lead, 1};
+    const LeadRule rule = lead_rule(lead);
+    const auto length = static_cast<std::size_t>(rule.length);
+    if (length == 0 || text.size() - offset < length) return {0xFFFD, 1};
+    // The lead byte keeps 7 - length bits of the value.
+    char32_t value = lead & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) {
+        const auto byte = static_cast<unsigned char>(text[offset + k]);
+        const bool fits = k == 1 ? in_range(byte, rule.second_low, rule.second_high)
+                                 : in_range(byte, 0x80, 0xBF);
+        if (!fits) return {0xFFFD, 1};
+        value = (value << 6) | (byte & 0x3Fu);
+    }
+    return {value, length};
+}
+
+namespace {
+
+// The length of the maximal subpart at `i`: the lead byte plus every
+// continuation byte that still fits a valid sequence; nothing when the input
+// ends before the sequence could be told apart from a valid one.
+std::optional<std::size_t> maximal_subpart(const unsigned char* bytes, std::size_t size,
+                                           std::size_t i, const LeadRule& rule) {
+    std::size_t valid = 1;
+    const auto length = static_cast<std::size_t>(rule.length);
+    while (valid < length) {
+        if (i + valid >= size) return std::nullopt;
+        const unsigned char byte = bytes[i + valid];
+        const bool fits = valid == 1 ? in_range(byte, rule.second_low, rule.second_high)
+                                     : in_range(byte, 0x80, 0xBF);
+        if (!fits) break;
+        ++valid;
+    }
+    return valid;
+}
 
 }  // namespace
 
-std::optional<std::string> utf8_error(std::string_view text) {
+Result<void> check_utf8(std::string_view text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     const std::size_t size = text.size();
     std::size_t i = 0;
@@ -53,29 +92,20 @@ std::optional<std::string> utf8_error(std::string_view text) {
             continue;
         }
         const LeadRule rule = lead_rule(bytes[i]);
-        // Length of the maximal subpart: the lead byte plus every
-        // continuation byte that still fits a valid sequence.
-        int valid = 1;
+        std::size_t valid = 1;
         if (rule.length != 0) {
-            while (valid < rule.length) {
-                if (i + valid >= size) {
-                    return "incomplete utf-8 byte sequence from index " + position_text(i);
-                }
-                const unsigned char byte = bytes[i + valid];
-                const bool fits = valid == 1 ? in_range(byte, rule.second_low, rule.second_high)
-                                             : in_range(byte, 0x80, 0xBF);
-                if (!fits) break;
-                ++valid;
-            }
-            if (valid == rule.length) {
-                i += static_cast<std::size_t>(valid);
+            const std::optional<std::size_t> subpart = maximal_subpart(bytes, size, i, rule);
+            if (!subpart) return fail("incomplete utf-8 byte sequence from index " + integer_text(i));
+            valid = *subpart;
+            if (valid == static_cast<std::size_t>(rule.length)) {
+                i += valid;
                 continue;
             }
         }
-        return "invalid utf-8 sequence of " + integer_text(valid) + " bytes from index " +
-               position_text(i);
+        return fail("invalid utf-8 sequence of " + integer_text(valid) + " bytes from index " +
+                    integer_text(i));
     }
-    return std::nullopt;
+    return {};
 }
 
 void append_utf8(std::string& text, char32_t code_point) {

@@ -58,6 +58,7 @@ char* write_shortest_digits(char* out, double magnitude) {
 char* write_thousandths(char* out, double magnitude) {
     if (!(magnitude < 1e12)) return nullptr;
     // Any nearby integer serves as the candidate: the test below decides.
+    // NOLINTNEXTLINE(bugprone-incorrect-roundings): exactness is checked below
     const auto thousandths = static_cast<std::uint64_t>(magnitude * 1000 + 0.5);
     if (static_cast<double>(thousandths) / 1000 != magnitude) return nullptr;
     out = std::to_chars(out, out + 24, thousandths / 1000).ptr;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "util/utf8.h"
+#include "util/output_text.h"
 
 namespace dravel::xml {
 namespace {
@@ -29,41 +30,9 @@ constexpr std::size_t linear_duplicate_limit = 16;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-struct CodePoint {
-    char32_t value;
-    std::size_t length;
-};
-
-// Decodes the scalar value at `offset`. The text is valid UTF-8 when it comes
-// from the input decoder; anything else reads as U+FFFD one byte at a time so
-// that no input can lead the reader astray.
-CodePoint decode_at(std::string_view text, std::size_t offset) {
-    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[offset + k]); };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80) return {lead, 1};
-    std::size_t length = 0;
-    char32_t value = 0;
-    char32_t smallest = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2, value = lead & 0x1Fu, smallest = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3, value = lead & 0x0Fu, smallest = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4, value = lead & 0x07u, smallest = 0x10000;
-    } else {
-        return {0xFFFD, 1};
-    }
-    if (text.size() - offset < length) return {0xFFFD, 1};
-    for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char next = byte(k);
-        if ((next & 0xC0u) != 0x80u) return {0xFFFD, 1};
-        value = (value << 6) | (next & 0x3Fu);
-    }
-    if (value < smallest || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
-        return {0xFFFD, 1};
-    }
-    return {value, length};
-}
+// The text is valid UTF-8 when it comes from the input decoder; anything
+// else reads as U+FFFD one byte at a time.
+CodePoint decode_at(std::string_view text, std::size_t offset) { return decode_utf8_at(text, offset); }
 
 bool is_xml_char(char32_t c) {
     if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD;
@@ -117,12 +86,6 @@ constexpr std::array<unsigned char, 256> byte_classes = make_byte_classes();
 
 unsigned char byte_class(char c) { return byte_classes[static_cast<unsigned char>(c)]; }
 
-std::string number_text(std::uint64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
 std::string hex_text(std::uint32_t value) {
     char buffer[16];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
@@ -142,7 +105,7 @@ std::string position_text(std::string_view text, std::size_t offset) {
             ++column;
         }
     }
-    return number_text(line) + ":" + number_text(column);
+    return integer_text(line) + ":" + integer_text(column);
 }
 
 std::string escaped_character(char32_t c) {
@@ -220,6 +183,9 @@ struct NamespacePairHash {
     }
 };
 
+// Success, or the description of the first fault.
+using Status = Result<void>;
+
 class Parser {
 public:
     explicit Parser(std::string_view text) : text_(text) {
@@ -242,20 +208,30 @@ private:
         std::size_t name_offset = 0;
     };
 
+    // The start tag being read: where its attributes begin in the document
+    // and what its namespace declarations have shown so far.
+    struct StartTag {
+        std::size_t first_attribute = 0;
+        bool has_default_declaration = false;
+        DuplicateDefault duplicate_default;
+    };
+
     void reserve_arrays();
-    bool parse_declaration();
-    bool parse_markup();
-    bool parse_start_tag(std::size_t lt);
-    bool parse_end_tag(std::size_t lt);
-    bool parse_comment(std::size_t lt);
-    bool parse_cdata(std::size_t lt);
-    bool parse_processing_instruction(std::size_t lt);
-    bool parse_text();
-    bool parse_attribute_value(char quote, std::string_view& value);
-    bool parse_reference(std::size_t amp, char32_t& character, std::size_t& end);
-    bool declare_namespace(bool is_default, std::string_view prefix, std::string_view uri,
+    Status parse_declaration();
+    Status parse_markup();
+    Status parse_start_tag(std::size_t lt);
+    std::uint32_t add_element(const QualifiedName& name);
+    Status parse_attribute(std::size_t& i, StartTag& tag);
+    Status parse_end_tag(std::size_t lt);
+    Status parse_comment(std::size_t lt);
+    Status parse_cdata(std::size_t lt);
+    Status parse_processing_instruction(std::size_t lt);
+    Status parse_text();
+    Status parse_attribute_value(char quote, std::string_view& value);
+    Status parse_reference(std::size_t amp, char32_t& character, std::size_t& end);
+    Status declare_namespace(bool is_default, std::string_view prefix, std::string_view uri,
                            std::size_t name_offset);
-    bool check_tag_names(const Element& element, std::size_t name_offset, DuplicateDefault duplicate);
+    Status check_tag_names(const Element& element, std::size_t name_offset, DuplicateDefault duplicate);
     bool read_name(std::size_t start, std::size_t& end) const;
     void close_element(std::uint32_t index, std::size_t first_declaration);
 
@@ -277,39 +253,33 @@ private:
     }
     std::optional<std::string_view> resolve(std::string_view prefix) const;
 
-    // Errors. Each sets the description and returns false so that callers
-    // can write `return fail…(…);`.
-    bool fail(std::string description) {
-        error_ = std::move(description);
-        return false;
-    }
+    // Errors, each the description of one fault, for `return fail…(…);`.
     std::string at(std::size_t offset) const { return position_text(text_, offset); }
-    bool fail_end_of_stream() { return fail("unexpected end of stream"); }
-    bool fail_unknown_token(std::size_t offset) { return fail("unknown token at " + at(offset)); }
-    bool fail_invalid_name(std::size_t offset) { return fail("invalid name token at " + at(offset)); }
-    bool fail_expected_text(std::string_view expected, std::size_t offset) {
+    Error fail_end_of_stream() { return fail("unexpected end of stream"); }
+    Error fail_unknown_token(std::size_t offset) { return fail("unknown token at " + at(offset)); }
+    Error fail_invalid_name(std::size_t offset) { return fail("invalid name token at " + at(offset)); }
+    Error fail_expected_text(std::string_view expected, std::size_t offset) {
         return fail("expected '" + std::string(expected) + "' at " + at(offset));
     }
-    bool fail_expected_char(std::string_view expected, std::size_t offset) {
+    Error fail_expected_char(std::string_view expected, std::size_t offset) {
         return fail("expected '" + std::string(expected) + "' not '" + shown_character(text_, offset) +
                     "' at " + at(offset));
     }
-    bool fail_expected_kind(std::string_view expected, std::size_t offset) {
+    Error fail_expected_kind(std::string_view expected, std::size_t offset) {
         return fail("expected " + std::string(expected) + " not '" + shown_character(text_, offset) +
                     "' at " + at(offset));
     }
-    bool fail_non_xml(std::size_t offset) {
+    Error fail_non_xml(std::size_t offset) {
         return fail("a non-XML character '" + escaped_character(decode_at(text_, offset).value) +
                     "' found at " + at(offset));
     }
-    bool fail_malformed_reference(std::size_t amp) {
+    Error fail_malformed_reference(std::size_t amp) {
         return fail("malformed entity reference at " + at(amp));
     }
 
     std::string_view text_;
     std::size_t pos_ = 0;
     Document document_;
-    std::string error_;
 
     std::vector<OpenElement> open_;
     std::vector<std::string_view> tag_uris_;  // namespace names of the current tag's attributes
@@ -399,24 +369,24 @@ Result<Document> Parser::run() {
     reserve_arrays();
     if (starts_with_at(0, "\xEF\xBB\xBF")) pos_ = 3;
     if (starts_with_at(pos_, "<?xml") && pos_ + 5 < text_.size() && is_space(text_[pos_ + 5])) {
-        if (!parse_declaration()) return ::dravel::fail(std::move(error_));
+        if (Status status = parse_declaration(); !status) return std::move(status).take_error();
     }
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
-        bool ok = true;
+        Status status;
         if (c == '<') {
-            ok = parse_markup();
+            status = parse_markup();
         } else if (!open_.empty()) {
-            ok = parse_text();
+            status = parse_text();
         } else if (is_space(c)) {
             ++pos_;
         } else {
-            ok = fail_unknown_token(pos_);
+            status = fail_unknown_token(pos_);
         }
-        if (!ok) return ::dravel::fail(std::move(error_));
+        if (!status) return std::move(status).take_error();
     }
-    if (document_.elements.empty()) return ::dravel::fail("the document does not have a root node");
-    if (!open_.empty()) return ::dravel::fail("the root node was opened but never closed");
+    if (document_.elements.empty()) return fail("the document does not have a root node");
+    if (!open_.empty()) return fail("the root node was opened but never closed");
     return std::move(document_);
 }
 
@@ -434,7 +404,7 @@ void Parser::reserve_arrays() {
     }
 }
 
-bool Parser::parse_declaration() {
+Status Parser::parse_declaration() {
     // `<?xml` and one white space character are already known to be there.
     // Its values are checked for characters but not interpreted: the text
     // is UTF-8 whatever the declaration says. Input that ends while a
@@ -442,7 +412,7 @@ bool Parser::parse_declaration() {
     // once they are complete, only the missing '?>' is reported.
     const std::size_t size = text_.size();
     std::size_t i = skip_spaces(pos_ + 6);
-    const auto read_pseudo_attribute = [&](std::string_view name) {
+    const auto read_pseudo_attribute = [&](std::string_view name) -> Status {
         i = skip_spaces(i + name.size());
         if (i == size) return fail_end_of_stream();
         if (text_[i] != '=') return fail_expected_char("=", i);
@@ -460,12 +430,12 @@ bool Parser::parse_declaration() {
             ++i;
         }
         ++i;
-        return true;
+        return {};
     };
     if (!starts_with_at(i, "version")) {
         return ends_within(i, "version") ? fail_end_of_stream() : fail_expected_text("version", i);
     }
-    if (!read_pseudo_attribute("version")) return false;
+    if (Status status = read_pseudo_attribute("version"); !status) return status;
     for (std::string_view name : {std::string_view("encoding"), std::string_view("standalone")}) {
         const std::size_t after_space = skip_spaces(i);
         if (after_space > i && after_space < size && ends_within(after_space, name)) {
@@ -473,16 +443,16 @@ bool Parser::parse_declaration() {
         }
         if (after_space > i && starts_with_at(after_space, name)) {
             i = after_space;
-            if (!read_pseudo_attribute(name)) return false;
+            if (Status status = read_pseudo_attribute(name); !status) return status;
         }
     }
     i = skip_spaces(i);
     if (!starts_with_at(i, "?>")) return fail_expected_text("?>", ends_within(i, "?>") ? size : i);
     pos_ = i + 2;
-    return true;
+    return {};
 }
 
-bool Parser::parse_markup() {
+Status Parser::parse_markup() {
     const std::size_t lt = pos_;
     if (lt + 1 == text_.size()) return fail_end_of_stream();
     const bool in_prolog = document_.elements.empty();
@@ -506,7 +476,7 @@ bool Parser::parse_markup() {
     }
 }
 
-bool Parser::parse_comment(std::size_t lt) {
+Status Parser::parse_comment(std::size_t lt) {
     std::size_t i = lt + 4;
     while (true) {
         if (i == text_.size()) return fail_expected_text("-->", i);
@@ -515,28 +485,28 @@ bool Parser::parse_comment(std::size_t lt) {
             if (i + 2 == text_.size()) return fail_expected_text("-->", text_.size());
             if (text_[i + 2] != '>') return fail("comment at " + at(lt) + " contains '--'");
             pos_ = i + 3;
-            return true;
+            return {};
         }
         if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) return fail_non_xml(i);
         ++i;
     }
 }
 
-bool Parser::parse_cdata(std::size_t lt) {
+Status Parser::parse_cdata(std::size_t lt) {
     std::size_t i = lt + 9;
     while (true) {
         if (i == text_.size()) return fail_expected_text("]]>", i);
         const char c = text_[i];
         if (c == ']' && starts_with_at(i, "]]>")) {
             pos_ = i + 3;
-            return true;
+            return {};
         }
         if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) return fail_non_xml(i);
         ++i;
     }
 }
 
-bool Parser::parse_processing_instruction(std::size_t lt) {
+Status Parser::parse_processing_instruction(std::size_t lt) {
     const std::size_t target = lt + 2;
     if (target == text_.size()) return fail_end_of_stream();
     std::size_t i = 0;
@@ -555,10 +525,10 @@ bool Parser::parse_processing_instruction(std::size_t lt) {
         }
     }
     pos_ = i + 2;
-    return true;
+    return {};
 }
 
-bool Parser::parse_text() {
+Status Parser::parse_text() {
     std::size_t i = pos_;
     const std::size_t size = text_.size();
     while (i < size) {
@@ -570,7 +540,7 @@ bool Parser::parse_text() {
         if (c == '<') break;
         if (c == '&') {
             char32_t character;
-            if (!parse_reference(i, character, i)) return false;
+            if (Status status = parse_reference(i, character, i); !status) return status;
             continue;
         }
         if (c == ']') {
@@ -583,10 +553,10 @@ bool Parser::parse_text() {
         ++i;
     }
     pos_ = i;
-    return true;
+    return {};
 }
 
-bool Parser::parse_reference(std::size_t amp, char32_t& character, std::size_t& end) {
+Status Parser::parse_reference(std::size_t amp, char32_t& character, std::size_t& end) {
     std::size_t i = amp + 1;
     const std::size_t size = text_.size();
     if (i == size) return fail_malformed_reference(amp);
@@ -630,7 +600,7 @@ bool Parser::parse_reference(std::size_t amp, char32_t& character, std::size_t& 
             character = code;
         }
         end = i + 1;
-        return true;
+        return {};
     }
     const std::size_t name_start = i;
     if (!read_name(name_start, i) || i == size || text_[i] != ';') return fail_malformed_reference(amp);
@@ -649,10 +619,10 @@ bool Parser::parse_reference(std::size_t amp, char32_t& character, std::size_t& 
         return fail("unknown entity reference '" + std::string(name) + "' at " + at(amp));
     }
     end = i + 1;
-    return true;
+    return {};
 }
 
-bool Parser::parse_attribute_value(char quote, std::string_view& value) {
+Status Parser::parse_attribute_value(char quote, std::string_view& value) {
     // pos_ stands after the opening quote. The value stays a view into the
     // text unless a reference or a line break forces a rewritten copy.
     const std::size_t start = pos_;
@@ -683,7 +653,7 @@ bool Parser::parse_attribute_value(char quote, std::string_view& value) {
             case '&': {
                 char32_t character;
                 std::size_t end;
-                if (!parse_reference(i, character, end)) return false;
+                if (Status status = parse_reference(i, character, end); !status) return status;
                 append_utf8(rewrite(i), character);
                 i = run = end;
                 break;
@@ -709,7 +679,7 @@ bool Parser::parse_attribute_value(char quote, std::string_view& value) {
         value = *rewritten;
     }
     pos_ = i + 1;
-    return true;
+    return {};
 }
 
 std::optional<std::string_view> Parser::resolve(std::string_view prefix) const {
@@ -719,7 +689,7 @@ std::optional<std::string_view> Parser::resolve(std::string_view prefix) const {
     return found->second.back().uri;
 }
 
-bool Parser::declare_namespace(bool is_default, std::string_view prefix, std::string_view uri,
+Status Parser::declare_namespace(bool is_default, std::string_view prefix, std::string_view uri,
                                std::size_t name_offset) {
     if (uri == xmlns_namespace) {
         return fail("the 'xmlns' URI is used at " + at(name_offset) + ", but it must not be declared");
@@ -745,24 +715,16 @@ bool Parser::declare_namespace(bool is_default, std::string_view prefix, std::st
     }
     scope.push_back({uri, element});
     declared_.push_back(key);
-    return true;
+    return {};
 }
 
-bool Parser::parse_start_tag(std::size_t lt) {
-    const std::size_t name_offset = lt + 1;
-    QualifiedName name;
-    if (!read_qualified_name(name_offset, name)) return fail_invalid_name(name_offset);
-    if (name.prefix == "xmlns") {
-        return fail("the 'xmlns' prefix is used at " + at(name_offset) + ", but it must not be");
-    }
-    if (document_.elements.size() >= no_element - 1) return fail("nodes limit reached");
-
+// Appends the element of a start tag and links it to its parent.
+std::uint32_t Parser::add_element(const QualifiedName& name) {
     const auto index = static_cast<std::uint32_t>(document_.elements.size());
     Element& element = document_.elements.emplace_back();
     element.prefix = name.prefix;
     element.local_name = name.local;
-    const std::size_t element_first_attribute = document_.attributes.size();
-    element.first_attribute = static_cast<std::uint32_t>(element_first_attribute);
+    element.first_attribute = static_cast<std::uint32_t>(document_.attributes.size());
     if (!open_.empty()) {
         OpenElement& parent = open_.back();
         element.parent = parent.element;
@@ -773,9 +735,22 @@ bool Parser::parse_start_tag(std::size_t lt) {
         }
         parent.last_child = index;
     }
+    return index;
+}
+
+Status Parser::parse_start_tag(std::size_t lt) {
+    const std::size_t name_offset = lt + 1;
+    QualifiedName name;
+    if (!read_qualified_name(name_offset, name)) return fail_invalid_name(name_offset);
+    if (name.prefix == "xmlns") {
+        return fail("the 'xmlns' prefix is used at " + at(name_offset) + ", but it must not be");
+    }
+    if (document_.elements.size() >= no_element - 1) return fail("nodes limit reached");
+
+    const std::uint32_t index = add_element(name);
     const std::size_t first_declaration = declared_.size();
-    bool has_default_declaration = false;
-    DuplicateDefault duplicate_default;
+    StartTag tag;
+    tag.first_attribute = document_.attributes.size();
 
     std::size_t i = name.end;
     const std::size_t size = text_.size();
@@ -800,66 +775,79 @@ bool Parser::parse_start_tag(std::size_t lt) {
         if (i == size) return fail_end_of_stream();
         c = text_[i];
         if (c == '>' || c == '/') continue;
-
-        const std::size_t attribute_offset = i;
-        QualifiedName attribute_name;
-        if (!read_qualified_name(i, attribute_name)) return fail_invalid_name(i);
-        const bool is_declaration = attribute_name.prefix == "xmlns";
-        const bool is_default_declaration = attribute_name.prefix.empty() && attribute_name.local == "xmlns";
-        if (is_declaration && attribute_name.local == "xmlns") {
-            return fail("the 'xmlns' prefix is used at " + at(attribute_offset) + ", but it must not be");
-        }
-        i = skip_spaces(attribute_name.end);
-        if (i == size) return fail_end_of_stream();
-        if (text_[i] != '=') return fail_expected_char("=", i);
-        i = skip_spaces(i + 1);
-        if (i == size) return fail_end_of_stream();
-        const char quote = text_[i];
-        if (quote != '"' && quote != '\'') return fail_expected_kind("a quote", i);
-        pos_ = i + 1;
-        std::string_view value;
-        if (!parse_attribute_value(quote, value)) return false;
-        i = pos_;
-        if (is_declaration || is_default_declaration) {
-            if (!declare_namespace(is_default_declaration, attribute_name.local, value, attribute_offset)) {
-                return false;
-            }
-            // A prefix declared twice has already failed; `xmlns` twice is an
-            // unprefixed attribute given twice.
-            if (is_default_declaration && std::exchange(has_default_declaration, true) &&
-                duplicate_default.attributes_before == std::string_view::npos) {
-                duplicate_default = {document_.attributes.size() - element_first_attribute, attribute_offset};
-            }
-            continue;
-        }
-        if (document_.attributes.size() >= 0xFFFFFFFFu) {
-            return fail("more than 2^32 attributes were parsed");
-        }
-        if (attribute_name.end - attribute_offset >= 0xFFFFFFFFu) {
-            return fail_invalid_name(attribute_offset);
-        }
-        const bool has_colon = attribute_name.local.data() != attribute_name.prefix.data();
-        document_.attributes.push_back(
-            {attribute_name.local.data(), static_cast<std::uint32_t>(attribute_name.local.size()),
-             has_colon ? static_cast<std::uint32_t>(attribute_name.prefix.size() + 1) : 0u, value});
+        if (Status status = parse_attribute(i, tag); !status) return status;
     }
     pos_ = i;
 
     Element& finished = document_.elements[index];
     finished.attribute_count =
         static_cast<std::uint32_t>(document_.attributes.size() - finished.first_attribute);
-    if (!check_tag_names(finished, name_offset, duplicate_default)) return false;
+    if (Status status = check_tag_names(finished, name_offset, tag.duplicate_default); !status) {
+        return status;
+    }
     if (self_closing) {
         close_element(index, first_declaration);
     } else {
         open_.push_back({index, no_element, first_declaration});
     }
-    return true;
+    return {};
+}
+
+// One attribute of a start tag, name at `i`; leaves `i` after its value.
+// Namespace declarations are bound, not stored.
+Status Parser::parse_attribute(std::size_t& i, StartTag& tag) {
+    const std::size_t size = text_.size();
+    const std::size_t attribute_offset = i;
+    QualifiedName attribute_name;
+    if (!read_qualified_name(i, attribute_name)) return fail_invalid_name(i);
+    const bool is_declaration = attribute_name.prefix == "xmlns";
+    const bool is_default_declaration =
+        attribute_name.prefix.empty() && attribute_name.local == "xmlns";
+    if (is_declaration && attribute_name.local == "xmlns") {
+        return fail("the 'xmlns' prefix is used at " + at(attribute_offset) + ", but it must not be");
+    }
+    i = skip_spaces(attribute_name.end);
+    if (i == size) return fail_end_of_stream();
+    if (text_[i] != '=') return fail_expected_char("=", i);
+    i = skip_spaces(i + 1);
+    if (i == size) return fail_end_of_stream();
+    const char quote = text_[i];
+    if (quote != '"' && quote != '\'') return fail_expected_kind("a quote", i);
+    pos_ = i + 1;
+    std::string_view value;
+    if (Status status = parse_attribute_value(quote, value); !status) return status;
+    i = pos_;
+    if (is_declaration || is_default_declaration) {
+        if (Status status = declare_namespace(is_default_declaration, attribute_name.local, value,
+                                              attribute_offset);
+            !status) {
+            return status;
+        }
+        // A prefix declared twice has already failed; `xmlns` twice is an
+        // unprefixed attribute given twice.
+        if (is_default_declaration && std::exchange(tag.has_default_declaration, true) &&
+            tag.duplicate_default.attributes_before == std::string_view::npos) {
+            tag.duplicate_default = {document_.attributes.size() - tag.first_attribute,
+                                     attribute_offset};
+        }
+        return {};
+    }
+    if (document_.attributes.size() >= 0xFFFFFFFFu) {
+        return fail("more than 2^32 attributes were parsed");
+    }
+    if (attribute_name.end - attribute_offset >= 0xFFFFFFFFu) {
+        return fail_invalid_name(attribute_offset);
+    }
+    const bool has_colon = attribute_name.local.data() != attribute_name.prefix.data();
+    document_.attributes.push_back(
+        {attribute_name.local.data(), static_cast<std::uint32_t>(attribute_name.local.size()),
+         has_colon ? static_cast<std::uint32_t>(attribute_name.prefix.size() + 1) : 0u, value});
+    return {};
 }
 
 // Resolves the prefixes of the finished start tag and looks for duplicate
 // attributes, in attribute order, the element's own prefix last.
-bool Parser::check_tag_names(const Element& element, std::size_t name_offset,
+Status Parser::check_tag_names(const Element& element, std::size_t name_offset,
                              DuplicateDefault duplicate) {
     const Attribute* attributes = document_.attributes.data() + element.first_attribute;
     const std::size_t count = element.attribute_count;
@@ -923,7 +911,7 @@ bool Parser::check_tag_names(const Element& element, std::size_t name_offset,
         return fail("an unknown namespace prefix '" + std::string(element.prefix) + "' at " +
                     at(name_offset));
     }
-    return true;
+    return {};
 }
 
 void Parser::close_element(std::uint32_t index, std::size_t first_declaration) {
@@ -934,7 +922,7 @@ void Parser::close_element(std::uint32_t index, std::size_t first_declaration) {
     }
 }
 
-bool Parser::parse_end_tag(std::size_t lt) {
+Status Parser::parse_end_tag(std::size_t lt) {
     const std::size_t name_offset = lt + 2;
     if (name_offset == text_.size()) return fail_end_of_stream();
     QualifiedName name;
@@ -957,49 +945,11 @@ bool Parser::parse_end_tag(std::size_t lt) {
     pos_ = i + 1;
     close_element(open.element, open.first_declaration);
     open_.pop_back();
-    return true;
+    return {};
 }
 
 }  // namespace
 
 Result<Document> parse_document(std::string_view text) { return Parser(text).run(); }
-
-std::optional<std::string_view> attribute(const Document& document, const Element& element,
-                                          std::string_view local_name) {
-    const std::size_t end = std::size_t{element.first_attribute} + element.attribute_count;
-    for (std::size_t k = element.first_attribute; k < end; ++k) {
-        const Attribute& candidate = document.attributes[k];
-        // Length and first character rule out nearly every other name
-        // before the characters are compared.
-        if (candidate.local_size != local_name.size() || !candidate.prefix().empty()) continue;
-        if (local_name.empty() || (candidate.local[0] == local_name[0] &&
-                                   std::memcmp(candidate.local, local_name.data(), local_name.size()) == 0)) {
-            return candidate.value;
-        }
-    }
-    return std::nullopt;
-}
-
-std::string_view attribute_text(const Document& document, const Element& element,
-                                std::string_view local_name) {
-    return attribute(document, element, local_name).value_or(std::string_view());
-}
-
-const Element* first_child(const Document& document, const Element& element,
-                           std::string_view local_name) {
-    for (std::uint32_t k = element.first_child; k != no_element; k = document.elements[k].next_sibling) {
-        if (document.elements[k].local_name == local_name) return &document.elements[k];
-    }
-    return nullptr;
-}
-
-std::vector<const Element*> children(const Document& document, const Element& element,
-                                     std::string_view local_name) {
-    std::vector<const Element*> found;
-    for (std::uint32_t k = element.first_child; k != no_element; k = document.elements[k].next_sibling) {
-        if (document.elements[k].local_name == local_name) found.push_back(&document.elements[k]);
-    }
-    return found;
-}
 
 }  // namespace dravel::xml

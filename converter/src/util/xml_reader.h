@@ -25,7 +25,7 @@ struct Attribute {
     std::string_view local_name() const { return {local, local_size}; }
     // Empty when the attribute has none; then it starts where the name does.
     std::string_view prefix() const {
-        if (prefix_field == 0) return {local, 0};
+        if (prefix_field == 0) return local_name().substr(0, 0);
         return {local - prefix_field, prefix_field - 1};
     }
 };
@@ -53,21 +53,5 @@ struct Document {
 // Parses UTF-8 text. On failure the error is the reader's description alone,
 // for example "unexpected close tag at 3:5" (no "XML 解析失败" prefix).
 Result<Document> parse_document(std::string_view text);
-
-// Value of the unprefixed attribute `local_name`, if present.
-std::optional<std::string_view> attribute(const Document& document, const Element& element,
-                                          std::string_view local_name);
-
-// Value of the unprefixed attribute, or the empty text when it is absent.
-std::string_view attribute_text(const Document& document, const Element& element,
-                                std::string_view local_name);
-
-// First direct child element with this local name (any namespace), or null.
-const Element* first_child(const Document& document, const Element& element,
-                           std::string_view local_name);
-
-// Direct child elements with this local name (any namespace), in order.
-std::vector<const Element*> children(const Document& document, const Element& element,
-                                     std::string_view local_name);
 
 }  // namespace dravel::xml

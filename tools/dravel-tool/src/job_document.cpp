@@ -8,17 +8,16 @@
 #include "util/decode_input.h"
 #include "util/output_text.h"
 #include "util/text_rules.h"
-#include "util/xml_reader.h"
+#include "util/xml_node.h"
 
 namespace dravel::tool {
 namespace {
 
 // The name the drivers report a panel by: its own name, else its place.
-std::string panel_name(const xml::Document& document, const xml::Element& panel,
-                       std::string_view name_attribute, std::size_t index) {
-    const std::string_view name = xml::attribute_text(document, panel, name_attribute);
+std::string panel_name(xml::Node panel, std::string_view name_attribute, std::size_t index) {
+    const std::string_view name = panel.value(name_attribute);
     if (!name.empty()) return std::string(name);
-    return "板件" + integer_text(static_cast<std::int64_t>(index + 1));
+    return "板件" + integer_text(index + 1);
 }
 
 bool is_non_finite_token(std::string_view token) {
@@ -64,13 +63,11 @@ Result<JobDocument> read_job_document(std::string_view bytes, Direction directio
     const auto elements = direction == Direction::forward ? select_plates(document, nullptr)
                                                           : select_panels(document, nullptr);
     for (std::size_t i = 0; i < elements.size(); ++i) {
-        const xml::Element& element = *elements[i];
+        const xml::Node element = elements[i];
         if (direction == Direction::forward) {
-            job.panels.push_back({plate_key(document, element, i),
-                                  panel_name(document, element, "platenickname", i)});
+            job.panels.push_back({plate_key(element, i), panel_name(element, "platenickname", i)});
         } else {
-            job.panels.push_back({panel_key(document, element, i),
-                                  panel_name(document, element, "Name", i)});
+            job.panels.push_back({panel_key(element, i), panel_name(element, "Name", i)});
         }
     }
     return job;
@@ -110,7 +107,7 @@ std::vector<NonFiniteValues> non_finite_values(std::string_view document_text, D
         const xml::Element& element = document.elements[i];
         if (element.local_name == panel_element) {
             finish_panel();
-            current.panel_name = panel_name(document, element, name_attribute, panel_index++);
+            current.panel_name = panel_name(xml::Node(document, i), name_attribute, panel_index++);
             panel_end = element.end;
         } else if (i >= panel_end) {
             continue;  // the envelope

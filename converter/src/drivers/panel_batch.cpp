@@ -1,4 +1,4 @@
-#include "util/panel_batch.h"
+#include "drivers/panel_batch.h"
 
 #include <iterator>
 #include <unordered_set>
@@ -14,46 +14,42 @@ namespace {
 // the next panel of their slot.
 constexpr std::size_t large_panel_text = std::size_t{1} << 20;
 
-std::string count_text(std::size_t count) { return integer_text(static_cast<std::int64_t>(count)); }
-
 std::string start_line(std::size_t count, const BarcodeList* barcodes) {
     if (is_selection(barcodes)) {
         // Every entry counts, repeated ones too.
-        return "已选 " + count_text(count) + " 块板件，开始转换（共指定 " +
-               count_text(barcodes->size()) + " 个条码）...";
+        return "已选 " + integer_text(count) + " 块板件，开始转换（共指定 " +
+               integer_text(barcodes->size()) + " 个条码）...";
     }
-    return "找到 " + count_text(count) + " 块板件，开始转换...";
+    return "找到 " + integer_text(count) + " 块板件，开始转换...";
 }
 
 }  // namespace
 
 bool is_selection(const BarcodeList* barcodes) { return barcodes && !barcodes->empty(); }
 
-std::vector<const xml::Element*> select_panel_elements(const xml::Document& document,
-                                                       std::string_view local_name,
-                                                       const BarcodeList* barcodes, PanelKey key) {
+std::vector<xml::Node> select_panel_elements(const xml::Document& document,
+                                             std::string_view local_name,
+                                             const BarcodeList* barcodes, PanelKey key) {
     std::unordered_set<std::string_view> wanted;
     if (is_selection(barcodes)) wanted.insert(barcodes->begin(), barcodes->end());
 
-    std::vector<const xml::Element*> selected;
+    std::vector<xml::Node> selected;
     std::size_t index = 0;
-    for (const xml::Element& element : document.elements) {
-        if (element.local_name != local_name) continue;
-        if (wanted.empty() || wanted.contains(key(document, element, index))) {
-            selected.push_back(&element);
-        }
+    for (std::uint32_t i = 0; i < document.elements.size(); ++i) {
+        if (document.elements[i].local_name != local_name) continue;
+        const xml::Node element(document, i);
+        if (wanted.empty() || wanted.contains(key(element, index))) selected.push_back(element);
         ++index;
     }
     return selected;
 }
 
-Result<std::uint64_t> convert_panels(const xml::Document& document,
-                                     const std::vector<const xml::Element*>& panels,
+Result<std::uint64_t> convert_panels(const std::vector<xml::Node>& panels,
                                      std::string_view name_attribute, const BarcodeList* barcodes,
                                      const LogSink& log, unsigned threads,
                                      const ConvertOne& convert, const EmitPanel& emit,
                                      std::vector<std::string>& warnings) {
-    const std::string count = count_text(panels.size());
+    const std::string count = integer_text(panels.size());
     if (log) log(start_line(panels.size(), barcodes));
 
     // A few panels in hand per thread keep every thread busy when panels
@@ -73,11 +69,19 @@ Result<std::uint64_t> convert_panels(const xml::Document& document,
 
     const auto produce = [&](std::size_t i, std::size_t slot_index) {
         Slot& slot = slots[slot_index];
-        const xml::Element& panel = *panels[i];
-        const std::string number = count_text(i + 1);
-        const std::string_view own_name = xml::attribute_text(document, panel, name_attribute);
+        const xml::Node panel = panels[i];
+        const std::string number = integer_text(i + 1);
+        const std::string_view own_name = panel.value(name_attribute);
         const std::string name = own_name.empty() ? "板件" + number : std::string(own_name);
-        if (log) slot.output.log.push_back("  [" + number + "/" + count + "] 转换: " + name);
+        if (log) {
+            std::string line = "  [";
+            line += number;
+            line += '/';
+            line += count;
+            line += "] 转换: ";
+            line += name;
+            slot.output.log.push_back(std::move(line));
+        }
         slot.converted = convert(panel, name, slot.log, slot.output);
     };
 
@@ -108,10 +112,7 @@ Result<std::uint64_t> convert_panels(const xml::Document& document,
         return std::move(emitted).take_error();
     }
 
-    if (log) {
-        log("转换完成: 成功 " + integer_text(static_cast<std::int64_t>(converted)) + "/" + count +
-            " 块");
-    }
+    if (log) log("转换完成: 成功 " + integer_text(converted) + "/" + count + " 块");
     return converted;
 }
 

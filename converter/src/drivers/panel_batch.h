@@ -14,13 +14,13 @@
 
 #include "util/conversion_types.h"
 #include "util/result.h"
-#include "util/xml_reader.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 
 // Barcode key of a panel element; `index` counts the document's panel
 // elements from 0.
-using PanelKey = std::string (*)(const xml::Document& document, const xml::Element& panel,
+using PanelKey = std::string (*)(xml::Node panel,
                                  std::size_t index);
 
 // Whether the list narrows the choice: no list and an empty list select all.
@@ -28,9 +28,9 @@ bool is_selection(const BarcodeList* barcodes);
 
 // Every element with this local name, wherever it stands, in document order;
 // with a selection only those whose key equals an entry byte for byte.
-std::vector<const xml::Element*> select_panel_elements(const xml::Document& document,
-                                                       std::string_view local_name,
-                                                       const BarcodeList* barcodes, PanelKey key);
+std::vector<xml::Node> select_panel_elements(const xml::Document& document,
+                                             std::string_view local_name,
+                                             const BarcodeList* barcodes, PanelKey key);
 
 // What converting one panel leaves for the document, built on a worker
 // thread and handed on in panel order.
@@ -44,7 +44,7 @@ struct PanelOutput {
 // empty on entry), logging through `log` and adding its warnings to `out`;
 // gives whether there was a text. Runs on several threads at once, each on a
 // panel of its own.
-using ConvertOne = std::function<bool(const xml::Element& panel, const std::string& name,
+using ConvertOne = std::function<bool(xml::Node panel, const std::string& name,
                                       const LogSink& log, PanelOutput& out)>;
 
 // Hands the text of a converted panel on; an error stops the work.
@@ -58,8 +58,7 @@ using EmitPanel = std::function<Result<void>(std::string_view text)>;
 // panels that yielded a text, or the error of `emit`, which ends the work.
 // A panel's name is its attribute `name_attribute` when non-empty, else
 // "板件{}" with its number from 1.
-Result<std::uint64_t> convert_panels(const xml::Document& document,
-                                     const std::vector<const xml::Element*>& panels,
+Result<std::uint64_t> convert_panels(const std::vector<xml::Node>& panels,
                                      std::string_view name_attribute, const BarcodeList* barcodes,
                                      const LogSink& log, unsigned threads,
                                      const ConvertOne& convert, const EmitPanel& emit,

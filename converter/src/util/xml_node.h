@@ -1,0 +1,114 @@
+#pragma once
+
+#include <cstdint>
+#include <iterator>
+#include <optional>
+#include <string_view>
+
+#include "util/xml_reader.h"
+
+namespace dravel::xml {
+
+class Children;
+
+// A small copyable handle to one element of a Document, which must outlive
+// it. A default-constructed handle stands for "no element": it tests false
+// and must not be asked anything else.
+class Node {
+public:
+    Node() = default;
+    Node(const Document& document, std::uint32_t index) : document_(&document), index_(index) {}
+
+    explicit operator bool() const { return document_ != nullptr; }
+
+    std::string_view name() const { return element().local_name; }
+    std::uint32_t index() const { return index_; }
+    // The element itself, for readers that walk its attributes or children.
+    const Element& element() const { return document_->elements[index_]; }
+
+    // Value of the unprefixed attribute, if present.
+    std::optional<std::string_view> attr(std::string_view name) const;
+    // The same value, or the empty text when the attribute is absent.
+    std::string_view value(std::string_view name) const { return attr(name).value_or(""); }
+    // A number attribute, as both directions read them. The value is read
+    // exactly as written (never trimmed, so " 1" is unreadable); an absent
+    // attribute reads as "0" and an unreadable one as 0.
+    double number(std::string_view name) const;
+
+    // First direct child element with this local name (any namespace), or
+    // no element.
+    Node child(std::string_view name) const;
+    // Direct child elements with this local name (any namespace), in order.
+    Children children(std::string_view name) const;
+
+private:
+    const Document* document_ = nullptr;
+    std::uint32_t index_ = no_element;
+};
+
+// The siblings of one name, walked through the tree's sibling links without
+// collecting them anywhere.
+class Children {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Node;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = Node;
+
+        iterator() = default;
+        iterator(const Document* document, std::uint32_t index, std::string_view name)
+            : document_(document), index_(index), name_(name) {}
+
+        Node operator*() const { return {*document_, index_}; }
+        iterator& operator++() {
+            index_ = next_named(*document_, document_->elements[index_].next_sibling, name_);
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const iterator& other) const { return index_ == other.index_; }
+
+    private:
+        const Document* document_ = nullptr;
+        std::uint32_t index_ = no_element;
+        std::string_view name_;
+    };
+
+    Children(const Document& document, std::uint32_t first_child, std::string_view name)
+        : document_(&document), first_(next_named(document, first_child, name)), name_(name) {}
+
+    iterator begin() const { return {document_, first_, name_}; }
+    iterator end() const { return {document_, no_element, name_}; }
+    bool empty() const { return first_ == no_element; }
+
+    // The element `index` or the first later sibling with this name.
+    static std::uint32_t next_named(const Document& document, std::uint32_t index,
+                                    std::string_view name) {
+        while (index != no_element && document.elements[index].local_name != name) {
+            index = document.elements[index].next_sibling;
+        }
+        return index;
+    }
+
+private:
+    const Document* document_;
+    std::uint32_t first_;
+    std::string_view name_;
+};
+
+inline Node Node::child(std::string_view name) const {
+    const std::uint32_t found = Children::next_named(*document_, element().first_child, name);
+    return found == no_element ? Node() : Node(*document_, found);
+}
+
+inline Children Node::children(std::string_view name) const {
+    return {*document_, element().first_child, name};
+}
+
+}  // namespace dravel::xml

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Format and static checks; any finding fails.
+#   bash tools/lint.sh [BUILD_DIR]   (default build/default, which must be configured)
+# clang-format (style from .clang-format) checks every C++ file of the tree
+# without changing it; clang-tidy (checks from .clang-tidy) reads the programs'
+# sources with the compile commands of the build.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/default}
+
+# The GB18030 table is generated (tools/generate_gb18030_table.py) and kept
+# as the generator writes it.
+mapfile -t cpp_files < <(find converter extension viewer bench tools \
+  \( -name '*.cpp' -o -name '*.h' \) -not -path '*/build/*' \
+  -not -path 'converter/src/util/gb18030_index.cpp' | sort)
+clang-format --dry-run -Werror "${cpp_files[@]}"
+echo "clang-format: ${#cpp_files[@]} files checked"
+
+if [[ ! -f $build/compile_commands.json ]]; then
+  echo "lint: $build/compile_commands.json is missing; configure the build first" >&2
+  exit 1
+fi
+# Only the files the build compiles, so that each is read with its own flags.
+run-clang-tidy -p "$build" -quiet -j 2 \
+  "$PWD/(converter/src|viewer/src|tools/[^/]+/src)/.*\.cpp\$" > "$build/clang-tidy.log" 2>&1 || {
+  grep -E 'warning:|error:' "$build/clang-tidy.log" | sort -u >&2 || cat "$build/clang-tidy.log" >&2
+  echo "clang-tidy: findings above (whole output in $build/clang-tidy.log)" >&2
+  exit 1
+}
+echo "clang-tidy: no findings"
