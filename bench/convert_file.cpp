@@ -28,8 +28,9 @@ bool write_text(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fputs("usage: convert_file IN OUT [--reverse] [--barcode CODE]... [--threads N] [--stream]\n",
-                   stderr);
+        std::fputs(
+            "usage: convert_file IN OUT [--reverse] [--barcode CODE]... [--threads N] [--stream]\n",
+            stderr);
         return 2;
     }
     bool reverse = false;
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 2;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    const std::string bytes((std::istreambuf_iterator<char>(input)),
+                            std::istreambuf_iterator<char>());
 
     const std::string out = argv[2];
     if (stream) {
@@ -69,7 +71,8 @@ int main(int argc, char** argv) {
         auto streamed = dravel::stream_document(
             bytes, reverse, barcodes,
             [file](std::string_view piece) -> dravel::Result<void> {
-                if (std::fwrite(piece.data(), 1, piece.size(), file) == piece.size()) return dravel::success();
+                if (std::fwrite(piece.data(), 1, piece.size(), file) == piece.size())
+                    return dravel::success();
                 return dravel::fail("write failed");
             },
             threads);

@@ -135,16 +135,18 @@ TEST(StreamDocument, HandsOnTheDocumentInPiecesOrStopsAtTheSinksError) {
             reverse ? convert_document(list, false, std::nullopt, 1).value().document : list;
         const Outcome whole = outcome(convert_document(input, reverse, std::nullopt, 1));
         for (const unsigned threads : {1u, 4u}) {
-            SCOPED_TRACE(testing::Message() << "reverse " << reverse << ", " << threads << " threads");
+            SCOPED_TRACE(testing::Message()
+                         << "reverse " << reverse << ", " << threads << " threads");
             std::string streamed;
             std::size_t pieces = 0;
-            auto result = stream_document(input, reverse, std::nullopt,
-                                          [&](std::string_view piece) -> Result<void> {
-                                              streamed += piece;
-                                              ++pieces;
-                                              return success();
-                                          },
-                                          threads);
+            auto result = stream_document(
+                input, reverse, std::nullopt,
+                [&](std::string_view piece) -> Result<void> {
+                    streamed += piece;
+                    ++pieces;
+                    return success();
+                },
+                threads);
             ASSERT_TRUE(result.ok());
             EXPECT_EQ(result.value().document, "");
             EXPECT_GT(pieces, 100u);
@@ -153,12 +155,13 @@ TEST(StreamDocument, HandsOnTheDocumentInPiecesOrStopsAtTheSinksError) {
 
             // A sink that fails part-way ends the conversion with its own words.
             pieces = 0;
-            auto failed = stream_document(input, reverse, std::nullopt,
-                                          [&](std::string_view) -> Result<void> {
-                                              if (++pieces < 50) return success();
-                                              return fail("无法写入 out.xml: disk full");
-                                          },
-                                          threads);
+            auto failed = stream_document(
+                input, reverse, std::nullopt,
+                [&](std::string_view) -> Result<void> {
+                    if (++pieces < 50) return success();
+                    return fail("无法写入 out.xml: disk full");
+                },
+                threads);
             ASSERT_FALSE(failed.ok());
             EXPECT_EQ(failed.error(), "无法写入 out.xml: disk full");
             EXPECT_EQ(pieces, 50u);

@@ -64,7 +64,10 @@ Result<std::uint64_t> convert_panels(const std::vector<xml::Node>& panels,
     std::vector<Slot> slots(slot_count);
     for (Slot& slot : slots) {
         // No sink, no text: the panels then build no log lines either.
-        if (log) slot.log = [&lines = slot.output.log](std::string_view line) { lines.emplace_back(line); };
+        if (log)
+            slot.log = [&lines = slot.output.log](std::string_view line) {
+                lines.emplace_back(line);
+            };
     }
 
     const auto produce = [&](std::size_t i, std::size_t slot_index) {

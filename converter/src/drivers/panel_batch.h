@@ -20,8 +20,7 @@ namespace dravel {
 
 // Barcode key of a panel element; `index` counts the document's panel
 // elements from 0.
-using PanelKey = std::string (*)(xml::Node panel,
-                                 std::size_t index);
+using PanelKey = std::string (*)(xml::Node panel, std::size_t index);
 
 // Whether the list narrows the choice: no list and an empty list select all.
 bool is_selection(const BarcodeList* barcodes);
@@ -44,8 +43,8 @@ struct PanelOutput {
 // empty on entry), logging through `log` and adding its warnings to `out`;
 // gives whether there was a text. Runs on several threads at once, each on a
 // panel of its own.
-using ConvertOne = std::function<bool(xml::Node panel, const std::string& name,
-                                      const LogSink& log, PanelOutput& out)>;
+using ConvertOne = std::function<bool(xml::Node panel, const std::string& name, const LogSink& log,
+                                      PanelOutput& out)>;
 
 // Hands the text of a converted panel on; an error stops the work.
 using EmitPanel = std::function<Result<void>(std::string_view text)>;

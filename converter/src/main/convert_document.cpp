@@ -46,8 +46,8 @@ Result<ConversionResult> stream_document(std::string_view bytes, bool reverse,
                                          std::optional<BarcodeList> barcodes,
                                          const DocumentSink& sink, unsigned threads) {
     return run(bytes, reverse, barcodes,
-               [&sink, threads](std::string_view text, bool backwards,
-                                const BarcodeList* selection, const LogSink& log) {
+               [&sink, threads](std::string_view text, bool backwards, const BarcodeList* selection,
+                                const LogSink& log) {
                    return backwards ? reverse_convert(text, selection, log, threads, sink)
                                     : forward_convert(text, selection, log, threads, sink);
                });

@@ -3,9 +3,9 @@
 #include <optional>
 #include <utility>
 
+#include "drivers/panel_batch.h"
 #include "mirelda_to_sontrak/convert_plate.h"
 #include "util/output_text.h"
-#include "drivers/panel_batch.h"
 #include "util/text_rules.h"
 
 namespace dravel {

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "util/output_text.h"
 #include "drivers/panel_batch.h"
+#include "util/output_text.h"
 #include "util/text_rules.h"
 
 namespace dravel {
