@@ -9,8 +9,8 @@ namespace {
 
 // Decodes the input and runs the driver of the direction on its text.
 template <class Driver>
-Result<ConversionResult> run(std::string_view bytes, bool reverse,
-                             const std::optional<BarcodeList>& barcodes, const Driver& driver) {
+Result<ConversionResult> run(std::string_view bytes, bool reverse, const BarcodeList* selection,
+                             const Driver& driver) {
     // UTF-8 input is converted where it stands, without a copy.
     auto input = decode_input_text(bytes);
     if (!input) return std::move(input).take_error();
@@ -18,7 +18,6 @@ Result<ConversionResult> run(std::string_view bytes, bool reverse,
 
     ConversionResult result;
     const LogSink log = [&result](std::string_view line) { result.log.emplace_back(line); };
-    const BarcodeList* selection = barcodes ? &*barcodes : nullptr;
     auto output = driver(text, reverse, selection, log);
     if (!output) return std::move(output).take_error();
 
@@ -34,7 +33,7 @@ Result<ConversionResult> run(std::string_view bytes, bool reverse,
 
 Result<ConversionResult> convert_document(std::string_view bytes, bool reverse,
                                           std::optional<BarcodeList> barcodes, unsigned threads) {
-    return run(bytes, reverse, barcodes,
+    return run(bytes, reverse, barcodes ? &*barcodes : nullptr,
                [threads](std::string_view text, bool backwards, const BarcodeList* selection,
                          const LogSink& log) {
                    return backwards ? reverse_convert(text, selection, log, threads)
@@ -45,7 +44,7 @@ Result<ConversionResult> convert_document(std::string_view bytes, bool reverse,
 Result<ConversionResult> stream_document(std::string_view bytes, bool reverse,
                                          std::optional<BarcodeList> barcodes,
                                          const DocumentSink& sink, unsigned threads) {
-    return run(bytes, reverse, barcodes,
+    return run(bytes, reverse, barcodes ? &*barcodes : nullptr,
                [&sink, threads](std::string_view text, bool backwards, const BarcodeList* selection,
                                 const LogSink& log) {
                    return backwards ? reverse_convert(text, selection, log, threads, sink)

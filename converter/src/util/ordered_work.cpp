@@ -24,21 +24,8 @@ public:
 
     // One worker: takes the next item while its slot is free, until none is left.
     void work() {
-        while (true) {
-            std::size_t item = 0;
-            {
-                std::unique_lock lock(mutex_);
-                if (!stop_ && next_ < items_ && next_ == consumed_ + slots_) {
-                    // Every slot is taken: wait until a batch of them is free.
-                    ++waiting_workers_;
-                    slot_freed_.wait(lock, [&] {
-                        return stop_ || next_ == items_ || next_ + batch_ <= consumed_ + slots_;
-                    });
-                    --waiting_workers_;
-                }
-                if (stop_ || next_ == items_) return;
-                item = next_++;
-            }
+        std::size_t item = 0;
+        while (take_next(item)) {
             try {
                 produce_(item, item % slots_);
             } catch (...) {
@@ -85,6 +72,23 @@ public:
     std::exception_ptr failure() const { return failure_; }
 
 private:
+    // The next item for a worker, once its slot is free; false when the
+    // work is done or stopped.
+    bool take_next(std::size_t& item) {
+        std::unique_lock lock(mutex_);
+        if (!stop_ && next_ < items_ && next_ == consumed_ + slots_) {
+            // Every slot is taken: wait until a batch of them is free.
+            ++waiting_workers_;
+            slot_freed_.wait(lock, [&] {
+                return stop_ || next_ == items_ || next_ + batch_ <= consumed_ + slots_;
+            });
+            --waiting_workers_;
+        }
+        if (stop_ || next_ == items_) return false;
+        item = next_++;
+        return true;
+    }
+
     // Whether a batch of items from the next to consume on is produced, or
     // all that are left.
     bool batch_ready() const {
