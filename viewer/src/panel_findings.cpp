@@ -237,6 +237,24 @@ void errors_first(std::vector<Finding>& findings) {
                           [](const Finding& finding) { return finding.severity == Severity::error; });
 }
 
+// "#3、#7、#9 等": the other panels that carry the same barcode, a few by number.
+std::string other_holders(const std::vector<PanelView>& panels, const std::vector<std::size_t>& holders,
+                          std::size_t self) {
+    constexpr std::size_t named_at_most = 5;
+    std::string others;
+    std::size_t named = 0;
+    for (std::size_t j : holders) {
+        if (j == self) continue;
+        if (named == named_at_most) {
+            others += " 等";
+            break;
+        }
+        others += named++ == 0 ? "#" : "、#";
+        others += count_text(panels[j].number);
+    }
+    return others;
+}
+
 }  // namespace
 
 std::vector<Finding> panel_findings(const PanelView& panel) {
@@ -257,24 +275,12 @@ std::vector<std::vector<Finding>> findings_of(const std::vector<PanelView>& pane
         findings.push_back(panel_findings(panels[i]));
         if (!panels[i].barcode0.empty()) holders[panels[i].barcode0].push_back(i);
     }
-    constexpr std::size_t named_at_most = 5;
     for (const auto& [barcode, panel_indexes] : holders) {
         if (panel_indexes.size() < 2) continue;
         for (std::size_t i : panel_indexes) {
-            std::string others;
-            std::size_t named = 0;
-            for (std::size_t j : panel_indexes) {
-                if (j == i) continue;
-                if (named == named_at_most) {
-                    others += " 等";
-                    break;
-                }
-                others += named++ == 0 ? "#" : "、#";
-                others += count_text(panels[j].number);
-            }
             add(findings[i], Severity::warning,
                 "条码 Barcode0 '" + std::string(barcode) + "' 与另外 " + count_text(panel_indexes.size() - 1) +
-                    " 块板件相同: " + others);
+                    " 块板件相同: " + other_holders(panels, panel_indexes, i));
         }
     }
     return findings;

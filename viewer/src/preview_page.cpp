@@ -507,7 +507,13 @@ void append_finding_list(std::string& out, const PreviewJob& job) {
             out += "<li class=\"";
             out += severity_class(finding.severity);
             out += i > 0 ? " continued\">" : "\">";
-            out += "<a href=\"#panel-" + number + "\">#" + number + " " + escape_html(shown_name(*card)) + "</a>";
+            out += "<a href=\"#panel-";
+            out += number;
+            out += "\">#";
+            out += number;
+            out += ' ';
+            out += escape_html(shown_name(*card));
+            out += "</a>";
             out += "<span class=\"sev\">";
             out += severity_label(finding.severity);
             out += "</span><span>" + escape_html(finding.text) + "</span></li>";

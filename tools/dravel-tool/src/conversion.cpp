@@ -34,6 +34,36 @@ std::optional<std::string> wrong_kind(const JobDocument& input, Direction direct
            "），不是 Sontrak 生产文件；转为 Sontrak 请用 dravel-tool convert";
 }
 
+// Warns about each barcode that names no panel or several, and fails when
+// none names a panel: re-cutting "that panel" must not silently cut nothing.
+Result<void> check_barcodes(const std::vector<PanelEntry>& panels, const std::vector<std::string>& barcodes,
+                            std::vector<std::string>& warnings) {
+    std::unordered_map<std::string_view, std::size_t> panels_by_key;
+    for (const PanelEntry& panel : panels) ++panels_by_key[panel.key];
+    std::vector<std::string> missing;
+    std::unordered_set<std::string_view> reported;  // a barcode given twice is reported once
+    bool any_found = false;
+    for (const std::string& barcode : barcodes) {
+        if (!reported.insert(barcode).second) continue;
+        const auto found = panels_by_key.find(barcode);
+        const std::size_t count = found == panels_by_key.end() ? 0 : found->second;
+        if (count == 0) {
+            missing.push_back(barcode);
+            warnings.push_back("警告: 条码 " + barcode + " 没有对应的板件");
+        } else {
+            any_found = true;
+            if (count > 1) {
+                warnings.push_back("警告: 条码 " + barcode + " 对应 " + count_text(count) + " 块板件，都会被转换");
+            }
+        }
+    }
+    if (!any_found) {
+        return fail(std::string(missing.size() == 1 ? "指定的条码" : "指定的条码都") + "没有对应的板件: " +
+                    barcode_names(missing));
+    }
+    return success();
+}
+
 }  // namespace
 
 Result<JobConversion> convert_job(std::string_view bytes, Direction direction,
@@ -45,29 +75,8 @@ Result<JobConversion> convert_job(std::string_view bytes, Direction direction,
     if (auto message = wrong_kind(job.input, direction)) return fail(std::move(*message));
 
     if (!barcodes.empty()) {
-        std::unordered_map<std::string_view, std::size_t> panels_by_key;
-        for (const PanelEntry& panel : job.input.panels) ++panels_by_key[panel.key];
-        std::vector<std::string> missing;
-        std::unordered_set<std::string_view> reported;  // a barcode given twice is reported once
-        bool any_found = false;
-        for (const std::string& barcode : barcodes) {
-            if (!reported.insert(barcode).second) continue;
-            const auto found = panels_by_key.find(barcode);
-            const std::size_t count = found == panels_by_key.end() ? 0 : found->second;
-            if (count == 0) {
-                missing.push_back(barcode);
-                job.selection_warnings.push_back("警告: 条码 " + barcode + " 没有对应的板件");
-            } else {
-                any_found = true;
-                if (count > 1) {
-                    job.selection_warnings.push_back("警告: 条码 " + barcode + " 对应 " + count_text(count) +
-                                                     " 块板件，都会被转换");
-                }
-            }
-        }
-        if (!any_found) {
-            return fail(std::string(missing.size() == 1 ? "指定的条码" : "指定的条码都") +
-                        "没有对应的板件: " + barcode_names(missing));
+        if (auto checked = check_barcodes(job.input.panels, barcodes, job.selection_warnings); !checked) {
+            return std::move(checked).take_error();
         }
     }
 
