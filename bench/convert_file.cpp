@@ -1,8 +1,11 @@
 // Runs the conversion entry on one file and writes everything it hands back,
 // so that two builds can be compared byte for byte: the document to OUT, and
 // the log, the warnings and the counts (or the error text) to OUT.log.
+// --threads N converts on N threads (default: one per core); --stream hands
+// the document straight to OUT as it is converted and writes no OUT.log, as
+// dravel does (the benchmark's one-thread run).
 //
-//   convert_file IN OUT [--reverse] [--barcode CODE]...
+//   convert_file IN OUT [--reverse] [--barcode CODE]... [--threads N] [--stream]
 
 #include <cstdio>
 #include <fstream>
@@ -25,15 +28,23 @@ bool write_text(const std::string& path, const std::string& text) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fputs("usage: convert_file IN OUT [--reverse] [--barcode CODE]...\n", stderr);
+        std::fputs(
+            "usage: convert_file IN OUT [--reverse] [--barcode CODE]... [--threads N] [--stream]\n",
+            stderr);
         return 2;
     }
     bool reverse = false;
+    bool stream = false;
+    unsigned threads = 0;
     std::optional<dravel::BarcodeList> barcodes;
     for (int i = 3; i < argc; ++i) {
         const std::string_view flag = argv[i];
         if (flag == "--reverse") {
             reverse = true;
+        } else if (flag == "--stream") {
+            stream = true;
+        } else if (flag == "--threads" && i + 1 < argc) {
+            threads = static_cast<unsigned>(std::stoul(argv[++i]));
         } else if (flag == "--barcode" && i + 1 < argc) {
             if (!barcodes) barcodes.emplace();
             barcodes->emplace_back(argv[++i]);
@@ -47,10 +58,29 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 2;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(input)), std::istreambuf_iterator<char>());
+    const std::string bytes((std::istreambuf_iterator<char>(input)),
+                            std::istreambuf_iterator<char>());
 
     const std::string out = argv[2];
-    auto result = dravel::convert_document(bytes, reverse, barcodes);
+    if (stream) {
+        std::FILE* file = std::fopen(out.c_str(), "wb");
+        if (file == nullptr) {
+            std::perror(out.c_str());
+            return 2;
+        }
+        auto streamed = dravel::stream_document(
+            bytes, reverse, barcodes,
+            [file](std::string_view piece) -> dravel::Result<void> {
+                if (std::fwrite(piece.data(), 1, piece.size(), file) == piece.size())
+                    return dravel::success();
+                return dravel::fail("write failed");
+            },
+            threads);
+        const bool closed = std::fclose(file) == 0;
+        if (!streamed) std::fprintf(stderr, "%s\n", streamed.error().c_str());
+        return streamed && closed ? 0 : 2;
+    }
+    auto result = dravel::convert_document(bytes, reverse, barcodes, threads);
     std::string report;
     if (!result) {
         report = "error: " + result.error() + "\n";

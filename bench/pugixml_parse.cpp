@@ -1,13 +1,11 @@
-// Parse-only reference: reads a file and parses it with pugixml, nothing more.
-// Prints the parse time in seconds, elapsed and processor time (file reading
-// excluded).
+// Parse-only reference: pugixml loads a file and parses it, nothing more, so
+// that the whole process (reading included) is what a conversion is measured
+// against. Prints the time of loading and parsing in seconds, elapsed and
+// processor time.
 
 #include <chrono>
-#include <ctime>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
-#include <string>
+#include <ctime>
 
 #include <pugixml.hpp>
 
@@ -16,13 +14,11 @@ int main(int argc, char** argv) {
         std::fputs("usage: pugixml_parse FILE\n", stderr);
         return 1;
     }
-    std::ifstream file(argv[1], std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     const auto start = std::chrono::steady_clock::now();
     const std::clock_t cpu_start = std::clock();
     pugi::xml_document document;
     const pugi::xml_parse_result result =
-        document.load_buffer(bytes.data(), bytes.size(), pugi::parse_default, pugi::encoding_utf8);
+        document.load_file(argv[1], pugi::parse_default, pugi::encoding_utf8);
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     const double cpu = static_cast<double>(std::clock() - cpu_start) / CLOCKS_PER_SEC;
     if (!result) {

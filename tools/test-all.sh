@@ -36,6 +36,11 @@ cmake --preset sanitize
 cmake --build --preset sanitize
 ctest --preset sanitize
 
+# The threading tests once more, under ThreadSanitizer.
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan
+
 # A short fuzz run of the conversion entry; any crash, leak, timeout or
 # sanitizer report fails it. The working corpus stays in the build folder.
 fuzz_seconds=${DRAVEL_FUZZ_SECONDS:-150}

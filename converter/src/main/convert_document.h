@@ -24,6 +24,16 @@
 // direction reports skipped panels in `log`), the number of panels written
 // (`converted`) and selected (`total`). On failure the error text is what the
 // user should see: undecodable input, an XML error, or no panel selected.
+//
+// The panels are converted on `threads` threads (0: one per processor core);
+// whatever the number, every byte of the result is the same.
+//
+// `stream_document` converts the same way but hands the document to `sink`
+// piece by piece, in order, as the panels are done, instead of collecting it;
+// the result's `document` stays empty. The sink is first called once the
+// input has decoded and parsed and a panel is selected, so the failures above
+// all come before any piece. An error text from the sink ends the conversion
+// and is the error of the result, unchanged.
 
 #include <cstdint>
 #include <optional>
@@ -45,6 +55,11 @@ struct ConversionResult {
 };
 
 Result<ConversionResult> convert_document(std::string_view bytes, bool reverse,
-                                          std::optional<BarcodeList> barcodes);
+                                          std::optional<BarcodeList> barcodes,
+                                          unsigned threads = 0);
+
+Result<ConversionResult> stream_document(std::string_view bytes, bool reverse,
+                                         std::optional<BarcodeList> barcodes,
+                                         const DocumentSink& sink, unsigned threads = 0);
 
 }  // namespace dravel

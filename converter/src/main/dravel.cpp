@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "main/convert_document.h"
+#include "main/document_writer.h"
 #include "main/front_end.h"
-#include "main/output_file.h"
 #include "main/output_path.h"
 #include "main/platform.h"
 
@@ -21,9 +21,7 @@ namespace {
 
 constexpr std::string_view usage_text = "usage: dravel [--stdout] <in.xml> [out.xml]";
 
-bool is_stdout_flag(std::string_view argument) {
-    return argument == "-" || argument == "--stdout";
-}
+bool is_stdout_flag(std::string_view argument) { return argument == "-" || argument == "--stdout"; }
 
 void report(std::string message) {
     message += '\n';
@@ -36,27 +34,25 @@ int fail_with(std::string message) {
     return 1;
 }
 
-// Reads, converts and writes once the input path is known.
-int convert_and_write(const std::string& input_path, const std::string* output_argument, bool to_stdout) {
+// Reads, converts and writes once the input path is known. The document is
+// written while it is converted, straight into the output.
+int convert_and_write(const std::string& input_path, const std::string* output_argument,
+                      bool to_stdout) {
     auto input = platform::read_file(input_path);
     if (!input) return fail_with("无法读取 " + input_path + ": " + input.error());
 
-    auto converted = convert_document(input.value(), /*reverse=*/false, std::nullopt);
-    if (!converted) return fail_with(converted.error());
-    const std::string& document = converted.value().document;
-
-    if (to_stdout) {
-        if (auto written = platform::write_stream(platform::Stream::output, document); !written) {
-            return fail_with("无法写入标准输出: " + written.error());
-        }
-        return 0;
-    }
-
-    const std::string output_path = output_argument != nullptr
+    const std::string output_path = to_stdout ? std::string()
+                                    : output_argument != nullptr
                                         ? *output_argument
                                         : default_output_path(input_path, native_path_style);
-    if (auto written = write_output_file(output_path, document); !written) return fail_with(written.error());
-    report("wrote " + output_path);
+    DocumentWriter output =
+        to_stdout ? DocumentWriter::to_standard_output() : DocumentWriter::to_file(output_path);
+    auto converted =
+        stream_document(input.value(), /*reverse=*/false, std::nullopt,
+                        [&output](std::string_view piece) { return output.write(piece); });
+    if (!converted) return fail_with(converted.error());
+    if (auto finished = output.finish(); !finished) return fail_with(finished.error());
+    if (!to_stdout) report("wrote " + output_path);
     return 0;
 }
 
@@ -76,7 +72,8 @@ int run_front_end(const std::vector<std::string>& arguments) {
 
     const std::string& input_path = positional[0];
     try {
-        return convert_and_write(input_path, positional.size() >= 2 ? &positional[1] : nullptr, to_stdout);
+        return convert_and_write(input_path, positional.size() >= 2 ? &positional[1] : nullptr,
+                                 to_stdout);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }

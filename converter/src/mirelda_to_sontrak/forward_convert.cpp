@@ -3,9 +3,9 @@
 #include <optional>
 #include <utility>
 
+#include "drivers/panel_batch.h"
 #include "mirelda_to_sontrak/convert_plate.h"
 #include "util/output_text.h"
-#include "drivers/panel_batch.h"
 #include "util/text_rules.h"
 
 namespace dravel {
@@ -34,7 +34,8 @@ std::vector<xml::Node> select_plates(const xml::Document& document, const Barcod
 }
 
 Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* barcodes,
-                                     const LogSink& log) {
+                                     const LogSink& log, unsigned threads,
+                                     const DocumentSink& sink) {
     auto parsed = xml::parse_document(text);
     if (!parsed) return fail("XML 解析失败: " + parsed.error());
     const xml::Document& document = parsed.value();
@@ -44,33 +45,47 @@ Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* b
 
     DriverOutput output;
     output.total = plates.size();
-    // The envelope lines and the panels, joined by line feeds. The panels
-    // are written straight into the document, reserved at once for more than
-    // the usual size (a panel list converts to about twice its size): room
-    // that is never written costs only address space, and the document is
-    // not copied while it grows.
-    std::string& document_text = output.document;
-    reserve_room(document_text, 3 * text.size() + 4096);
-    document_text += xml_declaration;
-    document_text += '\n';
-    document_text += root_start_tag;
-    output.converted = convert_panels(
-        plates, "platenickname", barcodes, log, [&](xml::Node plate, const std::string& name) {
+    // The envelope lines and the panels, joined by line feeds; each panel
+    // carries the line feed before it.
+    std::string start(xml_declaration);
+    start += '\n';
+    start += root_start_tag;
+    if (auto sent = sink(start); !sent) return std::move(sent).take_error();
+    auto converted = convert_panels(
+        plates, "platenickname", barcodes, log, threads,
+        [](xml::Node plate, const std::string& name, const LogSink& plate_log, PanelOutput& panel) {
             // Sizes are read raw: " 600" does not convert and counts as 0.
             const double width = plate.number("width");
             const double depth = plate.number("depth");
             if (width == 0 || depth == 0) {
-                output.warnings.push_back("板件 '" + name + "' 尺寸为0，跳过");
+                panel.warnings.push_back("板件 '" + name + "' 尺寸为0，跳过");
                 return false;
             }
-            document_text += '\n';
-            if (append_plate(document_text, plate, width, depth, log)) return true;
-            document_text.pop_back();
-            output.warnings.push_back("板件 '" + name + "' 转换失败，跳过");
+            panel.text += '\n';
+            if (append_plate(panel.text, plate, width, depth, plate_log)) return true;
+            panel.text.clear();
+            panel.warnings.push_back("板件 '" + name + "' 转换失败，跳过");
             return false;
-        });
-    document_text += '\n';
-    document_text += root_end_tag;
+        },
+        sink, output.warnings);
+    if (!converted) return std::move(converted).take_error();
+    output.converted = converted.value();
+    const std::string end = "\n" + std::string(root_end_tag);
+    if (auto sent = sink(end); !sent) return std::move(sent).take_error();
+    return output;
+}
+
+Result<DriverOutput> forward_convert(std::string_view text, const BarcodeList* barcodes,
+                                     const LogSink& log, unsigned threads) {
+    std::string document_text;
+    // A panel list converts to about twice its size: room reserved at once
+    // and never written costs only address space.
+    reserve_room(document_text, 3 * text.size() + 4096);
+    auto output = forward_convert(text, barcodes, log, threads, [&](std::string_view piece) {
+        document_text += piece;
+        return success();
+    });
+    if (output) output.value().document = std::move(document_text);
     return output;
 }
 

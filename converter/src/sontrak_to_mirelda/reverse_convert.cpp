@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "util/output_text.h"
 #include "drivers/panel_batch.h"
+#include "util/output_text.h"
 #include "util/text_rules.h"
 
 namespace dravel {
@@ -36,7 +36,8 @@ std::vector<xml::Node> select_panels(const xml::Document& document, const Barcod
 }
 
 Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* barcodes,
-                                     const LogSink& log) {
+                                     const LogSink& log, unsigned threads,
+                                     const DocumentSink& sink) {
     auto document = xml::parse_document(text);
     if (!document) return fail("XML 解析失败: " + document.error());
 
@@ -45,26 +46,39 @@ Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* b
 
     DriverOutput output;
     output.total = panels.size();
-    // Reserved at once: a production document converts to less than its
-    // size, and room that is never written costs only address space. The
-    // plates are joined by line feeds.
-    std::string& document_text = output.document;
-    reserve_room(document_text, text.size() + 4096);
-    document_text += envelope_start;
+    // The plates are joined by line feeds.
+    if (auto sent = sink(envelope_start); !sent) return std::move(sent).take_error();
     bool first = true;
-    output.converted = convert_panels(
-        panels, "Name", barcodes, log, [&](xml::Node panel, const std::string&) {
-            const bool separate = !first;
-            if (separate) document_text += '\n';
-            if (append_panel(document_text, panel, log)) {
-                first = false;
-                return true;
-            }
+    auto converted = convert_panels(
+        panels, "Name", barcodes, log, threads,
+        [](xml::Node panel, const std::string&, const LogSink& panel_log, PanelOutput& plate) {
             // A panel without a plate was already reported; it is no warning.
-            if (separate) document_text.pop_back();
-            return false;
-        });
-    document_text += envelope_end;
+            return append_panel(plate.text, panel, panel_log);
+        },
+        [&](std::string_view plate) -> Result<void> {
+            if (!std::exchange(first, false)) {
+                if (auto sent = sink("\n"); !sent) return sent;
+            }
+            return sink(plate);
+        },
+        output.warnings);
+    if (!converted) return std::move(converted).take_error();
+    output.converted = converted.value();
+    if (auto sent = sink(envelope_end); !sent) return std::move(sent).take_error();
+    return output;
+}
+
+Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* barcodes,
+                                     const LogSink& log, unsigned threads) {
+    std::string document_text;
+    // A production document converts to less than its size: room reserved
+    // at once and never written costs only address space.
+    reserve_room(document_text, text.size() + 4096);
+    auto output = reverse_convert(text, barcodes, log, threads, [&](std::string_view piece) {
+        document_text += piece;
+        return success();
+    });
+    if (output) output.value().document = std::move(document_text);
     return output;
 }
 

@@ -12,8 +12,17 @@
 
 namespace dravel {
 
+// Hands the Mirelda panel list to `sink` piece by piece, converting the
+// panels on `threads` threads (0: one per processor core). Nothing reaches
+// the sink unless the text parses and a panel is selected; an error of the
+// sink ends the conversion with that error.
 Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* barcodes,
-                                     const LogSink& log);
+                                     const LogSink& log, unsigned threads,
+                                     const DocumentSink& sink);
+
+// The same with the document collected in the output.
+Result<DriverOutput> reverse_convert(std::string_view text, const BarcodeList* barcodes,
+                                     const LogSink& log, unsigned threads = 0);
 
 std::vector<xml::Node> select_panels(const xml::Document& document, const BarcodeList* barcodes);
 

@@ -140,6 +140,18 @@ def check_failed_writes(checks):
         faults = expect_run(run, 1, WRITE_FAILURE.format(output, posix_error(errno.EFBIG)))
         checks.report(name, faults + expect_folder(folder, before))
 
+    # dravel writes its document while converting: here the limit is met
+    # after several writes, with most panels still to convert.
+    folder = checks.folder("size_limit_streamed", {"in.xml": panel_list(20000)})
+    with open(os.path.join(folder, "out.xml"), "wb") as file:
+        file.write(OLD)
+    before = {name: read(os.path.join(folder, name)) for name in os.listdir(folder)}
+    run = subprocess.run([checks.dravel, "in.xml", "out.xml"], cwd=folder, capture_output=True,
+                         timeout=120, preexec_fn=file_size_limit(3 << 20))
+    faults = expect_run(run, 1, WRITE_FAILURE.format("out.xml", posix_error(errno.EFBIG)))
+    checks.report("dravel over a file size limit part-way through the conversion",
+                  faults + expect_folder(folder, before))
+
     # Root writes into any folder; the check runs as an ordinary user then.
     folder = checks.folder("read_only", {"in.xml": panel_list(2)})
     os.makedirs(os.path.join(folder, "ro"))
@@ -244,9 +256,9 @@ def check_replaced_files(checks):
 
 def check_out_of_memory(checks):
     """Memory that runs out: one line, status 1, the output path untouched."""
-    # The large input reads in well under the limit; its conversion needs
-    # about 60 MB more.
-    folder = checks.folder("memory", {"in.xml": panel_list(20000)})
+    # The large input (16 MB) reads in well under the limit; its conversion
+    # needs about 70 MB in all.
+    folder = checks.folder("memory", {"in.xml": panel_list(60000)})
     cases = [
         # name, program, arguments, input named in the message, address space
         ("dravel reading an endless input", checks.dravel, ["/dev/zero", "out.xml"], "/dev/zero", 100 << 20),

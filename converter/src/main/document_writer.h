@@ -1,0 +1,39 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "main/output_file.h"
+#include "util/result.h"
+
+namespace dravel {
+
+// Where dravel's document goes while it is converted: standard output, or
+// the output file. The file is opened only when the first piece arrives, so
+// a conversion that fails (which it can only do before its first piece)
+// leaves the output location untouched and reports its own error first.
+// Pieces are gathered into large writes, never split: each write is whole
+// UTF-8 text, as a console needs. Errors are the messages for standard
+// error; a writer dropped without a successful `finish` leaves the output
+// path as it was.
+class DocumentWriter {
+public:
+    static DocumentWriter to_standard_output();
+    static DocumentWriter to_file(std::string path);
+
+    // The conversion's sink.
+    Result<void> write(std::string_view piece);
+    // Writes what is left and puts the file in place.
+    Result<void> finish();
+
+private:
+    explicit DocumentWriter(std::optional<std::string> path);
+    Result<void> send(std::string_view bytes);
+
+    std::optional<std::string> path_;  // none for standard output
+    std::optional<OutputFile> file_;
+    std::string pending_;
+};
+
+}  // namespace dravel

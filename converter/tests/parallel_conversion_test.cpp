@@ -1,0 +1,188 @@
+// Converting on several threads must change nothing but the time: the same
+// document, log, warnings and counts as one thread, whatever the timing.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "main/convert_document.h"
+#include "test_data.h"
+#include "util/ordered_work.h"
+
+namespace dravel {
+namespace {
+
+TEST(OrderedWork, ConsumesEveryItemInOrderWhateverTheThreads) {
+    struct Case {
+        std::size_t items;
+        unsigned threads;
+        std::size_t slots;
+    };
+    for (const Case c : {Case{0, 4, 8}, Case{1, 4, 8}, Case{5, 1, 1}, Case{100, 2, 1},
+                         Case{100, 3, 2}, Case{1000, 4, 16}, Case{1000, 8, 3}}) {
+        std::vector<std::size_t> produced(c.slots, 0);
+        std::vector<std::size_t> consumed;
+        const bool complete = run_in_order(
+            c.items, c.threads, c.slots,
+            [&](std::size_t item, std::size_t slot) {
+                // Uneven work, so that items finish out of order.
+                if (item % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(50));
+                produced[slot] = item * item;
+            },
+            [&](std::size_t item, std::size_t slot) {
+                EXPECT_EQ(produced[slot], item * item);
+                consumed.push_back(item);
+                return true;
+            });
+        EXPECT_TRUE(complete);
+        ASSERT_EQ(consumed.size(), c.items) << c.threads << " threads, " << c.slots << " slots";
+        for (std::size_t i = 0; i < consumed.size(); ++i) EXPECT_EQ(consumed[i], i);
+    }
+}
+
+TEST(OrderedWork, StopsWhenTheConsumerRefusesOrAProducerThrows) {
+    for (const unsigned threads : {1u, 3u}) {
+        std::vector<std::size_t> consumed;
+        const bool complete = run_in_order(
+            500, threads, 6, [](std::size_t, std::size_t) {},
+            [&](std::size_t item, std::size_t) {
+                consumed.push_back(item);
+                return item < 9;
+            });
+        EXPECT_FALSE(complete);
+        EXPECT_EQ(consumed.size(), 10u) << threads << " threads";
+
+        std::atomic<std::size_t> last_consumed = 0;
+        EXPECT_THROW(run_in_order(
+                         500, threads, 6,
+                         [](std::size_t item, std::size_t) {
+                             if (item == 40) throw std::runtime_error("plate 40");
+                         },
+                         [&](std::size_t item, std::size_t) {
+                             last_consumed = item;
+                             return true;
+                         }),
+                     std::runtime_error);
+        EXPECT_LT(last_consumed.load(), 40u);
+    }
+}
+
+// The plates of every fixture, then plates that are skipped or cannot
+// convert, repeated: a list where plates differ widely in size and cost.
+std::string mixed_plate_list() {
+    std::string plates;
+    for (const char* fixture :
+         {"all_back_drills_on_shelf", "all_back_machining_on_side_panel", "grooves_of_every_kind",
+          "holes_on_both_faces", "outline_with_arcs", "plain_rectangle_with_banding"}) {
+        const std::string text = read_test_data(std::string("plates/") + fixture + ".xml");
+        const std::size_t start = text.find("<plates>") + 8;
+        plates += text.substr(start, text.find("</plates>") - start);
+    }
+    plates += R"x(<plate platenickname="零宽" width="0" depth="400" numbercode="Z1"/>)x"
+              R"x(<plate width="600" depth="400" numbercode=" 880000000005"><points>)x"
+              R"x(<point startpoint="(0,0,0)" endpoint="(nan,1e999,0)"/></points></plate>)x";
+    std::string list = "<patchs><patch><plates>";
+    for (int i = 0; i < 40; ++i) list += plates;
+    return list + "</plates></patch></patchs>";
+}
+
+struct Outcome {
+    std::string error;
+    std::string document;
+    std::vector<std::string> log;
+    std::vector<std::string> warnings;
+    std::uint64_t converted = 0;
+    std::uint64_t total = 0;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+Outcome outcome(const Result<ConversionResult>& result) {
+    if (!result) return {result.error(), "", {}, {}, 0, 0};
+    const ConversionResult& value = result.value();
+    return {"", value.document, value.log, value.warnings, value.converted, value.total};
+}
+
+TEST(ParallelConversion, EveryThreadCountGivesTheOneThreadResult) {
+    const std::string list = mixed_plate_list();
+    const Outcome forward = outcome(convert_document(list, false, std::nullopt, 1));
+    ASSERT_EQ(forward.error, "");
+    ASSERT_GT(forward.converted, 200u);
+    ASSERT_FALSE(forward.warnings.empty());
+
+    const BarcodeList selection = {"B002", " 880000000005", "Z1", "idx-7", "nothing"};
+    for (const unsigned threads : {2u, 3u, 8u, 0u}) {
+        SCOPED_TRACE(threads);
+        EXPECT_EQ(outcome(convert_document(list, false, std::nullopt, threads)), forward);
+        EXPECT_EQ(outcome(convert_document(list, false, selection, threads)),
+                  outcome(convert_document(list, false, selection, 1)));
+        EXPECT_EQ(outcome(convert_document(forward.document, true, std::nullopt, threads)),
+                  outcome(convert_document(forward.document, true, std::nullopt, 1)));
+    }
+}
+
+TEST(StreamDocument, HandsOnTheDocumentInPiecesOrStopsAtTheSinksError) {
+    const std::string list = mixed_plate_list();
+    for (const bool reverse : {false, true}) {
+        const std::string input =
+            reverse ? convert_document(list, false, std::nullopt, 1).value().document : list;
+        const Outcome whole = outcome(convert_document(input, reverse, std::nullopt, 1));
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(testing::Message()
+                         << "reverse " << reverse << ", " << threads << " threads");
+            std::string streamed;
+            std::size_t pieces = 0;
+            auto result = stream_document(
+                input, reverse, std::nullopt,
+                [&](std::string_view piece) -> Result<void> {
+                    streamed += piece;
+                    ++pieces;
+                    return success();
+                },
+                threads);
+            ASSERT_TRUE(result.ok());
+            EXPECT_EQ(result.value().document, "");
+            EXPECT_GT(pieces, 100u);
+            result.value().document = streamed;
+            EXPECT_EQ(outcome(result), whole);
+
+            // A sink that fails part-way ends the conversion with its own words.
+            pieces = 0;
+            auto failed = stream_document(
+                input, reverse, std::nullopt,
+                [&](std::string_view) -> Result<void> {
+                    if (++pieces < 50) return success();
+                    return fail("无法写入 out.xml: disk full");
+                },
+                threads);
+            ASSERT_FALSE(failed.ok());
+            EXPECT_EQ(failed.error(), "无法写入 out.xml: disk full");
+            EXPECT_EQ(pieces, 50u);
+        }
+    }
+}
+
+TEST(StreamDocument, FailuresBeforeTheFirstPieceLeaveTheSinkUntouched) {
+    for (const std::string_view input :
+         {std::string_view("<patchs><plate>"), std::string_view("<patchs/>"),
+          std::string_view("\xEF\xBB\xBF<a>\xFF")}) {
+        bool called = false;
+        const auto result = stream_document(input, false, std::nullopt, [&](std::string_view) {
+            called = true;
+            return success();
+        });
+        EXPECT_FALSE(result.ok()) << input;
+        EXPECT_EQ(result.error(), convert_document(input, false, std::nullopt).error());
+        EXPECT_FALSE(called) << input;
+    }
+}
+
+}  // namespace
+}  // namespace dravel
