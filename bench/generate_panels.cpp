@@ -53,7 +53,8 @@ private:
 
 void put_number(std::string& out, double value) {
     char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, std::round(value * 1000) / 1000);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, std::round(value * 1000) / 1000);
     out.append(buffer, result.ptr);
 }
 
@@ -90,8 +91,7 @@ void put_number_attribute(std::string& out, std::string_view name, double value)
 }
 
 void put_segment(std::string& out, double x0, double y0, double x1, double y1, double radius,
-                 int direction, double cx, double cy, std::string_view fb,
-                 double z = 0) {
+                 int direction, double cx, double cy, std::string_view fb, double z = 0) {
     out += "<point startpoint=\"";
     put_triple(out, x0, y0, z);
     out += "\" endpoint=\"";
@@ -106,27 +106,59 @@ void put_segment(std::string& out, double x0, double y0, double x1, double y1, d
     out += "/>\n";
 }
 
-constexpr std::string_view plate_names[] = {"左侧板", "右侧板", "顶板", "底板", "层板",
+constexpr std::string_view plate_names[] = {"左侧板", "右侧板", "顶板",     "底板",  "层板",
                                             "背板",   "门板",   "抽屉面板", "踢脚板"};
-constexpr std::string_view plate_flags[] = {"侧板", "侧板", "层板", "层板", "层板",
-                                            "背板", "门板", "门层",     "水平板"};
+constexpr std::string_view plate_flags[] = {"侧板", "侧板", "层板", "层板",  "层板",
+                                            "背板", "门板", "门层", "水平板"};
 constexpr std::string_view colours[] = {"暖白", "橡木", "胡桃木", "White", "Oak &amp; Ash"};
 constexpr std::string_view materials[] = {"颗粒板", "MDF", "多层板", ""};
 
 struct Options {
     long plates = 100;
     std::uint64_t seed = 1;
-    int grooves = -1;           // per plate; -1: a few, chosen at random
-    int contour_vertices = 0;   // 0: rectangle or arc-cornered contour
-    int hostile = 0;            // percent of numeric values replaced
+    int grooves = -1;          // per plate; -1: a few, chosen at random
+    int contour_vertices = 0;  // 0: rectangle or arc-cornered contour
+    int hostile = 0;           // percent of numeric values replaced
 };
 
-constexpr std::string_view hostile_values[] = {
-    "nan", "NaN", "inf", "-inf", "infinity", "1e308", "-1e308", "1e309", "1e-320", "-0", "0",
-    "", " 5", "5 ", "0x1A", "1e", "+3", ".5", "5.", "1,2", "0.0005", "0.0015", "-0.0005",
-    "2.5e-4", "1.0000000000000002", "123456789.9995", "999999999999", "-2147483649",
-    "4294967296", "18446744073709551616", "(nan,0,0)", "(1e308,1e308,0)", "(0,0)",
-    "(inf,-inf,nan)", "(1,2,3,4)", "( 1 , 2 , 3 )", "(0.0005,-0.0005,0)", "(1e-320,0,18)"};
+constexpr std::string_view hostile_values[] = {"nan",
+                                               "NaN",
+                                               "inf",
+                                               "-inf",
+                                               "infinity",
+                                               "1e308",
+                                               "-1e308",
+                                               "1e309",
+                                               "1e-320",
+                                               "-0",
+                                               "0",
+                                               "",
+                                               " 5",
+                                               "5 ",
+                                               "0x1A",
+                                               "1e",
+                                               "+3",
+                                               ".5",
+                                               "5.",
+                                               "1,2",
+                                               "0.0005",
+                                               "0.0015",
+                                               "-0.0005",
+                                               "2.5e-4",
+                                               "1.0000000000000002",
+                                               "123456789.9995",
+                                               "999999999999",
+                                               "-2147483649",
+                                               "4294967296",
+                                               "18446744073709551616",
+                                               "(nan,0,0)",
+                                               "(1e308,1e308,0)",
+                                               "(0,0)",
+                                               "(inf,-inf,nan)",
+                                               "(1,2,3,4)",
+                                               "( 1 , 2 , 3 )",
+                                               "(0.0005,-0.0005,0)",
+                                               "(1e-320,0,18)"};
 
 // Replaces some attribute values that look numeric (a digit, a sign, a point
 // or a parenthesised triple first) with hostile texts.
@@ -234,7 +266,8 @@ void put_holes(std::string& out, Random& random, double w, double d, double t, b
         put_attribute(out, "direction", vertical ? "1" : "0");
         put_attribute(out, "positionside", back ? "1" : "0");
         put_attribute(out, "drilldirection",
-                      vertical ? (back ? "(0,0,-1)" : "(0,0,1)") : (random.chance(50) ? "(1,0,0)" : "(-1,0,0)"));
+                      vertical ? (back ? "(0,0,-1)" : "(0,0,1)")
+                               : (random.chance(50) ? "(1,0,0)" : "(-1,0,0)"));
         if (random.chance(30)) put_attribute(out, "holetag", "三合一");
         out += " HardwareNum=\"";
         put_int(out, random.below(40));
@@ -243,8 +276,7 @@ void put_holes(std::string& out, Random& random, double w, double d, double t, b
     out += "</holes>\n";
 }
 
-void put_slottings(std::string& out, Random& random, double w, double d, double t,
-                   bool back_only) {
+void put_slottings(std::string& out, Random& random, double w, double d, double t, bool back_only) {
     out += "<slottings>\n";
     const int count = random.below(3);
     for (int i = 0; i < count; ++i) {
@@ -296,26 +328,26 @@ void put_groove(std::string& out, const Groove& groove, double t) {
     put_attribute(out, "ishole", groove.through ? "1" : "0");
     out += ">\n";
     switch (groove.shape) {
-    case 0:
-        put_segment(out, x - a, y - b, x + a, y - b, 0, 3, 0, 0, "", z);
-        put_segment(out, x + a, y - b, x + a, y + b, 0, 3, 0, 0, "", z);
-        put_segment(out, x + a, y + b, x - a, y + b, 0, 3, 0, 0, "", z);
-        put_segment(out, x - a, y + b, x - a, y - b, 0, 3, 0, 0, "", z);
-        break;
-    case 1:
-        put_segment(out, x + a, y, x - a, y, a, 2, x, y, "", z);
-        put_segment(out, x - a, y, x + a, y, a, 2, x, y, "", z);
-        break;
-    case 2:
-        put_segment(out, x - a, y - a, x + a, y - a, 0, 3, 0, 0, "", z);
-        put_segment(out, x + a, y - a, x, y + a, 0, 3, 0, 0, "", z);
-        put_segment(out, x, y + a, x - a, y - a, 0, 3, 0, 0, "", z);
-        break;
-    default:
-        put_segment(out, x - a, y - a, x + a, y, 0, 3, 0, 0, "", z);
-        put_segment(out, x + a, y, x - a, y + a, 0, 3, 0, 0, "", z);
-        put_segment(out, x - a, y + a, x - a / 2, y, 0, 3, 0, 0, "", z);
-        break;
+        case 0:
+            put_segment(out, x - a, y - b, x + a, y - b, 0, 3, 0, 0, "", z);
+            put_segment(out, x + a, y - b, x + a, y + b, 0, 3, 0, 0, "", z);
+            put_segment(out, x + a, y + b, x - a, y + b, 0, 3, 0, 0, "", z);
+            put_segment(out, x - a, y + b, x - a, y - b, 0, 3, 0, 0, "", z);
+            break;
+        case 1:
+            put_segment(out, x + a, y, x - a, y, a, 2, x, y, "", z);
+            put_segment(out, x - a, y, x + a, y, a, 2, x, y, "", z);
+            break;
+        case 2:
+            put_segment(out, x - a, y - a, x + a, y - a, 0, 3, 0, 0, "", z);
+            put_segment(out, x + a, y - a, x, y + a, 0, 3, 0, 0, "", z);
+            put_segment(out, x, y + a, x - a, y - a, 0, 3, 0, 0, "", z);
+            break;
+        default:
+            put_segment(out, x - a, y - a, x + a, y, 0, 3, 0, 0, "", z);
+            put_segment(out, x + a, y, x - a, y + a, 0, 3, 0, 0, "", z);
+            put_segment(out, x - a, y + a, x - a / 2, y, 0, 3, 0, 0, "", z);
+            break;
     }
     out += "</groove>\n";
 }
@@ -348,7 +380,8 @@ void put_plate(std::string& out, Random& random, const Options& options, long in
     const double d = random.between(200, 1200);
     const double t = random.chance(80) ? 18 : random.chance(50) ? 25 : 9;
     char barcode[32];
-    const auto barcode_end = std::to_chars(barcode, barcode + sizeof barcode, 880000000000LL + index);
+    const auto barcode_end =
+        std::to_chars(barcode, barcode + sizeof barcode, 880000000000LL + index);
     const std::string_view code(barcode, static_cast<std::size_t>(barcode_end.ptr - barcode));
 
     out += "<plate";
@@ -409,8 +442,10 @@ bool read_number(const char* text, long& value) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fputs("usage: generate_panels OUT.xml [--plates N] [--seed S] [--grooves G] "
-                   "[--contour-vertices V] [--hostile P]\n", stderr);
+        std::fputs(
+            "usage: generate_panels OUT.xml [--plates N] [--seed S] [--grooves G] "
+            "[--contour-vertices V] [--hostile P]\n",
+            stderr);
         return 1;
     }
     Options options;
@@ -421,11 +456,16 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "bad value for %s\n", argv[i]);
             return 1;
         }
-        if (flag == "--plates") options.plates = value;
-        else if (flag == "--seed") options.seed = static_cast<std::uint64_t>(value);
-        else if (flag == "--grooves") options.grooves = static_cast<int>(value);
-        else if (flag == "--contour-vertices") options.contour_vertices = static_cast<int>(value);
-        else if (flag == "--hostile") options.hostile = static_cast<int>(value);
+        if (flag == "--plates")
+            options.plates = value;
+        else if (flag == "--seed")
+            options.seed = static_cast<std::uint64_t>(value);
+        else if (flag == "--grooves")
+            options.grooves = static_cast<int>(value);
+        else if (flag == "--contour-vertices")
+            options.contour_vertices = static_cast<int>(value);
+        else if (flag == "--hostile")
+            options.hostile = static_cast<int>(value);
         else {
             std::fprintf(stderr, "unknown flag %s\n", argv[i]);
             return 1;
@@ -442,8 +482,9 @@ int main(int argc, char** argv) {
     // of the same seed without it.
     Random hostility(options.seed * 31 + 7);
     std::string plate;
-    std::string out = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<patchs task=\"\">\n"
-                      "<patch patchid=\"bench\">\n<plates>\n";
+    std::string out =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<patchs task=\"\">\n"
+        "<patch patchid=\"bench\">\n<plates>\n";
     for (long i = 0; i < options.plates; ++i) {
         if (options.hostile > 0) {
             plate.clear();

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         barcodes.emplace();
         const std::size_t line_end = input.find('\n');
         std::string_view list = input.substr(0, line_end);
-        input = line_end == std::string_view::npos ? std::string_view{} : input.substr(line_end + 1);
+        input =
+            line_end == std::string_view::npos ? std::string_view{} : input.substr(line_end + 1);
         while (!list.empty()) {
             const std::size_t comma = list.find(',');
             barcodes->emplace_back(list.substr(0, comma));
@@ -35,7 +36,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const auto result = dravel::convert_document(input, (mode & 1) != 0, std::move(barcodes));
     // A failure is one line of text; a success never converts more than it selects.
-    if (!result.ok() && (result.error().empty() || result.error().find('\n') != std::string::npos)) {
+    if (!result.ok() &&
+        (result.error().empty() || result.error().find('\n') != std::string::npos)) {
         __builtin_trap();
     }
     if (result.ok() && result.value().converted > result.value().total) __builtin_trap();

@@ -39,14 +39,26 @@ TEST(DecodeGbk, FollowsTheGb18030Decoder) {
         {"\xE3\x32\x9A\x35", "\xF4\x8F\xBF\xBF", false, "four bytes, U+10FFFF"},
         {"\x84\x31\xA5\x30", kReplacement, true, "pointer 39420 is unused"},
         {"\xE3\x32\x9A\x36", kReplacement, true, "beyond U+10FFFF"},
-        {"\xFF" "a", kReplacement + "a", true, "0xFF is never a lead byte"},
+        {"\xFF"
+         "a",
+         kReplacement + "a", true, "0xFF is never a lead byte"},
         {"a\xB0", "a" + kReplacement, true, "lead byte at the end"},
         {"\x81\x30", kReplacement, true, "two of four bytes at the end"},
         {"\x81\x30\x81", kReplacement, true, "three of four bytes at the end"},
-        {"\x81\x7F" "a", kReplacement + "\x7F" "a", true, "ASCII second byte is read again"},
-        {"\x81\xFF" "a", kReplacement + "a", true, "non-ASCII second byte is consumed"},
-        {"\x81\x30" "A", kReplacement + "0A", true, "bad third byte: resume at the second"},
-        {"\x81\x30\x81" "A", kReplacement + "0\xE4\xB8\x84", true, "bad fourth byte: resume at the second"},
+        {"\x81\x7F"
+         "a",
+         kReplacement + "\x7F"
+                        "a",
+         true, "ASCII second byte is read again"},
+        {"\x81\xFF"
+         "a",
+         kReplacement + "a", true, "non-ASCII second byte is consumed"},
+        {"\x81\x30"
+         "A",
+         kReplacement + "0A", true, "bad third byte: resume at the second"},
+        {"\x81\x30\x81"
+         "A",
+         kReplacement + "0\xE4\xB8\x84", true, "bad fourth byte: resume at the second"},
     };
     for (const DecodeCase& c : cases) expect_decodes(decode_gbk, c);
 }
@@ -57,9 +69,14 @@ TEST(DecodeUtf16, PairsSurrogatesAndFlagsBrokenUnits) {
         {"<\0a\0"s, "<a", false, "ASCII"},
         {"\x2D\x4E"s, "中", false, "BMP"},
         {"\x3D\xD8\x00\xDE"s, "\xF0\x9F\x98\x80", false, "surrogate pair"},
-        {"\x00\xD8" "A\0"s, kReplacement + "A", true, "lead surrogate before a plain unit"},
-        {"\x00\xD8\x00\xD8\x00\xDC"s, kReplacement + "\xF0\x90\x80\x80", true, "second lead pairs with the trail"},
-        {"\x00\xDC" "A\0"s, kReplacement + "A", true, "lone trail surrogate"},
+        {"\x00\xD8"
+         "A\0"s,
+         kReplacement + "A", true, "lead surrogate before a plain unit"},
+        {"\x00\xD8\x00\xD8\x00\xDC"s, kReplacement + "\xF0\x90\x80\x80", true,
+         "second lead pairs with the trail"},
+        {"\x00\xDC"
+         "A\0"s,
+         kReplacement + "A", true, "lone trail surrogate"},
         {"\x00\xD8"s, kReplacement, true, "lead surrogate at the end"},
         {"\x00\xD8\x41"s, kReplacement, true, "lead surrogate and odd byte make one error"},
         {"A\0B"s, "A" + kReplacement, true, "trailing odd byte"},

@@ -13,11 +13,11 @@
 namespace dravel {
 namespace {
 
-using test::ParsedXml;
-using test::Segment;
 using test::kInf;
 using test::kNaN;
+using test::ParsedXml;
 using test::points_text;
+using test::Segment;
 
 std::string contour_xml(const std::vector<Segment>& segments) {
     return "<groove>" + test::point_elements(segments) + "</groove>";
@@ -35,15 +35,15 @@ TEST(ReadPointSegment, AttributesAndTheirDefaults) {
         std::string edge_text;
     } cases[] = {
         {R"(radius="5" arcdirection="2" fb="x")", 5, 2, "x"},
-        {"", 0, 3, "1"},                                  // everything absent
-        {R"(radius=" 5")", 0, 3, "1"},                    // radius is not trimmed
-        {R"(radius="abc" fb="")", 0, 3, "1"},             // empty fb reads as "1"
+        {"", 0, 3, "1"},                       // everything absent
+        {R"(radius=" 5")", 0, 3, "1"},         // radius is not trimmed
+        {R"(radius="abc" fb="")", 0, 3, "1"},  // empty fb reads as "1"
         {R"(arcdirection="+2")", 0, 2, "1"},
         {R"(arcdirection="2.0")", 0, 3, "1"},
         {R"(arcdirection=" 2")", 0, 3, "1"},
         {R"(arcdirection="")", 0, 3, "1"},
         {R"(arcdirection="-1")", 0, -1, "1"},
-        {R"(arcdirection="2147483648")", 0, 3, "1"},      // overflow
+        {R"(arcdirection="2147483648")", 0, 3, "1"},  // overflow
         {R"(arcdirection="+-2")", 0, 3, "1"},
         {R"(fb="0")", 0, 3, "0"},
         {R"(fb=" ")", 0, 3, " "},
@@ -56,7 +56,8 @@ TEST(ReadPointSegment, AttributesAndTheirDefaults) {
         EXPECT_EQ(segment.edge_text, c.edge_text) << c.attributes;
     }
 
-    const ParsedXml xml(R"x(<point startpoint="(1,2,3)" endpoint="(4,5,6)" center="( 7 , 8 ,9)" radius="nan"/>)x");
+    const ParsedXml xml(
+        R"x(<point startpoint="(1,2,3)" endpoint="(4,5,6)" center="( 7 , 8 ,9)" radius="nan"/>)x");
     const PointSegment segment = read_point_segment(xml.first("point"));
     EXPECT_EQ(points_text({segment.start, segment.end, segment.centre}), "(1,2) (4,5) (7,8)");
     EXPECT_TRUE(std::isnan(segment.radius));
@@ -81,11 +82,13 @@ TEST(ReadContour, ChordsFromTwelveArcsOnSamplingBelow) {
         // 11 arcs of 30 degrees take 6 steps each, plus the straight end
         // (the closing point) and the start.
         {"11 arcs are sampled", twelve_arcs(1), 67},
-        {"an arc with direction 3 still counts for the chords", [] {
+        {"an arc with direction 3 still counts for the chords",
+         [] {
              auto segments = twelve_arcs(0);
              segments[3].direction = "3";
              return segments;
-         }(), 12},
+         }(),
+         12},
     };
     for (const auto& c : cases) {
         const ParsedXml xml(contour_xml(c.segments));
@@ -102,11 +105,14 @@ TEST(ReadContour, OutputCoordinates) {
         {"y negated, zero becomes -0, closing point dropped",
          test::polygon_segments({{0, 0}, {100, 0}, {100, 50}}), "(0,-0) (100,-0) (100,-50)"},
         {"a leading blank in the radius makes the segment straight",
-         {test::arc({10, 0}, {0, 10}, " 5", "2", {0, 0})}, "(10,-0) (0,-10)"},
+         {test::arc({10, 0}, {0, 10}, " 5", "2", {0, 0})},
+         "(10,-0) (0,-10)"},
         {"the start of later segments is not used",
-         {test::line({0, 0}, {10, 0}), test::line({55, 55}, {10, 10})}, "(0,-0) (10,-0) (10,-10)"},
+         {test::line({0, 0}, {10, 0}), test::line({55, 55}, {10, 10})},
+         "(0,-0) (10,-0) (10,-10)"},
         {"near-duplicate sampled points are dropped",
-         {test::line({0, 0}, {0.004, 0}), test::line({0, 0}, {5, 0})}, "(0,-0) (5,-0)"},
+         {test::line({0, 0}, {0.004, 0}), test::line({0, 0}, {5, 0})},
+         "(0,-0) (5,-0)"},
         {"a quarter arc: 16 steps, the last at the end angle",
          {test::arc({10, 0}, {0, 10}, "10", "2", {0, 0})},
          "(10,-0) (9.952,-0.98) (9.808,-1.951) (9.569,-2.903) (9.239,-3.827) (8.819,-4.714) "
@@ -159,12 +165,12 @@ TEST(Orientation, ClosingPointSignedAreaAndOrient) {
         {"clockwise turned", cw, true, "(10,0) (10,10) (0,10) (0,0)"},
         {"clockwise kept", cw, false, "(0,0) (0,10) (10,10) (10,0)"},
         {"zero area kept for a true flag", {{0, 0}, {1, 0}, {2, 0}}, true, "(0,0) (1,0) (2,0)"},
-        {"zero area turned for a false flag", {{0, 0}, {1, 0}, {2, 0}}, false,
-         "(2,0) (1,0) (0,0)"},
-        {"closing point dropped first", {{0, 0}, {10, 0}, {10, 10}, {0, 0.005}}, true,
+        {"zero area turned for a false flag", {{0, 0}, {1, 0}, {2, 0}}, false, "(2,0) (1,0) (0,0)"},
+        {"closing point dropped first",
+         {{0, 0}, {10, 0}, {10, 10}, {0, 0.005}},
+         true,
          "(0,0) (10,0) (10,10)"},
-        {"three points with a closing repeat are too few", {{0, 0}, {10, 0}, {0.001, 0}}, true,
-         ""},
+        {"three points with a closing repeat are too few", {{0, 0}, {10, 0}, {0.001, 0}}, true, ""},
     };
     for (const auto& c : orient) {
         EXPECT_EQ(points_text(orient_contour(c.input, c.want_non_negative)), c.expected)
@@ -202,15 +208,20 @@ TEST(AxisShare, AxisParallelEdgesAndPerimeter) {
         bool rectilinear;
     } cases[] = {
         {"rectangle", {{0, 0}, {100, 0}, {100, 50}, {0, 50}}, 1, 300, true},
-        {"diamond of long diagonal edges", {{0, 10}, {10, 0}, {20, 10}, {10, 20}}, 0,
-         4 * std::sqrt(200.0), false},
+        {"diamond of long diagonal edges",
+         {{0, 10}, {10, 0}, {20, 10}, {10, 20}},
+         0,
+         4 * std::sqrt(200.0),
+         false},
         {"steep 8:1 edges count", {{0, 0}, {8, 1}}, 1, 2 * std::sqrt(65.0), true},
         {"7.9:1 edges do not", {{0, 0}, {7.9, 1}}, 0, 2 * std::sqrt(63.41), false},
-        {"short steps count (|dy| <= 0.75)", {{0, 0}, {3, 0.75}}, 1, 2 * std::sqrt(9.5625),
-         true},
+        {"short steps count (|dy| <= 0.75)", {{0, 0}, {3, 0.75}}, 1, 2 * std::sqrt(9.5625), true},
         {"edges shorter than 1e-6 are ignored", {{0, 0}, {0, 0}, {1e-7, 0}}, 0, 0, false},
-        {"a perimeter below 1 is never rectilinear", {{0, 0}, {0.2, 0}, {0.2, 0.2}, {0, 0.2}},
-         1, 0.8, false},
+        {"a perimeter below 1 is never rectilinear",
+         {{0, 0}, {0.2, 0}, {0.2, 0.2}, {0, 0.2}},
+         1,
+         0.8,
+         false},
     };
     for (const auto& c : cases) {
         const AxisShare result = axis_share(c.contour);
@@ -231,7 +242,8 @@ std::string fit_text(const std::optional<Circle>& fit) {
 std::string fit_of(const std::vector<Segment>& segments) {
     const ParsedXml xml(contour_xml(segments));
     const Contour contour = read_all(xml);
-    return fit_text(fit_circle(read_point_segments(xml.first("groove").children("point")), contour));
+    return fit_text(
+        fit_circle(read_point_segments(xml.first("groove").children("point")), contour));
 }
 
 std::vector<Segment> circle_with_radii(int count, const std::vector<std::string>& radii) {
@@ -257,19 +269,22 @@ TEST(FitCircle, AttributesFirstThenGeometry) {
          "(100.003,-100.005) r 50.006"},  // centroid pulled towards the wider arc
         {"7 elements never use the attributes", circle_with_radii(7, {"50.0004"}),
          "(100,-100) r 50"},
-        {"a straight element sends it to the geometry", [] {
+        {"a straight element sends it to the geometry",
+         [] {
              auto segments = circle_with_radii(10, {"50.0004"});
              segments[5].radius = "0";
              return segments;
          }(),
          "none"},  // the straight chord flattens the polygon beyond 0.5
-        {"centres 0.05 apart still one circle", [] {
+        {"centres 0.05 apart still one circle",
+         [] {
              auto segments = circle_with_radii(10, {"50.0004"});
              segments[2].centre = {100.05, 100};
              return segments;
          }(),
          "(100,-100) r 50.0004"},
-        {"centres 0.06 apart: from the geometry", [] {
+        {"centres 0.06 apart: from the geometry",
+         [] {
              auto segments = circle_with_radii(10, {"50.0004"});
              segments[2].centre = {100, 100.06};
              return segments;
@@ -286,7 +301,8 @@ TEST(FitCircle, AttributesFirstThenGeometry) {
 
 std::string fit_of_polygon(const PointList& polygon) {
     const ParsedXml xml("<groove/>");
-    return fit_text(fit_circle(read_point_segments(xml.first("groove").children("point")), polygon));
+    return fit_text(
+        fit_circle(read_point_segments(xml.first("groove").children("point")), polygon));
 }
 
 TEST(FitCircle, FromGeometryAlone) {
@@ -304,13 +320,13 @@ TEST(FitCircle, FromGeometryAlone) {
     } cases[] = {
         {"64-gon of radius 50", test::regular_polygon({10, 20}, 50, 64), "(10,20) r 50"},
         {"closing point dropped first", closed, "(10,20) r 50"},
-        {"32-gon of radius 2 reads as rectilinear", test::regular_polygon({0, 0}, 2, 32),
-         "none"},
+        {"32-gon of radius 2 reads as rectilinear", test::regular_polygon({0, 0}, 2, 32), "none"},
         {"box ratio below 0.98", ellipse, "none"},
         {"octagon: spread 0 on eight points", test::regular_polygon({0, 0}, 50, 8), "(-0,-0) r 50"},
         {"seven points are too few", seven, "none"},
         {"square of eight points is rectilinear",
-         {{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}, {0, 5}}, "none"},
+         {{0, 0}, {5, 0}, {10, 0}, {10, 5}, {10, 10}, {5, 10}, {0, 10}, {0, 5}},
+         "none"},
         {"mean distance below 0.5", test::regular_polygon({0, 0}, 0.4, 16), "none"},
     };
     for (const auto& c : cases) EXPECT_EQ(fit_of_polygon(c.polygon), c.expected) << c.reason;
@@ -353,8 +369,10 @@ TEST(ReverseOutline, EdgesKeepTheirTexts) {
     } cases[] = {
         {"four vertices: old 2, 1, 0, 3 give the texts of new 0, 1, 2, 3", square,
          "e2/t2(10,0) e1/t1(10,10) e0/t0(0,10) e3/t3(0,0)", "3210"},
-        {"three vertices: old 1, 0, 2 give the texts", {{0, 0}, {10, 0}, {0, 10}},
-         "e1/t1(0,10) e0/t0(10,0) e2/t2(0,0)", "210"},
+        {"three vertices: old 1, 0, 2 give the texts",
+         {{0, 0}, {10, 0}, {0, 10}},
+         "e1/t1(0,10) e0/t0(10,0) e2/t2(0,0)",
+         "210"},
         {"two points swap, texts with them", {{1, 1}, {2, 2}}, "e1/t1(2,2) e0/t0(1,1)", "10"},
         {"nothing to turn", {}, "", ""},
     };
@@ -378,18 +396,29 @@ TEST(BridgeHoles, PathOutAroundEachHoleAndBack) {
         std::string expected;
     } cases[] = {
         {"no holes: unchanged, closing point included",
-         {{0, 0}, {100, 0}, {100, 100}, {0, 0}}, {}, "(0,0) (100,0) (100,100) (0,0)"},
-        {"one square hole, turned against the outer contour", outer, {hole_ccw},
+         {{0, 0}, {100, 0}, {100, 100}, {0, 0}},
+         {},
+         "(0,0) (100,0) (100,100) (0,0)"},
+        {"one square hole, turned against the outer contour",
+         outer,
+         {hole_ccw},
          "(0,0) (100,0) (100,100) (0,100) (10,20) (20,20) (20,10) (10,10) (10,10) (10,20) "
          "(0,100) (0,0)"},
-        {"a clockwise hole keeps its order; its closing point is dropped", outer, {triangle_cw},
+        {"a clockwise hole keeps its order; its closing point is dropped",
+         outer,
+         {triangle_cw},
          "(0,0) (100,0) (100,100) (0,100) (50,50) (50,60) (60,50) (60,50) (50,50) (0,100) (0,0)"},
-        {"a hole of fewer than three points is skipped", outer, {too_small, hole_ccw},
+        {"a hole of fewer than three points is skipped",
+         outer,
+         {too_small, hole_ccw},
          "(0,0) (100,0) (100,100) (0,100) (10,20) (20,20) (20,10) (10,10) (10,10) (10,20) "
          "(0,100) (0,0)"},
-        {"only skipped holes: the first point closes the path", outer, {too_small},
+        {"only skipped holes: the first point closes the path",
+         outer,
+         {too_small},
          "(0,0) (100,0) (100,100) (0,100) (0,0)"},
-        {"clockwise outer: holes run counter-clockwise", {{0, 0}, {0, 100}, {100, 100}, {100, 0}},
+        {"clockwise outer: holes run counter-clockwise",
+         {{0, 0}, {0, 100}, {100, 100}, {100, 0}},
          {triangle_cw},
          "(0,0) (0,100) (100,100) (100,0) (60,50) (50,60) (50,50) (50,50) (60,50) (100,0) (0,0)"},
         {"empty outer stays empty", {}, {hole_ccw}, ""},
@@ -418,8 +447,8 @@ TEST(BridgeHoles, VertexRecordsFollowTheSamePath) {
 }
 
 TEST(ContourGeometry, NonFiniteCoordinatesDoNotFail) {
-    const Contour odd = {{kNaN, 0}, {kInf, -kInf}, {1, kNaN}, {-kInf, 2}, {3, 3},
-                         {kNaN, kNaN}, {4, kInf}, {5, 5}, {kNaN, 1}};
+    const Contour odd = {{kNaN, 0},    {kInf, -kInf}, {1, kNaN}, {-kInf, 2}, {3, 3},
+                         {kNaN, kNaN}, {4, kInf},     {5, 5},    {kNaN, 1}};
     const std::vector<Contour> holes = {odd, {{kNaN, kNaN}, {kNaN, kNaN}, {kNaN, kNaN}}};
     (void)signed_area(odd);
     (void)orient_contour(odd, true);
@@ -441,7 +470,8 @@ TEST(ContourGeometry, NonFiniteCoordinatesDoNotFail) {
     };
     std::string xml_text = "<groove>";
     for (int i = 0; i < 4; ++i) xml_text += test::point_elements(segments);
-    xml_text += R"x(<point startpoint="(nan,inf,0)" endpoint="(-inf,nan,0)" radius="-inf" center="(inf,inf,inf)" arcdirection="1"/>)x";
+    xml_text +=
+        R"x(<point startpoint="(nan,inf,0)" endpoint="(-inf,nan,0)" radius="-inf" center="(inf,inf,inf)" arcdirection="1"/>)x";
     xml_text += "</groove>";
     const ParsedXml xml(xml_text);
     const Contour contour = read_all(xml);

@@ -106,16 +106,17 @@ TEST(ConvertPanel, VerticalDrillsMirrorOnTheBackFace) {
         {R"( Index="0")", R"(Angle="-360")", "(0,-0,0)", "0", "(0,0,1)"},
         {R"( Index="0")", R"(Angle="-90")", "(0,-0,0)", "0", "(0,0,-1)"},
         {R"( Index="0")", R"(Angle="+720")", "(0,-0,0)", "0", "(0,0,1)"},
-        {R"( Index="0")", R"(Angle="90.0")", "(0,-0,0)", "0", "(0,0,1)"},      // not an integer
-        {R"( Index="0")", R"(Angle=" 180")", "(0,-0,0)", "0", "(0,0,1)"},      // not trimmed
-        {R"( Index="0")", R"(Angle="2147483640")", "(0,-0,0)", "0", "(0,0,-1)"},  // 2147483640 % 360 = 120
-        {R"( Index="0")", R"(Angle="2147483648")", "(0,-0,0)", "0", "(0,0,1)"},   // overflow reads 0
+        {R"( Index="0")", R"(Angle="90.0")", "(0,-0,0)", "0", "(0,0,1)"},  // not an integer
+        {R"( Index="0")", R"(Angle=" 180")", "(0,-0,0)", "0", "(0,0,1)"},  // not trimmed
+        {R"( Index="0")", R"(Angle="2147483640")", "(0,-0,0)", "0",
+         "(0,0,-1)"},  // 2147483640 % 360 = 120
+        {R"( Index="0")", R"(Angle="2147483648")", "(0,-0,0)", "0", "(0,0,1)"},  // overflow reads 0
         {R"( Index="0")", R"(Angle="-2147483648")", "(0,-0,0)", "0", "(0,0,-1)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.face) + " " + c.drill);
-        const std::string plate = plate_of(
-            panel_with_face(c.face, "<VerticalDrill " + std::string(c.drill) + "/>"));
+        const std::string plate =
+            plate_of(panel_with_face(c.face, "<VerticalDrill " + std::string(c.drill) + "/>"));
         EXPECT_EQ(one_value(plate, "hole", "point"), c.point);
         EXPECT_EQ(one_value(plate, "hole", "positionside"), c.side);
         EXPECT_EQ(one_value(plate, "hole", "direction"), "1");
@@ -182,9 +183,9 @@ TEST(ConvertPanel, SlotsMirrorAndTurnOnTheBackFace) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.face) + " " + c.slot);
-        const std::string plate = plate_of(panel_with_face(
-            c.face, "<Slot " + std::string(c.slot) + R"( Size_y="6" Depth="8"/>)",
-            R"(W="600" D="400" T="18.0004")"));
+        const std::string plate = plate_of(
+            panel_with_face(c.face, "<Slot " + std::string(c.slot) + R"( Size_y="6" Depth="8"/>)",
+                            R"(W="600" D="400" T="18.0004")"));
         const auto line = elements(plate, "slotting");
         ASSERT_EQ(line.size(), 1u);
         EXPECT_EQ(value_of(line[0], "slottingstartx"), c.start_x);
@@ -201,7 +202,8 @@ TEST(ConvertPanel, SlotsMirrorAndTurnOnTheBackFace) {
 
 TEST(ConvertPanel, VerticalDrillOnTheBackKeepsTheThicknessUnrounded) {
     const std::string plate = plate_of(panel_with_face(
-        R"( Index="5")", R"(<VerticalDrill Pos_x="0.25" Pos_y="0" Size_x="5" Size_y="6" Depth="12"/>)",
+        R"( Index="5")",
+        R"(<VerticalDrill Pos_x="0.25" Pos_y="0" Size_x="5" Size_y="6" Depth="12"/>)",
         R"(W="600.0004" D="400" T="18.0004")"));
     EXPECT_EQ(one_value(plate, "hole", "point"), "(599.75,-0,18.0004)");
     EXPECT_EQ(one_value(plate, "hole", "diameter"), "5");
@@ -286,18 +288,18 @@ TEST(ConvertPanel, PlateValuesAndTheirFallbacks) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attributes);
-        const std::string plate = plate_of(
-            "<PanelProduc W=\"600\" D=\"400\" " + std::string(c.attributes) + "/>");
+        const std::string plate =
+            plate_of("<PanelProduc W=\"600\" D=\"400\" " + std::string(c.attributes) + "/>");
         EXPECT_EQ(value_of(plate, c.attribute), c.expected);
     }
 }
 
 TEST(ConvertPanel, BandingElementRepeatsTheFbfaceTexts) {
-    const std::string plate =
-        plate_of(R"(<PanelProduc W="600" D="400" FBFace="1.0 a&lt;b"/>)");
-    EXPECT_EQ(elements(plate, "banding"),
-              std::vector<std::string>{
-                  R"~(          <banding bandingfront="1.0" bandingback="a&lt;b" bandingleft="1" bandingright="1"/>)~"});
+    const std::string plate = plate_of(R"(<PanelProduc W="600" D="400" FBFace="1.0 a&lt;b"/>)");
+    EXPECT_EQ(
+        elements(plate, "banding"),
+        std::vector<std::string>{
+            R"~(          <banding bandingfront="1.0" bandingback="a&lt;b" bandingleft="1" bandingright="1"/>)~"});
 }
 
 TEST(ConvertPanel, ZeroSizeIsLoggedWithTheRawNameAndSkipped) {
@@ -307,8 +309,8 @@ TEST(ConvertPanel, ZeroSizeIsLoggedWithTheRawNameAndSkipped) {
     } cases[] = {
         {R"(Name=" A&amp;B " W="0" D="400")", "板件 ' A&B ' 尺寸为0，跳过"},
         {R"(W="600" D="-0")", "板件 '' 尺寸为0，跳过"},
-        {R"(Name="P" D="400")", "板件 'P' 尺寸为0，跳过"},                  // W absent
-        {R"(Name="P" W=" 600" D="400")", "板件 'P' 尺寸为0，跳过"},         // not trimmed
+        {R"(Name="P" D="400")", "板件 'P' 尺寸为0，跳过"},           // W absent
+        {R"(Name="P" W=" 600" D="400")", "板件 'P' 尺寸为0，跳过"},  // not trimmed
         {R"(Name="P" W="600mm" D="400")", "板件 'P' 尺寸为0，跳过"},
     };
     for (const auto& c : cases) {
@@ -359,7 +361,8 @@ TEST(ConvertPanel, HolesFaceByFaceVerticalBeforeHorizontal) {
         </PanelFace>
       </PanelProduc>)");
     std::vector<std::string> tags;
-    for (const std::string& line : elements(plate, "hole")) tags.push_back(value_of(line, "holetag"));
+    for (const std::string& line : elements(plate, "hole"))
+        tags.push_back(value_of(line, "holetag"));
     EXPECT_EQ(tags, (std::vector<std::string>{"v0a", "v0b", "h0", "v5", "h5"}));
     const auto slots = elements(plate, "slotting");
     ASSERT_EQ(slots.size(), 2u);
@@ -372,12 +375,14 @@ TEST(ConvertPanel, HoleAndSlottingLinesCarryFixedAttributes) {
         R"( Index="0")",
         R"(<VerticalDrill Name="铰链&amp;&quot;" Pos_x="10" Pos_y="20" Angle="0" Size_x="35" Size_y="35" Depth="12.5"/>)"
         R"(<Slot Name="开槽" Pos_x="300" Pos_y="380" Angle="0" Size_x="600" Size_y="4" Depth="8"/>)"));
-    EXPECT_EQ(elements(plate, "hole"),
-              std::vector<std::string>{
-                  R"~(          <hole point="(10,-20,0)" diameter="35" depth="12.5" direction="1" positionside="0" drilldirection="(0,0,1)" holetag="铰链&amp;&quot;"/>)~"});
-    EXPECT_EQ(elements(plate, "slotting"),
-              std::vector<std::string>{
-                  R"~(          <slotting positionside="0" slottingstartx="0" slottingstarty="-380" slottingstartz="0" slottingendx="600" slottingendy="-380" slottingendz="0" slottingwidth="4" slottingdepth="8" specialtype="0" drilldirection="(1,0,0)" startpoint="0" HardwareNum="0"/>)~"});
+    EXPECT_EQ(
+        elements(plate, "hole"),
+        std::vector<std::string>{
+            R"~(          <hole point="(10,-20,0)" diameter="35" depth="12.5" direction="1" positionside="0" drilldirection="(0,0,1)" holetag="铰链&amp;&quot;"/>)~"});
+    EXPECT_EQ(
+        elements(plate, "slotting"),
+        std::vector<std::string>{
+            R"~(          <slotting positionside="0" slottingstartx="0" slottingstarty="-380" slottingstartz="0" slottingendx="600" slottingendy="-380" slottingendz="0" slottingwidth="4" slottingdepth="8" specialtype="0" drilldirection="(1,0,0)" startpoint="0" HardwareNum="0"/>)~"});
 }
 
 TEST(ConvertPanel, OutlineIsAClosedRingFromTheFirstUsableOutline) {
@@ -411,11 +416,12 @@ TEST(ConvertPanel, OutlineIsAClosedRingFromTheFirstUsableOutline) {
 }
 
 TEST(ConvertPanel, SinglePointOutlineReturnsToItself) {
-    const std::string plate = plate_of(panel_with_face(
-        R"( Index="0")", R"(<OutLine><Vertex Value="1.5 2.5 0"/></OutLine>)"));
-    EXPECT_EQ(elements(plate, "point"),
-              std::vector<std::string>{
-                  R"~(          <point startpoint="(1.5,-2.5,0)" endpoint="(1.5,-2.5,0)" radius="-1" arcdirection="3" center="(0,0,0)" fb="1"/>)~"});
+    const std::string plate = plate_of(
+        panel_with_face(R"( Index="0")", R"(<OutLine><Vertex Value="1.5 2.5 0"/></OutLine>)"));
+    EXPECT_EQ(
+        elements(plate, "point"),
+        std::vector<std::string>{
+            R"~(          <point startpoint="(1.5,-2.5,0)" endpoint="(1.5,-2.5,0)" radius="-1" arcdirection="3" center="(0,0,0)" fb="1"/>)~"});
 }
 
 TEST(ConvertPanel, BarePanelGivesTheWholeFixedPlate) {

@@ -141,9 +141,10 @@ TEST(ConvertPlate, WholeDocumentIsTheEnvelopeRoundThePanel) {
     panel.pop_back();  // the file's own final line feed
     const auto result = convert_document(read_file(base + ".xml"), false, std::nullopt);
     ASSERT_TRUE(result.ok()) << result.error();
-    EXPECT_EQ(result.value().document, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                                       "<ProducData_ExpXML Version=\"2\">\n" +
-                                           panel + "\n</ProducData_ExpXML>");
+    EXPECT_EQ(result.value().document,
+              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+              "<ProducData_ExpXML Version=\"2\">\n" +
+                  panel + "\n</ProducData_ExpXML>");
 }
 
 // The bundled sample converts completely, and its GBK copy to the same text.

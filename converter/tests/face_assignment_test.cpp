@@ -50,19 +50,12 @@ TEST(FaceAssignment, PlateIsHorizontal) {
         const char* plateflag;
         bool horizontal;
     } cases[] = {
-        {"层板", true},
-        {"活动层板", true},
-        {"水平隔板", true},
-        {"侧板", false},
-        {"背板", false},
-        {"立板", false},
-        {"门层", false},      // a door, even if it says 层
-        {"层板背", false},
-        {"顶板", false},
-        {"", false},
-        {"水", false},
+        {"层板", true},    {"活动层板", true}, {"水平隔板", true}, {"侧板", false},
+        {"背板", false},   {"立板", false},    {"门层", false},  // a door, even if it says 层
+        {"层板背", false}, {"顶板", false},    {"", false},        {"水", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(plate_is_horizontal(c.plateflag), c.horizontal) << c.plateflag;
+    for (const auto& c : cases)
+        EXPECT_EQ(plate_is_horizontal(c.plateflag), c.horizontal) << c.plateflag;
 }
 
 TEST(FaceAssignment, MachiningPresence) {
@@ -87,10 +80,10 @@ TEST(FaceAssignment, MirrorXFlipsPositionsHorizontalDirectionsAndSlotAngles) {
     mirror_x(face, 600.0004);
 
     EXPECT_EQ(face.drills[0].x, 590);
-    EXPECT_EQ(face.drills[0].dx, -1);   // a horizontal drill turns round
+    EXPECT_EQ(face.drills[0].dx, -1);  // a horizontal drill turns round
     EXPECT_EQ(face.drills[0].dy, 0.5);
-    EXPECT_EQ(face.drills[1].x, 590);   // rounded to thousandths
-    EXPECT_EQ(face.drills[1].dx, 1);    // a vertical drill keeps its direction
+    EXPECT_EQ(face.drills[1].x, 590);  // rounded to thousandths
+    EXPECT_EQ(face.drills[1].dx, 1);   // a vertical drill keeps its direction
     EXPECT_EQ(face.drills[1].y, -20);
     const std::int32_t angles[] = {180, 90, 0, 270};
     for (std::size_t i = 0; i < 4; ++i) {
@@ -142,8 +135,8 @@ TEST(FaceAssignment, GeometryCheckReportsDrillsOnBothFaces) {
     EXPECT_TRUE(log.lines.empty());
     front.slots.push_back(slot(1, 1, 0));
     log_geometry_check(front, back, "A\"<&", log.sink());
-    EXPECT_EQ(log.lines, std::vector<std::string>{
-                             "   几何检测: 'A\"<&' 双面垂直孔, Face5 不做 Y 镜像"});
+    EXPECT_EQ(log.lines,
+              std::vector<std::string>{"   几何检测: 'A\"<&' 双面垂直孔, Face5 不做 Y 镜像"});
     log_geometry_check(front, back, "A", LogSink());
 }
 
@@ -200,7 +193,7 @@ TEST(FaceAssignment, ShelfMachinedOnlyFromBehindIsTurnedOverSideways) {
     EXPECT_EQ(front.drills[0].x, 600);
     EXPECT_EQ(front.drills[0].dx, -1);
     EXPECT_EQ(front.drills[1].x, 500);
-    EXPECT_EQ(front.drills[1].dz, 1);     // the vertical drill now points into the front
+    EXPECT_EQ(front.drills[1].dz, 1);  // the vertical drill now points into the front
     EXPECT_EQ(front.drills[2].x, 0);
     EXPECT_EQ(front.drills[2].dx, 1);
     ASSERT_EQ(front.slots.size(), 1u);
@@ -218,8 +211,8 @@ TEST(FaceAssignment, ShelfMachinedOnlyFromBehindIsTurnedOverSideways) {
         EXPECT_EQ(outline[i].point.y, points[i].second);
     }
     EXPECT_EQ(outline[2].edge_text, "L");
-    EXPECT_EQ(log.lines,
-              std::vector<std::string>{"   ⚠ 几何检测: '层板' 垂直孔全在 Back → Face0=Back（X镜像）"});
+    EXPECT_EQ(log.lines, std::vector<std::string>{
+                             "   ⚠ 几何检测: '层板' 垂直孔全在 Back → Face0=Back（X镜像）"});
 }
 
 TEST(FaceAssignment, UprightPanelMachinedOnlyFromBehindIsTurnedOverEndwise) {
@@ -230,8 +223,7 @@ TEST(FaceAssignment, UprightPanelMachinedOnlyFromBehindIsTurnedOverEndwise) {
         back.slots.push_back(slot(300, -200, 0));
         Outline outline = rectangle_outline();
         Logged log;
-        assign_faces(front, back, outline, plate_is_horizontal(flag), 600, 400, flag,
-                     log.sink());
+        assign_faces(front, back, outline, plate_is_horizontal(flag), 600, 400, flag, log.sink());
 
         ASSERT_EQ(front.drills.size(), 1u);
         EXPECT_EQ(front.drills[0].x, 100);
@@ -245,8 +237,9 @@ TEST(FaceAssignment, UprightPanelMachinedOnlyFromBehindIsTurnedOverEndwise) {
         EXPECT_EQ(outline[0].point.y, 0);
         EXPECT_EQ(outline[1].point.x, 600);
         EXPECT_EQ(outline[1].point.y, 400);
-        EXPECT_EQ(log.lines, std::vector<std::string>{"   ⚠ 几何检测: '" + std::string(flag) +
-                                                      "' 垂直孔全在 Back → Face0=Back（轮廓+孔槽 Y镜像）"});
+        EXPECT_EQ(log.lines,
+                  std::vector<std::string>{"   ⚠ 几何检测: '" + std::string(flag) +
+                                           "' 垂直孔全在 Back → Face0=Back（轮廓+孔槽 Y镜像）"});
     }
 }
 

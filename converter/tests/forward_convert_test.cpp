@@ -15,7 +15,8 @@ namespace dravel {
 namespace {
 
 const std::string declaration = R"(<?xml version="1.0" encoding="utf-8"?>)";
-const std::string envelope = declaration + "\n<ProducData_ExpXML Version=\"2\">\n</ProducData_ExpXML>";
+const std::string envelope =
+    declaration + "\n<ProducData_ExpXML Version=\"2\">\n</ProducData_ExpXML>";
 
 std::string in_patchs(const std::string& plates) {
     return "<patchs><patch><plates>" + plates + "</plates><bigplates/></patch></patchs>";
@@ -28,7 +29,8 @@ struct DriverRun {
 
 DriverRun run_forward(const std::string& text, const BarcodeList* barcodes = nullptr) {
     std::vector<std::string> log;
-    auto output = forward_convert(text, barcodes, [&log](std::string_view line) { log.emplace_back(line); });
+    auto output =
+        forward_convert(text, barcodes, [&log](std::string_view line) { log.emplace_back(line); });
     return {std::move(output), std::move(log)};
 }
 
@@ -42,11 +44,10 @@ xml::Document parse(std::string&&) = delete;
 
 TEST(ForwardConvert, NamesAndSkipsPlatesWithoutSize) {
     // " 600" is read raw, so it does not convert and counts as 0.
-    const std::string text = in_patchs(
-        R"(<plate platenickname=" 顶板 " width="0" depth="400"/>)"
-        R"(<plate platenickname="" width=" 600" depth="400"/>)"
-        R"(<plate width="600" depth="0"/>)"
-        R"(<plate width="600"/>)");
+    const std::string text = in_patchs(R"(<plate platenickname=" 顶板 " width="0" depth="400"/>)"
+                                       R"(<plate platenickname="" width=" 600" depth="400"/>)"
+                                       R"(<plate width="600" depth="0"/>)"
+                                       R"(<plate width="600"/>)");
     const DriverRun run = run_forward(text);
     ASSERT_TRUE(run.output.ok()) << run.output.error();
     const DriverOutput& output = run.output.value();
@@ -74,30 +75,37 @@ TEST(ForwardConvert, NamesAndSkipsPlatesWithoutSize) {
 // its panel texts stand between the envelope lines in plate order. NaN and
 // negative sizes are not 0 and reach the per-plate conversion.
 TEST(ForwardConvert, FramesThePerPlateConversionInOrder) {
-    const std::string text = in_patchs(
-        R"(<plate platenickname="A" width="600" depth="400" height="18">)"
-        R"(<points><point x="0" y="0"/><point x="600" y="0"/><point x="600" y="400"/>)"
-        R"(<point x="0" y="400"/></points></plate>)"
-        R"(<plate platenickname="B" width="600" depth="0"/>)"
-        R"(<plate platenickname="C" width="NaN" depth="-5"/>)");
+    const std::string text =
+        in_patchs(R"(<plate platenickname="A" width="600" depth="400" height="18">)"
+                  R"(<points><point x="0" y="0"/><point x="600" y="0"/><point x="600" y="400"/>)"
+                  R"(<point x="0" y="400"/></points></plate>)"
+                  R"(<plate platenickname="B" width="600" depth="0"/>)"
+                  R"(<plate platenickname="C" width="NaN" depth="-5"/>)");
     const xml::Document document = parse(text);
     const std::vector<xml::Node> plates = select_plates(document, nullptr);
     ASSERT_EQ(plates.size(), 3u);
 
     std::vector<std::string> expected_log{"找到 3 块板件，开始转换...", "  [1/3] 转换: A"};
-    const LogSink collect = [&expected_log](std::string_view line) { expected_log.emplace_back(line); };
+    const LogSink collect = [&expected_log](std::string_view line) {
+        expected_log.emplace_back(line);
+    };
     const auto first = convert_plate(plates[0], 600, 400, collect);
     expected_log.push_back("  [2/3] 转换: B");
     expected_log.push_back("  [3/3] 转换: C");
-    const auto third = convert_plate(plates[2], std::numeric_limits<double>::quiet_NaN(), -5, collect);
+    const auto third =
+        convert_plate(plates[2], std::numeric_limits<double>::quiet_NaN(), -5, collect);
 
     std::vector<std::string> lines{declaration, R"(<ProducData_ExpXML Version="2">)"};
     std::vector<std::string> expected_warnings;
-    if (first) lines.push_back(*first);
-    else expected_warnings.push_back("板件 'A' 转换失败，跳过");
+    if (first)
+        lines.push_back(*first);
+    else
+        expected_warnings.push_back("板件 'A' 转换失败，跳过");
     expected_warnings.push_back("板件 'B' 尺寸为0，跳过");
-    if (third) lines.push_back(*third);
-    else expected_warnings.push_back("板件 'C' 转换失败，跳过");
+    if (third)
+        lines.push_back(*third);
+    else
+        expected_warnings.push_back("板件 'C' 转换失败，跳过");
     lines.push_back("</ProducData_ExpXML>");
     const std::uint64_t converted = (first ? 1 : 0) + (third ? 1 : 0);
     expected_log.push_back("转换完成: 成功 " + integer_text(converted) + "/3 块");
@@ -180,8 +188,7 @@ TEST(SelectPlates, BarcodesSelectByExactKeyInDocumentOrder) {
     const auto keys_of = [&](const BarcodeList* barcodes) {
         std::vector<std::string> keys;
         for (const xml::Node plate : select_plates(document, barcodes)) {
-            keys.push_back(plate_key(plate, 0) + "@" +
-                           integer_text(plate.index()));
+            keys.push_back(plate_key(plate, 0) + "@" + integer_text(plate.index()));
         }
         return keys;
     };
@@ -203,7 +210,8 @@ TEST(ForwardConvert, BarcodeSelectionMessages) {
     ASSERT_TRUE(selected.output.ok());
     EXPECT_EQ(selected.log.front(), "已选 1 块板件，开始转换（共指定 3 个条码）...");
     EXPECT_EQ(selected.log.back(), "转换完成: 成功 0/1 块");
-    EXPECT_EQ(selected.output.value().warnings, std::vector<std::string>{"板件 '板件1' 尺寸为0，跳过"});
+    EXPECT_EQ(selected.output.value().warnings,
+              std::vector<std::string>{"板件 '板件1' 尺寸为0，跳过"});
 
     const BarcodeList empty;
     const DriverRun all = run_forward(text, &empty);

@@ -33,10 +33,10 @@ inline std::string point_text(Point point) {
 struct Segment {
     Point start;
     Point end;
-    std::string radius = "";      // empty: attribute absent
-    std::string direction = "";   // empty: attribute absent
+    std::string radius = "";     // empty: attribute absent
+    std::string direction = "";  // empty: attribute absent
     Point centre;
-    std::string extra = "";       // further attributes, written as given
+    std::string extra = "";  // further attributes, written as given
 };
 
 inline Segment line(Point start, Point end) { return {start, end, "", "", {}, ""}; }

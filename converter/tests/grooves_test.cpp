@@ -38,8 +38,8 @@ std::string triple(double x, double y, double z) {
 // A full circle as two counter-clockwise half circles, as the design
 // software writes round cut-outs.
 std::string circle_points(double cx, double cy, double r, double z = 0) {
-    const std::string common = "\" radius=\"" + num(r) + "\" arcdirection=\"2\" center=\"" +
-                               triple(cx, cy, z) + "\"/>";
+    const std::string common =
+        "\" radius=\"" + num(r) + "\" arcdirection=\"2\" center=\"" + triple(cx, cy, z) + "\"/>";
     return "<point startpoint=\"" + triple(cx + r, cy, z) + "\" endpoint=\"" +
            triple(cx - r, cy, z) + common + "<point startpoint=\"" + triple(cx - r, cy, z) +
            "\" endpoint=\"" + triple(cx + r, cy, z) + common;
@@ -77,8 +77,8 @@ struct Converted {
 };
 
 Converted convert(const std::string& grooves, double thickness = 18) {
-    const std::string text = "<plate height=\"" + num(thickness) + "\"><grooves>" + grooves +
-                             "</grooves></plate>";
+    const std::string text =
+        "<plate height=\"" + num(thickness) + "\"><grooves>" + grooves + "</grooves></plate>";
     auto parsed = xml::parse_document(text);
     EXPECT_TRUE(parsed.ok()) << parsed.error();
     Converted out;
@@ -109,12 +109,12 @@ TEST(GrooveRules, IsHoleThroughAndBack) {
         const char* side;
         bool back;
     } cases[] = {
-        {9, "0", true},            // half the thickness is already the back
-        {8.999999, "0", true},     // within the tolerance
+        {9, "0", true},         // half the thickness is already the back
+        {8.999999, "0", true},  // within the tolerance
         {8.99999, "0", false},
-        {0.000002, "1", true},     // side 1 and lifted off the front
-        {0.000001, "1", false},    // the lift must exceed the tolerance
-        {5, "1 ", false},          // side must be exactly "1"
+        {0.000002, "1", true},   // side 1 and lifted off the front
+        {0.000001, "1", false},  // the lift must exceed the tolerance
+        {5, "1 ", false},        // side must be exactly "1"
         {std::nan(""), "1", false},
     };
     for (const auto& c : cases) {
@@ -275,18 +275,18 @@ TEST(Grooves, OtherShapesBecomeInnerLinesOrThroughContours) {
     ASSERT_EQ(through.front.through_contours.size(), 1u);
     EXPECT_TRUE(through.front.inner_line_depths.empty());
 
-    const Converted back = convert(groove("depth=\"4\"", polygon_points(
-        {{400, 100}, {500, 100}, {450, 200}}, 12)));
+    const Converted back =
+        convert(groove("depth=\"4\"", polygon_points({{400, 100}, {500, 100}, {450, 200}}, 12)));
     expect_counts(back.counts, 0, 0, 0, 1);
     EXPECT_EQ(back.back.inner_lines.size(), 1u);
     EXPECT_EQ(back.back.inner_line_depths, std::vector<double>{4});
 }
 
 TEST(Grooves, RepeatedThroughCutsAreDropped) {
-    const std::string front = groove("depth=\"18\" positionside=\"0\"",
-                                     rectangle_points(800, 50, 900, 150));
-    const std::string back = groove("depth=\"18\" positionside=\"1\"",
-                                    rectangle_points(800, 50, 900, 150, 18));
+    const std::string front =
+        groove("depth=\"18\" positionside=\"0\"", rectangle_points(800, 50, 900, 150));
+    const std::string back =
+        groove("depth=\"18\" positionside=\"1\"", rectangle_points(800, 50, 900, 150, 18));
     // A back cut the front already makes, wherever it stands.
     for (const std::string& grooves : {front + back, back + front, back + front + front}) {
         const Converted out = convert(grooves);
@@ -296,10 +296,10 @@ TEST(Grooves, RepeatedThroughCutsAreDropped) {
     }
     // The front cut wins even when the back one sorts first: side "0" lifted
     // to the back face precedes side "1" lying on the front face.
-    const std::string lifted_back = groove("depth=\"18\" positionside=\"0\"",
-                                           rectangle_points(800, 50, 900, 150, 18));
-    const std::string flat_front = groove("depth=\"18\" positionside=\"1\"",
-                                          rectangle_points(800, 50, 900, 150));
+    const std::string lifted_back =
+        groove("depth=\"18\" positionside=\"0\"", rectangle_points(800, 50, 900, 150, 18));
+    const std::string flat_front =
+        groove("depth=\"18\" positionside=\"1\"", rectangle_points(800, 50, 900, 150));
     const Converted sorted_back_first = convert(lifted_back + flat_front);
     expect_counts(sorted_back_first.counts, 0, 1, 0, 0);
     EXPECT_EQ(sorted_back_first.front.slots.size(), 1u);
@@ -343,9 +343,9 @@ TEST(Grooves, SortedBySideThenStartHeightBeforeRepeatsAreDropped) {
         }
         return groove(std::string("depth=\"1\" positionside=\"") + side + "\"", points);
     };
-    const Converted out = convert(triangle(100, "nan", "0") + triangle(200, "5", "0") +
-                                  triangle(300, "0", "1") + triangle(400, "nan", "0") +
-                                  triangle(500, "1", "0") + triangle(600, "0", ""));
+    const Converted out =
+        convert(triangle(100, "nan", "0") + triangle(200, "5", "0") + triangle(300, "0", "1") +
+                triangle(400, "nan", "0") + triangle(500, "1", "0") + triangle(600, "0", ""));
     ASSERT_EQ(out.front.inner_lines.size(), 6u);
     const double expected_order[] = {600, 500, 200, 100, 400, 300};
     for (std::size_t i = 0; i < 6; ++i) {
@@ -353,10 +353,8 @@ TEST(Grooves, SortedBySideThenStartHeightBeforeRepeatsAreDropped) {
     }
 
     // Of two identical through cuts the lower start survives, with its depth.
-    const std::string higher =
-        groove("depth=\"18\"", rectangle_points(10, 10, 60, 30, 2));
-    const std::string lower =
-        groove("depth=\"19\"", rectangle_points(10, 10, 60, 30, 1));
+    const std::string higher = groove("depth=\"18\"", rectangle_points(10, 10, 60, 30, 2));
+    const std::string lower = groove("depth=\"19\"", rectangle_points(10, 10, 60, 30, 1));
     const Converted through = convert(higher + lower);
     ASSERT_EQ(through.front.slots.size(), 1u);
     EXPECT_EQ(through.front.slots[0].depth, 19);

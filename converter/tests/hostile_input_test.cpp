@@ -88,8 +88,9 @@ TEST(HostileInput, MillionNestedElements) {
         {"a plate at the bottom of the nesting",
          "<patchs>" + repeated("<a>", depth) + sane_plate + repeated("</a>", depth) + "</patchs>",
          false, true},
-        {"plates nested in plates", repeated(R"(<plate width="10" depth="10">)", depth / 100) +
-                                        repeated("</plate>", depth / 100),
+        {"plates nested in plates",
+         repeated(R"(<plate width="10" depth="10">)", depth / 100) +
+             repeated("</plate>", depth / 100),
          false, true},
         {"a panel at the bottom of the nesting",
          "<ProducData_ExpXML>" + repeated("<a>", depth) + sane_panel + repeated("</a>", depth) +
@@ -122,9 +123,11 @@ TEST(HostileInput, MillionAttributesOnOneElement) {
     EXPECT_EQ(converted.value().converted, 1u);
 
     // The same with one name given twice, far apart.
-    const auto duplicate = convert_document("<plate" + attributes + R"( a0="2"/>)", false, std::nullopt);
+    const auto duplicate =
+        convert_document("<plate" + attributes + R"( a0="2"/>)", false, std::nullopt);
     ASSERT_FALSE(duplicate.ok());
-    EXPECT_TRUE(duplicate.error().starts_with("XML 解析失败: attribute 'a0' at 1:")) << duplicate.error();
+    EXPECT_TRUE(duplicate.error().starts_with("XML 解析失败: attribute 'a0' at 1:"))
+        << duplicate.error();
     EXPECT_TRUE(duplicate.error().ends_with(" is already defined")) << duplicate.error();
 }
 
@@ -151,9 +154,13 @@ TEST(HostileInput, TenMillionCharacterReferences) {
               std::string::npos);
 }
 
-const std::vector<std::string> extreme_numbers = {
-    "NaN", "-nan", "inf", "-INF", "Infinity", "1e308", "-1e308", "1.7976931348623157e308",
-    "1e400", "1e-320", "-1e-320", "4.9e-324", "1e-400", "123456789012345678901234567890"};
+const std::vector<std::string> extreme_numbers = {"NaN",      "-nan",
+                                                  "inf",      "-INF",
+                                                  "Infinity", "1e308",
+                                                  "-1e308",   "1.7976931348623157e308",
+                                                  "1e400",    "1e-320",
+                                                  "-1e-320",  "4.9e-324",
+                                                  "1e-400",   "123456789012345678901234567890"};
 
 // Every number a plate carries, in a plate that also carries every kind of
 // feature: bandings, a contour with a true arc, holes on both faces and on
@@ -163,61 +170,96 @@ std::string plate_with_numbers(const std::string& size, const std::string& v) {
     const std::string arc = "radius=\"" + v + "\" arcdirection=\"2\" center=\"" + triple + "\"";
     return R"(<plate platenickname="极值" width=")" + size + "\" depth=\"" + size + "\" height=\"" +
            v + "\" bandingfront=\"" + v + "\" bandingleftde=\"" + v + "\">" +
-           R"(<bandings><banding bandingback=")" + v + "\" bandingright=\"" + v + "\"/></bandings>" +
+           R"(<bandings><banding bandingback=")" + v + "\" bandingright=\"" + v +
+           "\"/></bandings>" +
            "<points>"
-           "<point startpoint=\"(0,0,0)\" endpoint=\"" + triple + "\"/>"
-           "<point startpoint=\"" + triple + "\" endpoint=\"(600," + v + ",0)\" " + arc + "/>"
-           "<point startpoint=\"(600,400,0)\" endpoint=\"(0,400,0)\" radius=\"" + v +
+           "<point startpoint=\"(0,0,0)\" endpoint=\"" +
+           triple +
+           "\"/>"
+           "<point startpoint=\"" +
+           triple + "\" endpoint=\"(600," + v + ",0)\" " + arc +
+           "/>"
+           "<point startpoint=\"(600,400,0)\" endpoint=\"(0,400,0)\" radius=\"" +
+           v +
            "\" arcdirection=\"1\" center=\"(300,400,0)\"/>"
            "</points><holes>"
-           "<hole point=\"" + triple + "\" diameter=\"" + v + "\" depth=\"" + v +
-           "\" direction=\"1\" drilldirection=\"" + triple + "\"/>"
-           "<hole point=\"" + triple + "\" diameter=\"" + v + "\" depth=\"" + v +
+           "<hole point=\"" +
+           triple + "\" diameter=\"" + v + "\" depth=\"" + v +
+           "\" direction=\"1\" drilldirection=\"" + triple +
+           "\"/>"
+           "<hole point=\"" +
+           triple + "\" diameter=\"" + v + "\" depth=\"" + v +
            "\" direction=\"1\" positionside=\"1\" drilldirection=\"(0,0,-1)\"/>"
-           "<hole point=\"(0," + v + "," + v + ")\" diameter=\"8\" depth=\"" + v +
-           "\" direction=\"0\" drilldirection=\"(" + v + ",0,0)\"/>"
+           "<hole point=\"(0," +
+           v + "," + v + ")\" diameter=\"8\" depth=\"" + v +
+           "\" direction=\"0\" drilldirection=\"(" + v +
+           ",0,0)\"/>"
            "</holes><slottings>"
-           "<slotting slottingstartx=\"" + v + "\" slottingstarty=\"" + v + "\" slottingstartz=\"" + v +
-           "\" slottingendx=\"" + v + "\" slottingendy=\"" + v + "\" slottingwidth=\"" + v +
-           "\" slottingdepth=\"" + v + "\" drilldirection=\"" + triple + "\"/>"
+           "<slotting slottingstartx=\"" +
+           v + "\" slottingstarty=\"" + v + "\" slottingstartz=\"" + v + "\" slottingendx=\"" + v +
+           "\" slottingendy=\"" + v + "\" slottingwidth=\"" + v + "\" slottingdepth=\"" + v +
+           "\" drilldirection=\"" + triple +
+           "\"/>"
            "</slottings><grooves>"
-           "<groove depth=\"" + v + "\" ishole=\"1\">" +
-           repeated("<point startpoint=\"" + triple + "\" endpoint=\"" + triple + "\" " + arc + "/>", 9) +
+           "<groove depth=\"" +
+           v + "\" ishole=\"1\">" +
+           repeated(
+               "<point startpoint=\"" + triple + "\" endpoint=\"" + triple + "\" " + arc + "/>",
+               9) +
            "</groove>"
-           "<groove depth=\"" + v + "\">"
-           "<point startpoint=\"(10,10," + v + ")\" endpoint=\"(50,10," + v + ")\"/>"
-           "<point startpoint=\"(50,10,0)\" endpoint=\"(50," + v + ",0)\"/>"
+           "<groove depth=\"" +
+           v +
+           "\">"
+           "<point startpoint=\"(10,10," +
+           v + ")\" endpoint=\"(50,10," + v +
+           ")\"/>"
+           "<point startpoint=\"(50,10,0)\" endpoint=\"(50," +
+           v +
+           ",0)\"/>"
            "<point startpoint=\"(50,50,0)\" endpoint=\"(10,50,0)\"/>"
            "<point startpoint=\"(10,50,0)\" endpoint=\"(10,10,0)\"/></groove>"
            "<groove depth=\"18\" positionside=\"1\" ishole=\"1\">"
-           "<point startpoint=\"(100,100,18)\" endpoint=\"(100,100,18)\" " + arc + "/>"
-           "<point startpoint=\"(" + v + ",100,18)\" endpoint=\"(200,200,18)\"/>"
+           "<point startpoint=\"(100,100,18)\" endpoint=\"(100,100,18)\" " +
+           arc +
+           "/>"
+           "<point startpoint=\"(" +
+           v +
+           ",100,18)\" endpoint=\"(200,200,18)\"/>"
            "<point startpoint=\"(200,200,18)\" endpoint=\"(100,200,18)\"/></groove>"
            "</grooves></plate>";
 }
 
 std::string panel_with_numbers(const std::string& v) {
     const std::string vertex = "<Vertex Value=\"" + v + " " + v + " 0\" />";
-    return "<PanelProduc Name=\"极值\" W=\"" + v + "\" D=\"" + v + "\" T=\"" + v +
-           "\" FBFace=\"" + v + " " + v + " " + v + " " + v + "\">"
-           "<PanelFace Index=\"" + v + "\"><OutLine>" + vertex + vertex + "<Vertex Value=\"" + v +
-           "\" />" + vertex + "</OutLine>"
-           "<VerticalDrill Name=\"孔\" Pos_x=\"" + v + "\" Pos_y=\"" + v + "\" Angle=\"2147483648\" Size_x=\"" +
-           v + "\" Size_y=\"" + v + "\" Depth=\"" + v + "\" />"
-           "<HorizontalDrill Name=\"孔\" Pos_x=\"" + v + "\" Pos_y=\"" + v + "\" Angle=\"-2147483648\" Size_x=\"" +
-           v + "\" Size_y=\"" + v + "\" Size_z=\"" + v + "\" Depth=\"" + v + "\" />"
-           "<Slot Name=\"开槽\" Pos_x=\"" + v + "\" Pos_y=\"" + v + "\" Angle=\"90\" Size_x=\"" + v +
-           "\" Size_y=\"" + v + "\" Depth=\"" + v + "\" />"
-           "</PanelFace><PanelFace Index=\"5\">" + vertex +
-           "<VerticalDrill Pos_x=\"" + v + "\" Angle=\"180\" Size_x=\"" + v + "\" />"
+    return "<PanelProduc Name=\"极值\" W=\"" + v + "\" D=\"" + v + "\" T=\"" + v + "\" FBFace=\"" +
+           v + " " + v + " " + v + " " + v +
+           "\">"
+           "<PanelFace Index=\"" +
+           v + "\"><OutLine>" + vertex + vertex + "<Vertex Value=\"" + v + "\" />" + vertex +
+           "</OutLine>"
+           "<VerticalDrill Name=\"孔\" Pos_x=\"" +
+           v + "\" Pos_y=\"" + v + "\" Angle=\"2147483648\" Size_x=\"" + v + "\" Size_y=\"" + v +
+           "\" Depth=\"" + v +
+           "\" />"
+           "<HorizontalDrill Name=\"孔\" Pos_x=\"" +
+           v + "\" Pos_y=\"" + v + "\" Angle=\"-2147483648\" Size_x=\"" + v + "\" Size_y=\"" + v +
+           "\" Size_z=\"" + v + "\" Depth=\"" + v +
+           "\" />"
+           "<Slot Name=\"开槽\" Pos_x=\"" +
+           v + "\" Pos_y=\"" + v + "\" Angle=\"90\" Size_x=\"" + v + "\" Size_y=\"" + v +
+           "\" Depth=\"" + v +
+           "\" />"
+           "</PanelFace><PanelFace Index=\"5\">" +
+           vertex + "<VerticalDrill Pos_x=\"" + v + "\" Angle=\"180\" Size_x=\"" + v +
+           "\" />"
            "</PanelFace></PanelProduc>";
 }
 
 TEST(HostileInput, ExtremeNumbersWhereverANumberIsRead) {
     for (const std::string& v : extreme_numbers) {
         SCOPED_TRACE(v);
-        const std::string plates = "<patchs>" + plate_with_numbers(v, v) + plate_with_numbers("600", v) +
-                                   "</patchs>";
+        const std::string plates =
+            "<patchs>" + plate_with_numbers(v, v) + plate_with_numbers("600", v) + "</patchs>";
         const auto forward = convert_document(plates, false, std::nullopt);
         ASSERT_TRUE(forward.ok()) << forward.error();
         expect_document_or_one_line(forward, false);
@@ -226,8 +268,9 @@ TEST(HostileInput, ExtremeNumbersWhereverANumberIsRead) {
         // written with the same values in every reverse number.
         const auto back = convert_document(forward.value().document, true, std::nullopt);
         expect_document_or_one_line(back, true);
-        const auto reverse = convert_document(
-            "<ProducData_ExpXML>" + panel_with_numbers(v) + "</ProducData_ExpXML>", true, std::nullopt);
+        const auto reverse =
+            convert_document("<ProducData_ExpXML>" + panel_with_numbers(v) + "</ProducData_ExpXML>",
+                             true, std::nullopt);
         ASSERT_TRUE(reverse.ok()) << reverse.error();
         expect_document_or_one_line(reverse, true);
     }
@@ -248,7 +291,8 @@ TEST(HostileInput, ArcsOfHugeRadiusAndTinySweep) {
         plates += R"(<plate width="600" depth="400" height="18"><points>)" + segment +
                   R"x(<point startpoint="(1e-9,0,0)" endpoint="(600,400,0)"/>)x" +
                   R"x(<point startpoint="(600,400,0)" endpoint="(0,0,0)" )x" + arc + "/></points>" +
-                  R"(<grooves><groove depth="18">)" + repeated(segment, 12) + "</groove></grooves></plate>";
+                  R"(<grooves><groove depth="18">)" + repeated(segment, 12) +
+                  "</groove></grooves></plate>";
     }
     plates += "</patchs>";
     const auto result = convert_document(plates, false, std::nullopt);
@@ -264,7 +308,8 @@ TEST(HostileInput, ArcsOfHugeRadiusAndTinySweep) {
 // would still take hours), the far one fewest: its numbers take 150 digits.
 TEST(HostileInput, OutlineOfAMillionPoints) {
     enum class Shape { circle, saw_tooth, back_and_forth, far_apart };
-    for (const Shape shape : {Shape::circle, Shape::saw_tooth, Shape::back_and_forth, Shape::far_apart}) {
+    for (const Shape shape :
+         {Shape::circle, Shape::saw_tooth, Shape::back_and_forth, Shape::far_apart}) {
         SCOPED_TRACE(static_cast<int>(shape));
         const std::size_t count = (shape == Shape::circle      ? 1'000'000
                                    : shape == Shape::far_apart ? 50'000
@@ -303,7 +348,8 @@ TEST(HostileInput, OutlineOfAMillionPoints) {
         }
         const std::string plate =
             R"(<plate width="200000" depth="200000" height="18" bandingleft="1" bandingfront="1">)"
-            "<points>" + points + "</points></plate>";
+            "<points>" +
+            points + "</points></plate>";
         const auto result = convert_document(plate, false, std::nullopt);
         ASSERT_TRUE(result.ok()) << result.error();
         expect_document_or_one_line(result, false);
@@ -327,8 +373,8 @@ TEST(HostileInput, FixturesCutAtEveryByte) {
         ASSERT_FALSE(bytes.empty());
         for (std::size_t size = 0; size <= bytes.size(); size += DRAVEL_SANITIZED ? 7 : 1) {
             SCOPED_TRACE(size);
-            const auto result =
-                convert_document(std::string_view(bytes).substr(0, size), fixture.reverse, std::nullopt);
+            const auto result = convert_document(std::string_view(bytes).substr(0, size),
+                                                 fixture.reverse, std::nullopt);
             expect_document_or_one_line(result, fixture.reverse);
             if (size == bytes.size()) {
                 EXPECT_TRUE(result.ok());

@@ -46,7 +46,10 @@ TEST(NearestPointIndex, HandPickedCases) {
         {"all NaN gives the first", {{nan, 0}, {0, nan}}, {0, 0}, 0},
         {"NaN query gives the first", {{5, 5}, {0, 0}}, {nan, 0}, 0},
         {"infinite point loses to any finite one", {{inf, 0}, {1e100, 1e100}}, {0, 0}, 1},
-        {"overflowing distances tie with an infinite point", {{inf, 0}, {1e300, 0}}, {-1e300, 0}, 0},
+        {"overflowing distances tie with an infinite point",
+         {{inf, 0}, {1e300, 0}},
+         {-1e300, 0},
+         0},
         {"overflowing distance, earlier finite point", {{1e300, 0}, {inf, 0}}, {-1e300, 0}, 0},
         {"only infinite points", {{nan, 1}, {-inf, 3}, {inf, inf}}, {0, 0}, 1},
         {"infinite query: same infinity gives NaN", {{inf, 0}, {-inf, 0}, {5, 5}}, {inf, 0}, 1},
@@ -67,8 +70,8 @@ TEST(NearestPointIndex, HandPickedCases) {
 // lists of ordinary coordinates that exercise deep trees.
 TEST(NearestPointIndex, AgreesWithTheScanOnRandomInputs) {
     std::mt19937_64 random(20240611);
-    const double pool[] = {0,    -0.0, 1,    -1,     2,      0.5,   -2.5,   3,  1e-320,
-                           1e200, -1e200, 1e308, -1e308, inf,  -inf,  nan,  7,  -7};
+    const double pool[] = {0,     -0.0,   1,     -1,     2,   0.5,  -2.5, 3, 1e-320,
+                           1e200, -1e200, 1e308, -1e308, inf, -inf, nan,  7, -7};
     const auto pick = [&] { return pool[random() % std::size(pool)]; };
     const auto small_grid = [&] { return static_cast<double>(static_cast<int>(random() % 7) - 3); };
 
@@ -81,7 +84,8 @@ TEST(NearestPointIndex, AgreesWithTheScanOnRandomInputs) {
         }
         const NearestPointIndex index(points);
         for (int query = 0; query < 20; ++query) {
-            const Point q = exotic ? Point{pick(), pick()} : Point{small_grid() / 2, small_grid() / 2};
+            const Point q =
+                exotic ? Point{pick(), pick()} : Point{small_grid() / 2, small_grid() / 2};
             ASSERT_EQ(index.nearest(q.x, q.y), nearest_by_scan(points, q.x, q.y))
                 << "round " << round << " query (" << q.x << ", " << q.y << ")";
         }

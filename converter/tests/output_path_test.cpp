@@ -28,8 +28,8 @@ TEST(DefaultOutputPath, ReplacesTheExtensionOfTheLastPlainName) {
         {windows, R"(D:\jobs\a.xml)", R"(D:\jobs\a.Sontrak.xml)"},
         {posix, "a.b.xml", "a.b.Sontrak.xml"},
         {posix, "plates", "plates.Sontrak.xml"},
-        {posix, ".xml", ".xml.Sontrak.xml"},      // a leading dot starts no extension
-        {posix, "a.", "a.Sontrak.xml"},           // an empty extension is still one
+        {posix, ".xml", ".xml.Sontrak.xml"},  // a leading dot starts no extension
+        {posix, "a.", "a.Sontrak.xml"},       // an empty extension is still one
         {posix, "...", "...Sontrak.xml"},
         {posix, "jobs.v2/plates", "jobs.v2/plates.Sontrak.xml"},  // dots of folders stay
         {posix, "/abs/a.xml", "/abs/a.Sontrak.xml"},
@@ -119,12 +119,9 @@ TEST(ReverseOutputPath, TurnsASontrakNameIntoAMireldaName) {
 
 TEST(PathInFolder, PutsOneSeparatorBetweenFolderAndName) {
     const PathCase cases[] = {
-        {posix, "out", "out/a.xml"},
-        {posix, "out/", "out/a.xml"},
-        {posix, "", "a.xml"},
-        {windows, R"(D:\out)", R"(D:\out\a.xml)"},
-        {windows, "out/", "out/a.xml"},
-        {windows, "D:", "D:a.xml"},
+        {posix, "out", "out/a.xml"},    {posix, "out/", "out/a.xml"},
+        {posix, "", "a.xml"},           {windows, R"(D:\out)", R"(D:\out\a.xml)"},
+        {windows, "out/", "out/a.xml"}, {windows, "D:", "D:a.xml"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(path_in_folder(c.input, "a.xml", c.style), c.expected) << c.input;

@@ -29,8 +29,7 @@ std::vector<std::string> split_lines(const std::string& text) {
 
 // Expected texts are kept with the one line feed an editor adds at the end.
 std::string expected_text(const std::string& name) {
-    std::ifstream file(std::string(DRAVEL_TEST_DATA_DIR) + "/panel_face/" + name,
-                       std::ios::binary);
+    std::ifstream file(std::string(DRAVEL_TEST_DATA_DIR) + "/panel_face/" + name, std::ios::binary);
     EXPECT_TRUE(file) << "missing " << name;
     std::stringstream content;
     content << file.rdbuf();
@@ -63,7 +62,8 @@ Outline plain_outline(const Contour& points) {
 
 DrillRecord drill(const char* direction, const char* name, double x, double y, double z,
                   double diameter, double depth, double dx, double dy, double dz) {
-    return DrillRecord{drill_direction_from_text(direction), name, x, y, z, diameter, depth, dx, dy, dz};
+    return DrillRecord{
+        drill_direction_from_text(direction), name, x, y, z, diameter, depth, dx, dy, dz};
 }
 
 const Contour square_outline = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
@@ -110,7 +110,8 @@ TEST(PanelFace, InnerLinesWithDepthsAndLineTypes) {
         {{80, 80}, {90, 80}, {85, 90}},
     };
     features.inner_line_depths = {0.01, 5, 1.0625, 0.0104};
-    expect_same_lines(write_panel_face(Face::front, "P1", features, plain_outline(square_outline), square_outline),
+    expect_same_lines(write_panel_face(Face::front, "P1", features, plain_outline(square_outline),
+                                       square_outline),
                       expected_text("inner_lines.txt"));
 }
 
@@ -130,13 +131,14 @@ TEST(PanelFace, InnerLinesRunAgainstTheOutline) {
         {"cw outline, ccw line: kept", clockwise_outline, counter_clockwise, "20 10 0"},
         {"cw outline, cw line: reversed", clockwise_outline, clockwise, "20 10 0"},
         {"no outline counts as not negative", Contour{}, counter_clockwise, "20 20 0"},
-        {"a two-point outline counts as not negative", Contour{{0, 0}, {-5, 5}},
-         counter_clockwise, "20 20 0"},
+        {"a two-point outline counts as not negative", Contour{{0, 0}, {-5, 5}}, counter_clockwise,
+         "20 20 0"},
     };
     for (const Case& c : cases) {
         FaceFeatures features;
         features.inner_lines = {c.inner_line};
-        const std::string text = write_panel_face(Face::front, "", features, plain_outline(c.outline), c.outline);
+        const std::string text =
+            write_panel_face(Face::front, "", features, plain_outline(c.outline), c.outline);
         const std::string expected_line =
             std::string("        <Vertex LineType=\"1\" Value=\"") + c.second_vertex + "\" />";
         const std::size_t block = text.find("      <PLInnerLine>");
@@ -200,8 +202,9 @@ TEST(PanelFace, OnePointFaceIsFourteenLines) {
         "        <Vertex LineType=\"0\" Value=\"6 1 0\" />\n"
         "      </CuttingPLOutLine>\n"
         "    </PanelFace>";
-    EXPECT_EQ(write_panel_face(Face::front, "", FaceFeatures{}, plain_outline({{5, -0.0}}), {{6, 1}}),
-              expected);
+    EXPECT_EQ(
+        write_panel_face(Face::front, "", FaceFeatures{}, plain_outline({{5, -0.0}}), {{6, 1}}),
+        expected);
 }
 
 TEST(PanelFace, CuttingVertexTakesTheNearestCuttingPoint) {
@@ -219,8 +222,8 @@ TEST(PanelFace, CuttingVertexTakesTheNearestCuttingPoint) {
         {"an infinitely far point is still a point", {{inf, 0}}, "inf 0 0"},
     };
     for (const Case& c : cases) {
-        const std::vector<std::string> lines =
-            split_lines(write_panel_face(Face::front, "", FaceFeatures{}, {vertex("1", 0, 0)}, c.cutting));
+        const std::vector<std::string> lines = split_lines(
+            write_panel_face(Face::front, "", FaceFeatures{}, {vertex("1", 0, 0)}, c.cutting));
         const std::string expected =
             std::string("        <Vertex LineType=\"0\" Value=\"") + c.value + "\" />";
         const auto block = std::find(lines.begin(), lines.end(), "      <CuttingPLOutLine>");

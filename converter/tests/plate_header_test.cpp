@@ -36,15 +36,15 @@ TEST(PlateHeader, BandingComesFromTheFirstSourceThatExists) {
          R"(<bandings><banding bandingfront=""/></bandings>)", "", 0},
         {"banding element without the attribute falls back to the plate",
          R"(bandingfront="2" bandingfrontde="3")", R"(<bandings><banding/></bandings>)", "2", 2},
-        {"the de attribute is the last attribute consulted", R"(bandingfrontde="0.5")", "",
-         "0.5", 0.5},
+        {"the de attribute is the last attribute consulted", R"(bandingfrontde="0.5")", "", "0.5",
+         0.5},
         {"no source at all", "", "", "0", 0},
         {"only the first banding element counts", "",
          R"(<bandings><banding/><banding bandingfront="4"/></bandings>)", "0", 0},
         {"only the first bandings element counts", "",
          R"(<bandings/><bandings><banding bandingfront="4"/></bandings>)", "0", 0},
-        {"banding texts are not trimmed", "", R"(<bandings><banding bandingfront=" 1"/></bandings>)",
-         " 1", 0},
+        {"banding texts are not trimmed", "",
+         R"(<bandings><banding bandingfront=" 1"/></bandings>)", " 1", 0},
         {"an unreadable text reads as 0", R"(bandingfront="abc")", "", "abc", 0},
         {"a banding outside bandings is not consulted", R"(bandingfront="2")",
          R"(<banding bandingfront="1"/>)", "2", 2},
@@ -58,9 +58,9 @@ TEST(PlateHeader, BandingComesFromTheFirstSourceThatExists) {
 }
 
 TEST(PlateHeader, EachEdgeReadsItsOwnAttributes) {
-    const test::ParsedXml fixture(plate_xml(
-        R"(bandingback="2" bandingleftde="3" bandingrightde="9" bandingright="4")",
-        R"(<bandings><banding bandingfront="1"/></bandings>)"));
+    const test::ParsedXml fixture(
+        plate_xml(R"(bandingback="2" bandingleftde="3" bandingrightde="9" bandingright="4")",
+                  R"(<bandings><banding bandingfront="1"/></bandings>)"));
     const Banding banding = read_banding(fixture.first("plate"));
     EXPECT_EQ(banding.front.value, 1);
     EXPECT_EQ(banding.back.value, 2);
@@ -99,7 +99,7 @@ TEST(PlateHeader, FbFaceRoundsTheStoredValueToOneDecimal) {
         const char* expected;
     };
     const Case cases[] = {
-        {1, 1, 0, 0.45, "1.0 1.0 0.0 0.5"},   // 0.45 is stored slightly above the tie
+        {1, 1, 0, 0.45, "1.0 1.0 0.0 0.5"},           // 0.45 is stored slightly above the tie
         {0.25, 0.75, 0.05, 0.15, "0.2 0.8 0.1 0.1"},  // exact ties go to the even digit
         {0.35, 2.5, 18, 100.96, "0.3 2.5 18.0 101.0"},
         {-0.04, -1.25, 1e20, 0, "-0.0 -1.2 100000000000000000000.0 0.0"},

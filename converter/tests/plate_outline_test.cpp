@@ -18,12 +18,12 @@
 namespace dravel {
 namespace {
 
-using test::ParsedXml;
-using test::Segment;
 using test::kInf;
 using test::kNaN;
 using test::kPi;
+using test::ParsedXml;
 using test::points_text;
+using test::Segment;
 
 Banding banding_of(double front, double back, double left, double right) {
     const auto edge = [](double value) { return EdgeBanding{number_text(value), value}; };
@@ -80,7 +80,7 @@ std::string arcs_text(const Arcs& arcs) {
 }
 
 Outline outline_of(const std::string& plate_children, const Banding& banding,
-                        Logged* logged = nullptr) {
+                   Logged* logged = nullptr) {
     const ParsedXml xml("<plate>" + plate_children + "</plate>");
     return read_plate_outline(xml.first("plate"), 600, 400, banding,
                               logged ? logged->sink() : LogSink{});
@@ -95,11 +95,13 @@ const char* const clockwise_warning =
 
 TEST(PlateOutline, DefaultRectangleWithBandingTexts) {
     const Banding banding = banding_of(0, 0, 1, 2);
-    for (const char* children : {"", "<points/>", "<points><x/></points><points>" 
+    for (const char* children : {"", "<points/>",
+                                 "<points><x/></points><points>"
                                  "<point startpoint=\"(0,0,0)\" endpoint=\"(5,5,0)\"/></points>"}) {
         Logged logged;
         const Outline outline = outline_of(children, banding, &logged);
-        EXPECT_EQ(points_text(outline_points(outline)), "(0,400) (0,-0) (600,-0) (600,400)") << children;
+        EXPECT_EQ(points_text(outline_points(outline)), "(0,400) (0,-0) (600,-0) (600,400)")
+            << children;
         EXPECT_EQ(vertices_text(outline), "1/0 1/0 2/0 2/0") << children;
         EXPECT_EQ(arcs_text(arcs_of(outline)), "- - - -") << children;
         EXPECT_TRUE(logged.lines.empty());
@@ -112,8 +114,7 @@ TEST(PlateOutline, DefaultRectangleWithBandingTexts) {
     // than 0.01 takes the left text everywhere.
     const ParsedXml xml("<plate/>");
     const Banding texts = {{"F", 0}, {"B", 0}, {"L", 0}, {"R", 0}};
-    const Outline thin =
-        read_plate_outline(xml.first("plate"), 0.004, 300.0004, texts, {});
+    const Outline thin = read_plate_outline(xml.first("plate"), 0.004, 300.0004, texts, {});
     EXPECT_EQ(points_text(outline_points(thin)), "(0,300) (0,-0) (0.004,-0) (0.004,300)");
     EXPECT_EQ(vertices_text(thin), "L/0 L/0 L/0 L/0");
 }
@@ -152,15 +153,25 @@ TEST(PlateOutline, ReadsPointsWithEdgeTextsAndOrientation) {
         {"closing vertex within 0.01 in Mirelda coordinates is dropped",
          {test::line({0, 0}, {0, 400}), test::line({0, 400}, {600, 400}),
           test::line({600, 400}, {0.009, -0.009})},
-         "(0,-0) (0,-400) (600,-400)", "1/0 1/0 1/0", "- - -", false},
+         "(0,-0) (0,-400) (600,-400)",
+         "1/0 1/0 1/0",
+         "- - -",
+         false},
         {"near-duplicates go with their texts; the next vertex meets the same predecessor",
-         {test::line({0, 0}, {0, 400}), {{0, 400}, {0.006, 400}, "", "", {}, R"(fb="x")"},
-          {{0.006, 400}, {0.012, 400}, "", "", {}, R"(fb="y")"}, test::line({0.012, 400}, {600, 400}),
+         {test::line({0, 0}, {0, 400}),
+          {{0, 400}, {0.006, 400}, "", "", {}, R"(fb="x")"},
+          {{0.006, 400}, {0.012, 400}, "", "", {}, R"(fb="y")"},
+          test::line({0.012, 400}, {600, 400}),
           test::line({600, 400}, {600, 0})},
-         "(0,-0) (0,-400) (0.012,-400) (600,-400) (600,-0)", "1/0 x/0 1/0 1/0 1/0",
-         "- - - - -", false},
+         "(0,-0) (0,-400) (0.012,-400) (600,-400) (600,-0)",
+         "1/0 x/0 1/0 1/0 1/0",
+         "- - - - -",
+         false},
         {"one straight element: the missing edge text copies the last",
-         {{{0, 0}, {0, 400}, "", "", {}, R"(fb="k")"}}, "(0,-0) (0,-400)", "k/0 k/0", "- -",
+         {{{0, 0}, {0, 400}, "", "", {}, R"(fb="k")"}},
+         "(0,-0) (0,-400)",
+         "k/0 k/0",
+         "- -",
          false},
         {"arc vertices carry the centre (y negated) and the radius as read",
          {test::line({0, 0}, {0, 400}), test::line({0, 400}, {600, 400}),
@@ -177,9 +188,10 @@ TEST(PlateOutline, ReadsPointsWithEdgeTextsAndOrientation) {
          false},
         {"a direction other than 1, 2 or 3 is sampled straight but marked as an arc",
          {test::line({0, 0}, {0, 400}), test::line({0, 400}, {600, 400}),
-          test::arc({600, 400}, {600, 0}, "200", "5", {600, 200}),
-          test::line({600, 0}, {0, 0})},
-         "(0,-0) (0,-400) (600,-400) (600,-0)", "1/0 1/0 1/0 1/0", "- - - (600,-200)r200",
+          test::arc({600, 400}, {600, 0}, "200", "5", {600, 200}), test::line({600, 0}, {0, 0})},
+         "(0,-0) (0,-400) (600,-400) (600,-0)",
+         "1/0 1/0 1/0 1/0",
+         "- - - (600,-200)r200",
          false},
     };
     for (const auto& c : cases) {
@@ -225,7 +237,8 @@ Contour semicircle_outline() {
 
 Contour rotated(const Contour& points, std::size_t first) {
     Contour result(points.begin() + static_cast<std::ptrdiff_t>(first), points.end());
-    result.insert(result.end(), points.begin(), points.begin() + static_cast<std::ptrdiff_t>(first));
+    result.insert(result.end(), points.begin(),
+                  points.begin() + static_cast<std::ptrdiff_t>(first));
     return result;
 }
 
@@ -236,10 +249,12 @@ std::string marked_indices(const Arcs& arcs) {
 }
 
 TEST(RecogniseArcs, PolylineSemicircleFromTheInput) {
-    std::vector<Segment> segments = {test::line({0, 0}, {0, 100}), test::line({0, 100}, {500, 100})};
+    std::vector<Segment> segments = {test::line({0, 0}, {0, 100}),
+                                     test::line({0, 100}, {500, 100})};
     for (int k = 0; k < 20; ++k) {
-        segments.push_back(test::line(test::on_circle({500, 50}, 50, kPi / 2 - kPi * k / 20),
-                                      test::on_circle({500, 50}, 50, kPi / 2 - kPi * (k + 1) / 20)));
+        segments.push_back(
+            test::line(test::on_circle({500, 50}, 50, kPi / 2 - kPi * k / 20),
+                       test::on_circle({500, 50}, 50, kPi / 2 - kPi * (k + 1) / 20)));
     }
     segments.push_back(test::line(test::on_circle({500, 50}, 50, -kPi / 2), {0, 0}));
     const Banding banding = banding_of(1, 1, 1, 1);
@@ -282,25 +297,35 @@ TEST(RecogniseArcs, RunsAndTheirLimits) {
         std::size_t counted;
     } cases[] = {
         {"semicircle between straight sides", semicircle, {}, "..*********************", 21},
-        {"run cut by the start continues forward from the last vertex", rotated(semicircle, 19),
-         {}, "****..*****************", 21},
-        {"run cut by the start continues backward from vertex 0", rotated(semicircle, 5), {},
-         "******************..***", 21},
+        {"run cut by the start continues forward from the last vertex",
+         rotated(semicircle, 19),
+         {},
+         "****..*****************",
+         21},
+        {"run cut by the start continues backward from vertex 0",
+         rotated(semicircle, 5),
+         {},
+         "******************..***",
+         21},
         {"marked vertices are skipped and end runs", semicircle, premarked,
          "..*******************..", 17},
         {"eight collinear vertices are too straight", collinear, {}, "........", 0},
         {"a circle of radius 1.5 is too small", small_circle, {}, std::string(32, '.'), 0},
-        {"fewer than 8 vertices: nothing marked", Contour(semicircle.begin(), semicircle.begin() + 7),
-         {}, ".......", 0},
+        {"fewer than 8 vertices: nothing marked",
+         Contour(semicircle.begin(), semicircle.begin() + 7),
+         {},
+         ".......",
+         0},
     };
     for (const auto& c : cases) {
         Logged logged;
         const Arcs arcs = recognised(c.points, c.arcs, logged.sink());
         EXPECT_EQ(marked_indices(arcs), c.marked) << c.reason;
         const std::vector<std::string> expected_log =
-            c.counted == 0 ? std::vector<std::string>{}
-                           : std::vector<std::string>{"   ✓ 折线外轮廓圆弧 " + std::to_string(c.counted) +
-                                                      " 个顶点按真弧做开料内缩"};
+            c.counted == 0
+                ? std::vector<std::string>{}
+                : std::vector<std::string>{"   ✓ 折线外轮廓圆弧 " + std::to_string(c.counted) +
+                                           " 个顶点按真弧做开料内缩"};
         EXPECT_EQ(logged.lines, expected_log) << c.reason;
     }
 }
@@ -429,7 +454,8 @@ TEST(RecogniseArcs, SameMarksAsRescanningEveryRun) {
                 const double radius = std::exp(uniform(std::log(1.0), std::log(9000.0)));
                 const double step = uniform(0.01, 0.6) * (random() % 2 ? 1 : -1);
                 const double start = uniform(0, 2 * kPi);
-                const Point centre{at.x - radius * std::cos(start), at.y - radius * std::sin(start)};
+                const Point centre{at.x - radius * std::cos(start),
+                                   at.y - radius * std::sin(start)};
                 for (int i = 1; i <= count; ++i) {
                     at = test::on_circle(centre, radius + uniform(-noise, noise), start + step * i);
                     points.push_back({round3(at.x), round3(at.y)});
@@ -469,15 +495,11 @@ TEST(ArcInset, KeptValuesInTheOrderLeftRightFrontBack) {
         double front, back, left, right;
         double inset;
     } cases[] = {
-        {1, 1, 0, 0, 1},
-        {2, 1, 0, 0, 1.5},        // 2 and 1 differ by more than 0.011: the mean
-        {0, 0, 1, 1.005, 1},      // within 0.011 of the first kept value
-        {0, 0, 1.005, 1, 1.005},  // the first kept value is the left one
-        {0, 0, 1, 1.02, 1.01},
-        {0, 0, 0, 0, 0},
-        {0.000001, 0, 0, 0, 0},   // not above 0.000001
-        {kNaN, -1, 0, 2, 2},
-        {3, 1, 2, 0, 2},          // mean of 2, 3 and 1
+        {1, 1, 0, 0, 1},         {2, 1, 0, 0, 1.5},  // 2 and 1 differ by more than 0.011: the mean
+        {0, 0, 1, 1.005, 1},                         // within 0.011 of the first kept value
+        {0, 0, 1.005, 1, 1.005},                     // the first kept value is the left one
+        {0, 0, 1, 1.02, 1.01},   {0, 0, 0, 0, 0},   {0.000001, 0, 0, 0, 0},  // not above 0.000001
+        {kNaN, -1, 0, 2, 2},     {3, 1, 2, 0, 2},                            // mean of 2, 3 and 1
     };
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(arc_inset(banding_of(c.front, c.back, c.left, c.right)), c.inset)
@@ -497,22 +519,40 @@ TEST(CuttingOutline, ArcVerticesMoveToTheCentreOthersOffTheirSide) {
     } cases[] = {
         {"on the left side", {0, -200}, none, banding_of(1, 2, 3, 4), "(3,-200)"},
         {"on the right side", {600.005, -200}, none, banding_of(1, 2, 3, 4), "(596.005,-200)"},
-        {"front side in plate coordinates", {50, 0.009}, none, banding_of(1, 2, 3, 4),
+        {"front side in plate coordinates",
+         {50, 0.009},
+         none,
+         banding_of(1, 2, 3, 4),
          "(50,1.009)"},
         {"back side at y = depth", {50, 400}, none, banding_of(1, 2, 3, 4), "(50,398)"},
         {"corner moves in both axes", {0, 400}, none, banding_of(1, 2, 3, 4), "(3,398)"},
-        {"inside vertex stays (after rounding)", {50.0004, -200}, none, banding_of(1, 2, 3, 4),
+        {"inside vertex stays (after rounding)",
+         {50.0004, -200},
+         none,
+         banding_of(1, 2, 3, 4),
          "(50,-200)"},
         {"0.01 from a side is off it", {0.01, -200}, none, banding_of(1, 2, 3, 4), "(0.01,-200)"},
-        {"arc vertex moves towards its centre", {150, -100}, arc, banding_of(1, 1, 1, 1),
+        {"arc vertex moves towards its centre",
+         {150, -100},
+         arc,
+         banding_of(1, 1, 1, 1),
          "(149,-100)"},
-        {"arc vertex off its circle moves to radius R - inset", {200, -100}, arc,
-         banding_of(2, 2, 2, 2), "(148,-100)"},
-        {"arc vertex on a side moves by the arc inset", {0, -100}, Circle{{50, -100}, 50},
-         banding_of(2, 2, 5, 2), "(2.75,-100)"},
+        {"arc vertex off its circle moves to radius R - inset",
+         {200, -100},
+         arc,
+         banding_of(2, 2, 2, 2),
+         "(148,-100)"},
+        {"arc vertex on a side moves by the arc inset",
+         {0, -100},
+         Circle{{50, -100}, 50},
+         banding_of(2, 2, 5, 2),
+         "(2.75,-100)"},
         {"no banding: arc vertex stays", {150, -100}, arc, banding_of(0, 0, 0, 0), "(150,-100)"},
-        {"radius not above the inset: stays", {150, -100}, Circle{{100, -100}, 2.0000005},
-         banding_of(2, 2, 2, 2), "(150,-100)"},
+        {"radius not above the inset: stays",
+         {150, -100},
+         Circle{{100, -100}, 2.0000005},
+         banding_of(2, 2, 2, 2),
+         "(150,-100)"},
         {"vertex on the centre stays", {100, -100}, arc, banding_of(1, 1, 1, 1), "(100,-100)"},
     };
     for (const auto& c : cases) {
@@ -526,17 +566,20 @@ TEST(CuttingOutline, ArcVerticesMoveToTheCentreOthersOffTheirSide) {
 
 TEST(PlateOutlineGeometry, NonFiniteCoordinatesDoNotFail) {
     std::string children = "<points>";
-    children += R"x(<point startpoint="(nan,0,0)" endpoint="(inf,-inf,0)" radius="inf" arcdirection="2" center="(nan,nan,0)" fb="q"/>)x";
-    children += R"x(<point startpoint="(0,0,0)" endpoint="(1e308,-1e308,0)" radius="nan" arcdirection="1" center="(-1e308,1e308,0)"/>)x";
-    children += R"x(<point startpoint="(0,0,0)" endpoint="(5,5,0)" radius="1e308" arcdirection="2" center="(inf,0,0)"/>)x";
-    for (int i = 0; i < 10; ++i) children += R"x(<point startpoint="(0,0,0)" endpoint="(-nan,3,0)"/>)x";
+    children +=
+        R"x(<point startpoint="(nan,0,0)" endpoint="(inf,-inf,0)" radius="inf" arcdirection="2" center="(nan,nan,0)" fb="q"/>)x";
+    children +=
+        R"x(<point startpoint="(0,0,0)" endpoint="(1e308,-1e308,0)" radius="nan" arcdirection="1" center="(-1e308,1e308,0)"/>)x";
+    children +=
+        R"x(<point startpoint="(0,0,0)" endpoint="(5,5,0)" radius="1e308" arcdirection="2" center="(inf,0,0)"/>)x";
+    for (int i = 0; i < 10; ++i)
+        children += R"x(<point startpoint="(0,0,0)" endpoint="(-nan,3,0)"/>)x";
     children += "</points>";
     Logged logged;
     Outline outline = outline_of(children, banding_of(kNaN, kInf, 1, -kInf), &logged);
     recognise_arcs(outline, logged.sink());
     reorient_outline(outline);
-    const Contour cut =
-        cutting_outline(outline, banding_of(1, 1, kInf, 1), kNaN, kInf);
+    const Contour cut = cutting_outline(outline, banding_of(1, 1, kInf, 1), kNaN, kInf);
     EXPECT_EQ(cut.size(), outline.size());
     (void)arc_inset(banding_of(kInf, kInf, kNaN, -kInf));
 
@@ -545,7 +588,8 @@ TEST(PlateOutlineGeometry, NonFiniteCoordinatesDoNotFail) {
 
     Contour odd;
     for (int i = 0; i < 40; ++i) {
-        odd.push_back({i % 3 == 0 ? kNaN : 10.0 * std::cos(i), i % 5 == 0 ? kInf : 10.0 * std::sin(i)});
+        odd.push_back(
+            {i % 3 == 0 ? kNaN : 10.0 * std::cos(i), i % 5 == 0 ? kInf : 10.0 * std::sin(i)});
     }
     Arcs arcs(odd.size(), Circle{{kNaN, kInf}, kNaN});
     for (std::size_t i = 0; i < arcs.size(); i += 2) arcs[i] = std::nullopt;

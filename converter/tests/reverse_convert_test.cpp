@@ -45,7 +45,8 @@ TEST(ReverseConvert, WholeDocumentsMatchByteForByte) {
         std::uint64_t total;
     } cases[] = {
         // A skipped panel (W 0, no Name) is logged, counted in total, not warned about.
-        {"three_panels.sontrak.xml", "three_panels.mirelda.xml",
+        {"three_panels.sontrak.xml",
+         "three_panels.mirelda.xml",
          {
              "找到 3 块板件，开始转换...",
              "  [1/3] 转换: 左侧板",
@@ -54,9 +55,11 @@ TEST(ReverseConvert, WholeDocumentsMatchByteForByte) {
              "  [3/3] 转换: 背板",
              "转换完成: 成功 2/3 块",
          },
-         2, 3},
+         2,
+         3},
         // With every panel skipped the plate block is one empty line.
-        {"all_skipped.sontrak.xml", "all_skipped.mirelda.xml",
+        {"all_skipped.sontrak.xml",
+         "all_skipped.mirelda.xml",
          {
              "找到 2 块板件，开始转换...",
              "  [1/2] 转换: 层板",
@@ -65,7 +68,8 @@ TEST(ReverseConvert, WholeDocumentsMatchByteForByte) {
              "板件 '顶板' 尺寸为0，跳过",
              "转换完成: 成功 0/2 块",
          },
-         0, 2},
+         0,
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input);
@@ -144,13 +148,10 @@ TEST(SelectPanels, KeysAndSelection) {
         BarcodeList barcodes;
         std::size_t selected;
     } cases[] = {
-        {{" B0 "}, 0},  // list entries are compared untrimmed
-        {{"B0"}, 1},
-        {{"B1"}, 2},    // every panel with the key
-        {{"idx-3", "B0"}, 2},
-        {{"idx-5"}, 0},  // indexes count panels, not elements
-        {{"b0"}, 0},
-        {{}, 6},
+        {{" B0 "}, 0},                         // list entries are compared untrimmed
+        {{"B0"}, 1},          {{"B1"}, 2},     // every panel with the key
+        {{"idx-3", "B0"}, 2}, {{"idx-5"}, 0},  // indexes count panels, not elements
+        {{"b0"}, 0},          {{}, 6},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.barcodes.empty() ? "(empty)" : c.barcodes.front());
@@ -180,8 +181,8 @@ TEST(ReverseConvert, Failures) {
 
 TEST(ReverseConvert, RunsWithoutALogSink) {
     const BarcodeList barcodes = {"A"};
-    auto output = reverse_convert(
-        R"(<PanelProduc Barcode0="A" W="0" D="1"/>)", &barcodes, LogSink{});
+    auto output =
+        reverse_convert(R"(<PanelProduc Barcode0="A" W="0" D="1"/>)", &barcodes, LogSink{});
     ASSERT_TRUE(output.ok()) << output.error();
     EXPECT_EQ(output.value().converted, 0u);
     EXPECT_EQ(output.value().total, 1u);

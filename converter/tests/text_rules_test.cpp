@@ -16,7 +16,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Same double, telling -0 from 0 and accepting any NaN of the same sign.
 bool same_double(double a, double b) {
-    if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b) && std::signbit(a) == std::signbit(b);
     return a == b && std::signbit(a) == std::signbit(b);
 }
 
@@ -76,7 +77,9 @@ TEST(ParseNumber, AcceptsOnlyTheDecimalGrammar) {
         {"infin", std::nullopt, "partial word"},
         {"infinityx", std::nullopt, "word with tail"},
         {"1.2.3", std::nullopt, "two points"},
-        {"\xE3\x80\x80" "600", std::nullopt, "ideographic space is not trimmed here"},
+        {"\xE3\x80\x80"
+         "600",
+         std::nullopt, "ideographic space is not trimmed here"},
     };
     for (const NumberCase& c : cases) {
         std::optional<double> got = parse_number(c.text);
@@ -143,13 +146,36 @@ TEST(TrimText, RemovesExactlyTheWhiteSpaceCharacters) {
         {"", ""},
         {" \t\r\n\v\f", ""},
         {"  600  ", "600"},
-        {"\xE3\x80\x80" "600" "\xE3\x80\x80", "600"},                 // U+3000
-        {"\xC2\x85\xC2\xA0" "a" "\xE1\x9A\x80", "a"},                 // U+0085 U+00A0 U+1680
-        {"\xE2\x80\x80\xE2\x80\x8A" "a" "\xE2\x80\xA8\xE2\x80\xA9", "a"},  // U+2000 U+200A U+2028 U+2029
-        {"\xE2\x80\xAF" "a" "\xE2\x81\x9F", "a"},                     // U+202F U+205F
-        {"a b\xE3\x80\x80" "c", "a b\xE3\x80\x80" "c"},               // inner spaces stay
-        {"\xE2\x80\x8B" "a" "\xE2\x80\x8B", "\xE2\x80\x8B" "a" "\xE2\x80\x8B"},  // U+200B stays
-        {"\xEF\xBB\xBF" "a", "\xEF\xBB\xBF" "a"},                     // U+FEFF stays
+        {"\xE3\x80\x80"
+         "600"
+         "\xE3\x80\x80",
+         "600"},  // U+3000
+        {"\xC2\x85\xC2\xA0"
+         "a"
+         "\xE1\x9A\x80",
+         "a"},  // U+0085 U+00A0 U+1680
+        {"\xE2\x80\x80\xE2\x80\x8A"
+         "a"
+         "\xE2\x80\xA8\xE2\x80\xA9",
+         "a"},  // U+2000 U+200A U+2028 U+2029
+        {"\xE2\x80\xAF"
+         "a"
+         "\xE2\x81\x9F",
+         "a"},  // U+202F U+205F
+        {"a b\xE3\x80\x80"
+         "c",
+         "a b\xE3\x80\x80"
+         "c"},  // inner spaces stay
+        {"\xE2\x80\x8B"
+         "a"
+         "\xE2\x80\x8B",
+         "\xE2\x80\x8B"
+         "a"
+         "\xE2\x80\x8B"},  // U+200B stays
+        {"\xEF\xBB\xBF"
+         "a",
+         "\xEF\xBB\xBF"
+         "a"},  // U+FEFF stays
         {"\xE2\x80\x8B ", "\xE2\x80\x8B"},
         {std::string_view("\0 a", 3), std::string_view("\0 a", 3)},  // NUL is not white space
     };

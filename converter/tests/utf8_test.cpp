@@ -16,14 +16,14 @@ TEST(CheckUtf8, DescribesTheFirstFaultByMaximalSubpart) {
     } cases[] = {
         {"", std::nullopt},
         {"plain ascii, longer than one block of eight"s, std::nullopt},
-        {"a\0b"s, std::nullopt},                                   // NUL is valid
+        {"a\0b"s, std::nullopt},  // NUL is valid
         {"\xC2\x80\xDF\xBF\xE0\xA0\x80\xED\x9F\xBF\xEE\x80\x80", std::nullopt},
-        {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", std::nullopt},        // U+10000, U+10FFFF
-        {"\x80", "invalid utf-8 sequence of 1 bytes from index 0"},  // lone continuation
+        {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", std::nullopt},              // U+10000, U+10FFFF
+        {"\x80", "invalid utf-8 sequence of 1 bytes from index 0"},      // lone continuation
         {"\xC0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},  // overlong lead
         {"\xC1\xBF", "invalid utf-8 sequence of 1 bytes from index 0"},
         {"\xE0\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0"},  // overlong
-        {"\xE0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},  // wrong before the end
+        {"\xE0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},      // wrong before the end
         {"\xED\xA0\x80", "invalid utf-8 sequence of 1 bytes from index 0"},  // surrogate
         {"\xF0\x80\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0"},
         {"\xF4\x90\x80\x80", "invalid utf-8 sequence of 1 bytes from index 0"},  // above U+10FFFF
@@ -35,7 +35,8 @@ TEST(CheckUtf8, DescribesTheFirstFaultByMaximalSubpart) {
         {"\xF0\x90\x80\x41", "invalid utf-8 sequence of 3 bytes from index 0"},
         {"\xE1\x80\xC0", "invalid utf-8 sequence of 2 bytes from index 0"},
         {"ab\xC3\xA9\xFF", "invalid utf-8 sequence of 1 bytes from index 4"},
-        {"0123456789abcdefg\x80", "invalid utf-8 sequence of 1 bytes from index 17"},  // past the fast path
+        {"0123456789abcdefg\x80",
+         "invalid utf-8 sequence of 1 bytes from index 17"},  // past the fast path
         {"\xC2", "incomplete utf-8 byte sequence from index 0"},
         {"ab\xE1\x80", "incomplete utf-8 byte sequence from index 2"},
         {"\xF0\x90\x80", "incomplete utf-8 byte sequence from index 0"},

@@ -34,7 +34,7 @@ TEST(NumberText, ShortestDigitsInPositionalNotation) {
         {0.1 + 0.2, "0.30000000000000004"},
         {1e-7, "0.0000001"},
         {1e21, "1" + std::string(21, '0')},
-        {1e23, "100000000000000000000000"},           // fixed notation would print 99999999999999991611392
+        {1e23, "100000000000000000000000"},  // fixed notation would print 99999999999999991611392
         {std::ldexp(1.0, 70), "1180591620717411300000"},  // not the exact 1180591620717411303424
         {5e-324, "0." + std::string(323, '0') + "5"},
         {1.7976931348623157e308, "17976931348623157" + std::string(292, '0')},
@@ -58,8 +58,8 @@ std::string reference_number_text(double value) {
     if (std::isinf(magnitude)) return text + "inf";
     if (magnitude == 0) return text + "0";
     char buffer[64];
-    const auto end = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                   std::chars_format::scientific).ptr;
+    const auto end =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific).ptr;
     const std::string scientific(buffer, end);
     const std::size_t e_pos = scientific.find('e');
     std::string digits;
@@ -69,7 +69,9 @@ std::string reference_number_text(double value) {
     const int e = std::stoi(scientific.substr(e_pos + 1)) + 1;
     const int n = static_cast<int>(digits.size());
     if (e <= 0) return text + "0." + std::string(static_cast<std::size_t>(-e), '0') + digits;
-    if (e < n) return text + digits.substr(0, static_cast<std::size_t>(e)) + "." + digits.substr(static_cast<std::size_t>(e));
+    if (e < n)
+        return text + digits.substr(0, static_cast<std::size_t>(e)) + "." +
+               digits.substr(static_cast<std::size_t>(e));
     return text + digits + std::string(static_cast<std::size_t>(e - n), '0');
 }
 
@@ -107,14 +109,11 @@ TEST(Round3, RoundsTheProductHalfAwayFromZero) {
         double value;
         std::string expected;
     } cases[] = {
-        {1.0005, "1.001"},    // product is exactly 1000.5
-        {-12.3455, "-12.346"},
-        {2.0005, "2.001"},    // product lies just above the half
-        {18.00049, "18"},
-        {18.0005, "18.001"},
-        {-0.0004, "-0"},      // rounds to zero and keeps its sign
-        {0.1 + 0.2, "0.3"},
-        {kInf, "inf"},
+        {1.0005, "1.001"},                         // product is exactly 1000.5
+        {-12.3455, "-12.346"}, {2.0005, "2.001"},  // product lies just above the half
+        {18.00049, "18"},      {18.0005, "18.001"},
+        {-0.0004, "-0"},  // rounds to zero and keeps its sign
+        {0.1 + 0.2, "0.3"},    {kInf, "inf"},
         {kNaN, "NaN"},
     };
     for (const auto& c : cases) EXPECT_EQ(number_text(round3(c.value)), c.expected) << c.value;
@@ -125,15 +124,8 @@ TEST(Key3, CountsThousandthsAndSaturates) {
         double value;
         std::int64_t expected;
     } cases[] = {
-        {1.0005, 1001},
-        {1.001, 1001},
-        {-1.0005, -1001},
-        {-0.0004, 0},
-        {kNaN, 0},
-        {kInf, kMax64},
-        {-kInf, kMin64},
-        {1e300, kMax64},
-        {-1e300, kMin64},
+        {1.0005, 1001}, {1.001, 1001},   {-1.0005, -1001}, {-0.0004, 0},     {kNaN, 0},
+        {kInf, kMax64}, {-kInf, kMin64}, {1e300, kMax64},  {-1e300, kMin64},
     };
     for (const auto& c : cases) EXPECT_EQ(key3(c.value), c.expected) << c.value;
 }
@@ -189,16 +181,17 @@ TEST(SineCosine, ExactNextToTheZerosOfTheFunctions) {
         double cosine;
     };
     const Case cases[] = {
-        {0x1.921fb54442d18p+0, 1, 0x1.1a62633145c07p-54},                         // π/2
-        {-0x1.921fb54442d18p+0, -1, 0x1.1a62633145c07p-54},                       // -π/2
-        {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53, -1},                        // π
-        {-0x1.921fb54442d18p+1, -0x1.1a62633145c07p-53, -1},                      // -π
-        {0x1.2d97c7f3321d2p+2, -1, -0x1.a79394c9e8a0ap-53},                       // 3π/2
-        {0x1.56e1fc2f8f359p-997, 0x1.56e1fc2f8f359p-997, 1},                      // tiny
+        {0x1.921fb54442d18p+0, 1, 0x1.1a62633145c07p-54},     // π/2
+        {-0x1.921fb54442d18p+0, -1, 0x1.1a62633145c07p-54},   // -π/2
+        {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53, -1},    // π
+        {-0x1.921fb54442d18p+1, -0x1.1a62633145c07p-53, -1},  // -π
+        {0x1.2d97c7f3321d2p+2, -1, -0x1.a79394c9e8a0ap-53},   // 3π/2
+        {0x1.56e1fc2f8f359p-997, 0x1.56e1fc2f8f359p-997, 1},  // tiny
         {-0.0, -0.0, 1},
     };
     for (const Case& c : cases) {
-        for (const SineCosine result : {sine_cosine(c.angle), correctly_rounded_sine_cosine(c.angle)}) {
+        for (const SineCosine result :
+             {sine_cosine(c.angle), correctly_rounded_sine_cosine(c.angle)}) {
             EXPECT_EQ(result.sine, c.sine) << c.angle;
             EXPECT_EQ(std::signbit(result.sine), std::signbit(c.sine)) << c.angle;
             EXPECT_EQ(result.cosine, c.cosine) << c.angle;
@@ -242,12 +235,8 @@ TEST(ParseVector3, DefaultsToTheZAxis) {
         std::string_view text;
         Triple expected;
     } cases[] = {
-        {"", {0, 0, 1}},
-        {"(0,0)", {0, 0, 1}},
-        {"(0,0,x)", {0, 0, 1}},
-        {"(0,0,-1)", {0, 0, -1}},
-        {"(x,y,z)", {0, 0, 1}},
-        {"(1,0,0)", {1, 0, 0}},
+        {"", {0, 0, 1}},          {"(0,0)", {0, 0, 1}},   {"(0,0,x)", {0, 0, 1}},
+        {"(0,0,-1)", {0, 0, -1}}, {"(x,y,z)", {0, 0, 1}}, {"(1,0,0)", {1, 0, 0}},
         {" ", {0, 0, 1}},  // not empty, but fewer than three parts after trimming
     };
     for (const auto& c : cases) expect_triple(parse_vector3(c.text), c.expected, c.text);

@@ -14,7 +14,8 @@ namespace {
 
 Document parsed(std::string_view text) {
     Result<Document> result = parse_document(text);
-    EXPECT_TRUE(result.ok()) << "input: " << text << "\nerror: " << (result.ok() ? "" : result.error());
+    EXPECT_TRUE(result.ok()) << "input: " << text
+                             << "\nerror: " << (result.ok() ? "" : result.error());
     if (!result.ok()) return Document{};
     return std::move(result).value();
 }
@@ -32,8 +33,8 @@ TEST(XmlReader, BuildsTheElementTreeInDocumentOrder) {
         "<bigplates></bigplates></patch></patchs>\n"
         "<?pi some data?>\n");
     ASSERT_EQ(doc.elements.size(), 7u);
-    const std::vector<std::string_view> names = {"patchs", "patch", "plates", "plate",
-                                                 "plate", "x", "bigplates"};
+    const std::vector<std::string_view> names = {"patchs", "patch", "plates",   "plate",
+                                                 "plate",  "x",     "bigplates"};
     for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(doc.elements[i].local_name, names[i]);
     const Element& root = doc.elements[0];
     EXPECT_EQ(root.parent, no_element);
@@ -64,11 +65,11 @@ TEST(XmlReader, NormalisesAttributeValues) {
     };
     const Case cases[] = {
         {"plain", "plain"},
-        {" 600 ", " 600 "},                        // never trimmed
-        {"a\tb\nc\rd\r\ne", "a b c d e"},          // CR LF is one space
+        {" 600 ", " 600 "},                // never trimmed
+        {"a\tb\nc\rd\r\ne", "a b c d e"},  // CR LF is one space
         {"\r\n\r\n", "  "},
         {"&lt;&gt;&amp;&quot;&apos;", "<>&\"'"},
-        {"&#9;&#xA;&#13;", "\t\n\r"},              // references keep their characters
+        {"&#9;&#xA;&#13;", "\t\n\r"},  // references keep their characters
         {"&#x4E2D;&#25991;", "中文"},
         {"&#xD800;&#x110000;&#xFFFFFFFF;", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
         {"&#x0000000041;", "A"},
@@ -127,18 +128,21 @@ TEST(XmlReader, ReadsNameCharactersAsXml10FifthEdition) {
     };
     // The edges of every range of NameStartChar and NameChar.
     const Case cases[] = {
-        {0xB7, false, true},     {0xBF, false, false},    {0xC0, true, true},      {0xD7, false, false},
-        {0xF7, false, false},    {0x2FF, true, true},     {0x300, false, true},    {0x36F, false, true},
-        {0x370, true, true},     {0x37D, true, true},     {0x37E, false, false},   {0x37F, true, true},
-        {0x1FFF, true, true},    {0x2000, false, false},  {0x200B, false, false},  {0x200C, true, true},
-        {0x200D, true, true},    {0x200E, false, false},  {0x203E, false, false},  {0x203F, false, true},
-        {0x2040, false, true},   {0x2041, false, false},  {0x206F, false, false},  {0x2070, true, true},
-        {0x218F, true, true},    {0x2190, false, false},  {0x2BFF, false, false},  {0x2C00, true, true},
-        {0x2FEF, true, true},    {0x2FF0, false, false},  {0x3000, false, false},  {0x3001, true, true},
-        {0xD7FF, true, true},    {0xE000, false, false},  {0xF8FF, false, false},  {0xF900, true, true},
-        {0xFDCF, true, true},    {0xFDD0, false, false},  {0xFDEF, false, false},  {0xFDF0, true, true},
-        {0xFF1D, true, true},    {0xFFFD, true, true},    {0x10000, true, true},   {0xEFFFF, true, true},
-        {0xF0000, false, false},
+        {0xB7, false, true},    {0xBF, false, false},   {0xC0, true, true},
+        {0xD7, false, false},   {0xF7, false, false},   {0x2FF, true, true},
+        {0x300, false, true},   {0x36F, false, true},   {0x370, true, true},
+        {0x37D, true, true},    {0x37E, false, false},  {0x37F, true, true},
+        {0x1FFF, true, true},   {0x2000, false, false}, {0x200B, false, false},
+        {0x200C, true, true},   {0x200D, true, true},   {0x200E, false, false},
+        {0x203E, false, false}, {0x203F, false, true},  {0x2040, false, true},
+        {0x2041, false, false}, {0x206F, false, false}, {0x2070, true, true},
+        {0x218F, true, true},   {0x2190, false, false}, {0x2BFF, false, false},
+        {0x2C00, true, true},   {0x2FEF, true, true},   {0x2FF0, false, false},
+        {0x3000, false, false}, {0x3001, true, true},   {0xD7FF, true, true},
+        {0xE000, false, false}, {0xF8FF, false, false}, {0xF900, true, true},
+        {0xFDCF, true, true},   {0xFDD0, false, false}, {0xFDEF, false, false},
+        {0xFDF0, true, true},   {0xFF1D, true, true},   {0xFFFD, true, true},
+        {0x10000, true, true},  {0xEFFFF, true, true},  {0xF0000, false, false},
     };
     for (const Case& c : cases) {
         std::string character;
@@ -148,8 +152,9 @@ TEST(XmlReader, ReadsNameCharactersAsXml10FifthEdition) {
         EXPECT_EQ(error_of(first), c.starts_name ? "<parsed>" : "invalid name token at 1:2")
             << std::hex << shown;
         const std::string later = "<a" + character + "/>";
-        EXPECT_EQ(error_of(later),
-                  c.continues_name ? "<parsed>" : "expected a whitespace not '" + character + "' at 1:3")
+        EXPECT_EQ(error_of(later), c.continues_name
+                                       ? "<parsed>"
+                                       : "expected a whitespace not '" + character + "' at 1:3")
             << std::hex << shown;
     }
 }
@@ -198,7 +203,9 @@ TEST(XmlReader, ReportsEveryDescription) {
         {"<a><!-- a -- b --></a>", "comment at 1:4 contains '--'"},
         {"<a><!-- open", "expected '-->' at 1:13"},
         {"<a x=\"1\"/ >", "expected '>' not ' ' at 1:10"},
-        {"<a x=\xE2\x80\x9C" "1\xE2\x80\x9D/>", "expected a quote not '\xE2\x80\x9C' at 1:6"},
+        {"<a x=\xE2\x80\x9C"
+         "1\xE2\x80\x9D/>",
+         "expected a quote not '\xE2\x80\x9C' at 1:6"},
         {"<a/>text", "unknown token at 1:5"},
         {"<!DOCTYPE a><a/>", "XML with DTD detected"},
     });
@@ -232,7 +239,8 @@ TEST(XmlReader, ReportsMarkupErrors) {
         {"<a x=1>", "expected a quote not '1' at 1:6"},
         {"<a/\t>", "expected '>' not '\\u{9}' at 1:4"},
         {"<a x='1'\x7F/>", "expected a whitespace not '\\u{7f}' at 1:9"},
-        {"<a\xE3\x80\x80x='1'/>", "expected a whitespace not '\xE3\x80\x80' at 1:3"},  // U+3000 is no white space
+        {"<a\xE3\x80\x80x='1'/>",
+         "expected a whitespace not '\xE3\x80\x80' at 1:3"},  // U+3000 is no white space
         {"<a></a x>", "expected '>' not 'x' at 1:8"},
         {std::string_view("<a></a\0>", 9), "expected '>' not '\\0' at 1:7"},
         {"<a\x0C/>", "expected a whitespace not '\\u{c}' at 1:3"},  // form feed is no white space
@@ -317,13 +325,15 @@ TEST(XmlReader, ReportsXmlDeclarationErrors) {
         {"<?xml version='1.0'?><?xml version='1.0'?><a/>", "unexpected XML declaration at 1:22"},
         {"<a/><?xml version='1.0'?>", "unexpected XML declaration at 1:5"},
     });
-    EXPECT_EQ(error_of("<?xml\tversion='1.0'\nencoding='GB2312' standalone='yes'\r\n?><a/>"), "<parsed>");
+    EXPECT_EQ(error_of("<?xml\tversion='1.0'\nencoding='GB2312' standalone='yes'\r\n?><a/>"),
+              "<parsed>");
 }
 
 TEST(XmlReader, CountsPositionsInScalarValuesAndLineFeeds) {
     expect_errors({
         // A Chinese character, an emoji, a TAB and a CR each count one column.
-        {"<文档>\n\t<数据 值=\"\xF0\x9F\x98\x80\" 值=\"x\"/>", "attribute '值' at 2:12 is already defined"},
+        {"<文档>\n\t<数据 值=\"\xF0\x9F\x98\x80\" 值=\"x\"/>",
+         "attribute '值' at 2:12 is already defined"},
         {"<a>\r\r&bad;</a>", "unknown entity reference 'bad' at 1:6"},
         {"<a>\r\n\r\n  &bad;</a>", "unknown entity reference 'bad' at 3:3"},
         {"<a>\n\n\n</b>", "expected 'a' tag, not 'b' at 4:1"},
@@ -346,7 +356,8 @@ TEST(XmlReader, ChecksTagsInTheOrderTheyAreRead) {
         {"<p:a q:x='1'/>", "an unknown namespace prefix 'q' at 1:6"},
         {"<p:a x='1'/>", "an unknown namespace prefix 'p' at 1:2"},
         // Declarations are checked when their value is read.
-        {"<p:a x='1' x='2' xmlns:xml='bad'/>", "'xml' namespace prefix mapped to wrong URI at 1:18"},
+        {"<p:a x='1' x='2' xmlns:xml='bad'/>",
+         "'xml' namespace prefix mapped to wrong URI at 1:18"},
         {"<a xmlns:xml='bad' 1='x'/>", "'xml' namespace prefix mapped to wrong URI at 1:4"},
         {"<a xmlns:xmlns='&bad;'/>", "the 'xmlns' prefix is used at 1:4, but it must not be"},
         {"<xmlns:a 1='x'/>", "the 'xmlns' prefix is used at 1:2, but it must not be"},
@@ -374,7 +385,8 @@ TEST(XmlReader, AppliesTheNamespaceRules) {
         {"<a xmlns:p='http://www.w3.org/XML/1998/&#110;amespace'/>",
          "the 'xml' namespace URI is used for not 'xml' prefix at 1:4"},
         // Duplicates are found by namespace name, not by prefix.
-        {"<a xmlns:p='u' xmlns:q='u' p:x='1' q:x='2'/>", "attribute 'x' at 1:36 is already defined"},
+        {"<a xmlns:p='u' xmlns:q='u' p:x='1' q:x='2'/>",
+         "attribute 'x' at 1:36 is already defined"},
         {"<a xml:lang='x' xml:lang='y'/>", "attribute 'lang' at 1:17 is already defined"},
         {"<a x='1' :x='2'/>", "attribute 'x' at 1:10 is already defined"},  // ":x" has no prefix
         {"<a xmlns='u' xmlns='v'/>", "attribute 'xmlns' at 1:14 is already defined"},
@@ -406,9 +418,11 @@ TEST(XmlReader, LimitsDistinctNamespacesTo65536Pairs) {
     // repeating a pair costs nothing.
     std::string declarations = "<a>";
     for (int i = 0; i < 65535; ++i) declarations += "<b xmlns:p" + std::to_string(i) + "='u'/>";
-    const std::string repeats = "<c xmlns:p0='u' xmlns:xml='http://www.w3.org/XML/1998/namespace'/>";
+    const std::string repeats =
+        "<c xmlns:p0='u' xmlns:xml='http://www.w3.org/XML/1998/namespace'/>";
     EXPECT_EQ(error_of(declarations + repeats + "</a>"), "<parsed>");
-    EXPECT_EQ(error_of(declarations + "<c xmlns='u'/></a>"), "more than 2^16 unique namespaces were parsed");
+    EXPECT_EQ(error_of(declarations + "<c xmlns='u'/></a>"),
+              "more than 2^16 unique namespaces were parsed");
 }
 
 TEST(XmlReader, HandlesHostileSizes) {
@@ -441,8 +455,7 @@ TEST(XmlReader, HandlesHostileSizes) {
     const std::string long_element = long_value + "'/>";
     Result<Document> long_one = parse_document(long_element);
     ASSERT_TRUE(long_one.ok()) << long_one.error();
-    EXPECT_EQ(Node(long_one.value(), 0).value("v").size(),
-              std::size_t{count} * 4);
+    EXPECT_EQ(Node(long_one.value(), 0).value("v").size(), std::size_t{count} * 4);
     // Positions stay exact on a line of millions of characters.
     EXPECT_EQ(error_of(long_value + "&bad;'/>"),
               "unknown entity reference 'bad' at 1:" + std::to_string(long_value.size() + 1));

@@ -21,24 +21,24 @@ using ProtectedCall = VALUE (*)(VALUE);
 
 // The runtime functions, in lookup order. Every one must be found.
 struct RubyBinding {
-  VALUE (*rb_define_module)(const char* name);
-  void (*rb_define_module_function)(VALUE module, const char* name, AnyMethod method, int arity);
-  VALUE (*rb_errinfo)();
-  void (*rb_warn)(const char* format, ...);
-  int (*rb_block_given_p)();
-  VALUE (*rb_iv_get)(VALUE object, const char* name);
-  VALUE (*rb_iv_set)(VALUE object, const char* name, VALUE value);
-  VALUE (*rb_block_proc)();
-  long (*rb_num2long)(VALUE number);
-  ID (*rb_intern)(const char* name);
-  char* (*rb_string_value_cstr)(volatile VALUE* string);
-  VALUE (*rb_utf8_str_new_cstr)(const char* text);
-  VALUE (*rb_inspect)(VALUE object);
-  VALUE (*rb_funcall)(VALUE receiver, ID method, int count, ...);
-  VALUE (*rb_protect)(ProtectedCall call, VALUE argument, int* state);
-  void (*rb_set_errinfo)(VALUE exception);
-  // Keeps the stored block alive and in place while only the extension holds it.
-  void (*rb_gc_register_address)(VALUE* address);
+    VALUE (*rb_define_module)(const char* name);
+    void (*rb_define_module_function)(VALUE module, const char* name, AnyMethod method, int arity);
+    VALUE (*rb_errinfo)();
+    void (*rb_warn)(const char* format, ...);
+    int (*rb_block_given_p)();
+    VALUE (*rb_iv_get)(VALUE object, const char* name);
+    VALUE (*rb_iv_set)(VALUE object, const char* name, VALUE value);
+    VALUE (*rb_block_proc)();
+    long (*rb_num2long)(VALUE number);
+    ID (*rb_intern)(const char* name);
+    char* (*rb_string_value_cstr)(volatile VALUE* string);
+    VALUE (*rb_utf8_str_new_cstr)(const char* text);
+    VALUE (*rb_inspect)(VALUE object);
+    VALUE (*rb_funcall)(VALUE receiver, ID method, int count, ...);
+    VALUE (*rb_protect)(ProtectedCall call, VALUE argument, int* state);
+    void (*rb_set_errinfo)(VALUE exception);
+    // Keeps the stored block alive and in place while only the extension holds it.
+    void (*rb_gc_register_address)(VALUE* address);
 };
 
 extern RubyBinding ruby;

@@ -54,7 +54,8 @@ void append_json_string(std::string& out, std::string_view text) {
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
-        const bool opens_markup = c == '<' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '!');
+        const bool opens_markup =
+            c == '<' && i + 1 < text.size() && (text[i + 1] == '/' || text[i + 1] == '!');
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
@@ -83,7 +84,8 @@ std::string svg_number(double value) {
     if (std::isnan(value)) value = 0;
     value = std::fmax(-limit, std::fmin(limit, value));
     char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
     std::string text(buffer, result.ptr);
     while (text.back() == '0') text.pop_back();
     if (text.back() == '.') text.pop_back();

@@ -13,8 +13,8 @@ std::string escape_html(std::string_view text);
 // <script> element: quotes, backslashes, control characters and every "<"
 // before "/" or "!" are written as escapes. Only "</script" and "<!--" end or
 // disturb the element's text, and without "<!--" a "<script" inside it is
-// plain text; other "<" stay as they are, which keeps the page small. Characters beyond ASCII are written as \u escapes:
-// browsers read a script of plain ASCII several times faster.
+// plain text; other "<" stay as they are, which keeps the page small. Characters beyond ASCII are
+// written as \u escapes: browsers read a script of plain ASCII several times faster.
 void append_json_string(std::string& out, std::string_view text);
 
 // A coordinate for SVG: at most three decimals, no exponent, no locale, no

@@ -31,7 +31,8 @@ void append_points(std::string& out, const Point* begin, const Point* end) {
     }
 }
 
-std::string attributes_text(std::string_view element, const std::vector<AttributeText>& attributes) {
+std::string attributes_text(std::string_view element,
+                            const std::vector<AttributeText>& attributes) {
     std::string text(element);
     for (const AttributeText& attribute : attributes) {
         text += '\n';
@@ -77,7 +78,7 @@ int line_type_code(std::string_view line_type) {
 // Geometry of one face as it will be drawn, with the box it needs.
 struct FaceLayout {
     const FaceView* face = nullptr;
-    Box content;              // everything drawn, in document coordinates
+    Box content;  // everything drawn, in document coordinates
     std::optional<Box> outline;
 };
 
@@ -121,7 +122,8 @@ void append_plain_path(std::string& out, const char* key, const std::optional<Ve
 
 // Whether two paths have the same vertices as drawn.
 bool same_points(const std::vector<PathVertex>& a, const std::vector<PathVertex>& b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](const PathVertex& p, const PathVertex& q) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const PathVertex& p, const PathVertex& q) {
                return svg_point(p.point) == svg_point(q.point);
            });
 }
@@ -129,8 +131,8 @@ bool same_points(const std::vector<PathVertex>& a, const std::vector<PathVertex>
 // The PLOutLine mostly runs along the OutLine's vertices; its paths are then
 // runs of the OutLine's vertices, which keeps the page short for outlines
 // with sampled arcs.
-void append_pl_outline(std::string& out, const VertexPath& path, const std::optional<VertexPath>& outline,
-                       double font_size) {
+void append_pl_outline(std::string& out, const VertexPath& path,
+                       const std::optional<VertexPath>& outline, double font_size) {
     const std::vector<PathVertex>& vertices = path.vertices;
     const std::size_t n = vertices.size();
     // Edge texts go on the inner side of each edge; the outline may run
@@ -140,21 +142,23 @@ void append_pl_outline(std::string& out, const VertexPath& path, const std::opti
     // edges, and the page must stay small for jobs of thousands of panels.
     struct EdgeGroup {
         int line_type = 0;
-        std::string data;   // the path
-        std::string runs;   // the same as [first vertex, edges] pairs
+        std::string data;  // the path
+        std::string runs;  // the same as [first vertex, edges] pairs
         std::size_t count = 0;
         std::size_t run_edges = 0;
         std::size_t last_end = 0;  // the vertex the group's path stops at
     };
     std::vector<EdgeGroup> groups;
     auto end_run = [](EdgeGroup& group) {
-        if (group.run_edges > 0) group.runs += integer_text(static_cast<std::int64_t>(group.run_edges)) + "]";
+        if (group.run_edges > 0)
+            group.runs += integer_text(static_cast<std::int64_t>(group.run_edges)) + "]";
     };
     for (std::size_t i = 0; i < n; ++i) {
         const int line_type = line_type_code(vertices[i].line_type);
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&](const EdgeGroup& g) { return g.line_type == line_type; });
-        if (group == groups.end()) group = groups.insert(groups.end(), EdgeGroup{line_type, "", "", 0, 0, 0});
+        if (group == groups.end())
+            group = groups.insert(groups.end(), EdgeGroup{line_type, "", "", 0, 0, 0});
         // Edges in a row continue one line.
         if (group->count == 0 || group->last_end != i) {
             group->data += group->data.empty() ? "M" : " M";
@@ -194,7 +198,8 @@ void append_pl_outline(std::string& out, const VertexPath& path, const std::opti
         // Short edges (sampled arcs) keep their text in the hover only.
         if (!(length >= font_size * 2) || vertices[i].edge_text.empty()) continue;
         const double shift = font_size * 0.9 * inward / length;
-        const Point at{(a.x + b.x) / 2 - (b.y - a.y) * shift, (a.y + b.y) / 2 + (b.x - a.x) * shift};
+        const Point at{(a.x + b.x) / 2 - (b.y - a.y) * shift,
+                       (a.y + b.y) / 2 + (b.x - a.x) * shift};
         texts += texts.empty() ? "" : ",";
         append_points(texts, &at, &at + 1);
         texts += ',';
@@ -203,16 +208,19 @@ void append_pl_outline(std::string& out, const VertexPath& path, const std::opti
     if (!texts.empty()) out += ",\"t\":[" + texts + "]";
 }
 
-void append_inner_line(std::string& out, const VertexPath& line, std::size_t number, const Box* outline) {
+void append_inner_line(std::string& out, const VertexPath& line, std::size_t number,
+                       const Box* outline) {
     const bool outside =
-        outline != nullptr && std::any_of(line.vertices.begin(), line.vertices.end(), [&](const PathVertex& v) {
+        outline != nullptr &&
+        std::any_of(line.vertices.begin(), line.vertices.end(), [&](const PathVertex& v) {
             return distance_outside(*outline, v.point) > outline_tolerance;
         });
     out += outside ? "[1,\"" : "[0,\"";
     out += path_data(line.vertices, false) + "\",";
-    append_json_string(out, attributes_text("PLInnerLine " + integer_text(static_cast<std::int64_t>(number)),
-                                            line.attributes) +
-                                "\n" + count_text(line.vertices.size(), "个顶点"));
+    append_json_string(
+        out, attributes_text("PLInnerLine " + integer_text(static_cast<std::int64_t>(number)),
+                             line.attributes) +
+                 "\n" + count_text(line.vertices.size(), "个顶点"));
     const auto depth = std::find_if(line.attributes.begin(), line.attributes.end(),
                                     [](const AttributeText& a) { return a.name == "Depth"; });
     if (depth != line.attributes.end()) {
@@ -241,7 +249,8 @@ bool append_feature(std::string& out, const Feature& feature, const Box* outline
     if (!feature.problem.empty()) return false;
     const std::vector<Point> extent = feature_extent(feature);
     if (!std::all_of(extent.begin(), extent.end(), is_finite)) return false;
-    const bool outside = outline != nullptr && feature_overhang(feature, *outline) > outline_tolerance;
+    const bool outside =
+        outline != nullptr && feature_overhang(feature, *outline) > outline_tolerance;
     out += '[';
     out += static_cast<char>('0' + static_cast<int>(feature.kind));
     out += outside ? ",1," : ",0,";
@@ -293,7 +302,8 @@ void append_face(std::string& out, const FaceLayout& layout, double shift, doubl
     out += ",\"b\":";
     append_json_string(out, face.barcode);
     out += ",\"k\":[";
-    for (FeatureKind kind : {FeatureKind::vertical_drill, FeatureKind::horizontal_drill, FeatureKind::slot}) {
+    for (FeatureKind kind :
+         {FeatureKind::vertical_drill, FeatureKind::horizontal_drill, FeatureKind::slot}) {
         out += integer_text(static_cast<std::int64_t>(count_features(face, kind))) + ",";
     }
     out += integer_text(static_cast<std::int64_t>(face.inner_lines.size()));
@@ -305,7 +315,8 @@ void append_face(std::string& out, const FaceLayout& layout, double shift, doubl
     out += "]";
     append_plain_path(out, "o", face.outline);
     append_plain_path(out, "u", face.cutting_outline);
-    if (face.pl_outline && !face.pl_outline->vertices.empty()) append_pl_outline(out, *face.pl_outline, face.outline, font_size);
+    if (face.pl_outline && !face.pl_outline->vertices.empty())
+        append_pl_outline(out, *face.pl_outline, face.outline, font_size);
     std::string lines;
     for (std::size_t i = 0; i < face.inner_lines.size(); ++i) {
         if (face.inner_lines[i].vertices.empty()) continue;
@@ -347,11 +358,15 @@ double text_size_for(const std::vector<Box>& geometry) {
 
 std::string origin_mark_svg() {
     // Drawn at size 1: the arrows of both axes, with their letters.
-    return "<svg class=\"defs\" width=\"0\" height=\"0\" aria-hidden=\"true\"><defs><g id=\"origin-mark\" "
-           "class=\"axes\"><title>原点 (0, 0)：x 向右，y 向上</title><polyline points=\"1,0 0,0 0,-1\"/>"
+    return "<svg class=\"defs\" width=\"0\" height=\"0\" aria-hidden=\"true\"><defs><g "
+           "id=\"origin-mark\" "
+           "class=\"axes\"><title>原点 (0, 0)：x 向右，y 向上</title><polyline points=\"1,0 0,0 "
+           "0,-1\"/>"
            "<polygon points=\"1.3,0 1,-0.15 1,0.15\"/><polygon points=\"0,-1.3 0.15,-1 -0.15,-1\"/>"
-           "<text class=\"axis-label\" x=\"1.45\" y=\"0.17\" font-size=\"0.5\" text-anchor=\"start\">x</text>"
-           "<text class=\"axis-label\" x=\"0\" y=\"-1.45\" font-size=\"0.5\">y</text></g></defs></svg>";
+           "<text class=\"axis-label\" x=\"1.45\" y=\"0.17\" font-size=\"0.5\" "
+           "text-anchor=\"start\">x</text>"
+           "<text class=\"axis-label\" x=\"0\" y=\"-1.45\" "
+           "font-size=\"0.5\">y</text></g></defs></svg>";
 }
 
 void append_title_shapes(std::string& out, const TitleShapes& shapes) {
@@ -379,9 +394,11 @@ void append_drawing_data(std::string& out, const PanelView& panel, TitleShapes& 
         layout.content = face_content(face, font_size);
         layout.content.add(Point{font_size * 3, font_size * 3});  // the axis labels
         // Chinese characters are about a full em wide.
-        const double caption_width = static_cast<double>(code_points(face_caption(face))) * font_size * 0.9;
+        const double caption_width =
+            static_cast<double>(code_points(face_caption(face))) * font_size * 0.9;
         layout.content.add(Point{layout.content.min_x + caption_width, layout.content.max_y});
-        if (face.outline && !face.outline->vertices.empty()) layout.outline = box_of(face.outline->vertices);
+        if (face.outline && !face.outline->vertices.empty())
+            layout.outline = box_of(face.outline->vertices);
         layouts.push_back(layout);
     }
 

@@ -41,7 +41,8 @@ bool is_finite_number(std::string_view text) {
     return value && std::isfinite(*value);
 }
 
-const AttributeText* find_attribute(const std::vector<AttributeText>& attributes, std::string_view name) {
+const AttributeText* find_attribute(const std::vector<AttributeText>& attributes,
+                                    std::string_view name) {
     for (const AttributeText& attribute : attributes) {
         if (attribute.name == name) return &attribute;
     }
@@ -79,8 +80,10 @@ void add(std::vector<Finding>& findings, Severity severity, std::string text) {
 void check_header(const PanelView& panel, std::vector<Finding>& findings) {
     std::vector<std::string> problems;
     auto required = [&](std::string_view name, const std::optional<std::string>& value) {
-        if (!value) problems.push_back("缺少 " + std::string(name));
-        else if (!is_finite_number(*value)) problems.push_back(bad_value(name, *value));
+        if (!value)
+            problems.push_back("缺少 " + std::string(name));
+        else if (!is_finite_number(*value))
+            problems.push_back(bad_value(name, *value));
     };
     auto optional = [&](std::string_view name, const std::optional<std::string>& value) {
         if (value && !is_finite_number(*value)) problems.push_back(bad_value(name, *value));
@@ -92,7 +95,8 @@ void check_header(const PanelView& panel, std::vector<Finding>& findings) {
     optional("CutDepth", panel.cut_depth);
     if (panel.fb_face) {
         const std::vector<std::optional<double>> bandings = fb_face_values(*panel.fb_face);
-        if (bandings.size() != 4 || std::find(bandings.begin(), bandings.end(), std::nullopt) != bandings.end()) {
+        if (bandings.size() != 4 ||
+            std::find(bandings.begin(), bandings.end(), std::nullopt) != bandings.end()) {
             problems.push_back(bad_value("FBFace", *panel.fb_face));
         }
     }
@@ -105,7 +109,8 @@ void check_header(const PanelView& panel, std::vector<Finding>& findings) {
     add(findings, Severity::error, std::move(text));
 }
 
-void check_unreadable(const std::string& label, const VertexPath& path, std::vector<Finding>& findings) {
+void check_unreadable(const std::string& label, const VertexPath& path,
+                      std::vector<Finding>& findings) {
     if (path.unreadable.empty()) return;
     add(findings, Severity::error,
         label + ": " + count_text(path.unreadable.size()) + " 个顶点的 Value 无法读取，第一个为 '" +
@@ -122,7 +127,8 @@ void check_depths(const std::string& label, const std::vector<AttributeText>& at
     for (const char* name : {"Depth", "Size_z"}) {
         const AttributeText* attribute = find_attribute(attributes, name);
         if (attribute != nullptr && !is_finite_number(attribute->value)) {
-            add(findings, Severity::error, label + ": " + name + " '" + attribute->value + "' 不是有限数");
+            add(findings, Severity::error,
+                label + ": " + name + " '" + attribute->value + "' 不是有限数");
         }
     }
 }
@@ -131,7 +137,8 @@ void check_depths(const std::string& label, const std::vector<AttributeText>& at
 // its machining keeps y from 0 down: say so where it fits, it is the usual
 // cause of machining outside the outline.
 std::string usual_cause(const Box& box, Point outside) {
-    if (box.min_y > -outline_tolerance && box.max_y > outline_tolerance && outside.y < -outline_tolerance) {
+    if (box.min_y > -outline_tolerance && box.max_y > outline_tolerance &&
+        outside.y < -outline_tolerance) {
         return "（外轮廓在 y ≥ 0，孔槽在 y < 0：多为缺少 points 轮廓的板件）";
     }
     return "";
@@ -154,8 +161,9 @@ void check_inner_line(const std::string& label, const VertexPath& line, const Bo
     }
     if (first == nullptr) return;
     add(findings, Severity::warning,
-        label + ": " + count_text(outside) + " 个顶点在外轮廓范围之外，第一个位于 " + point_text(first->point) +
-            "，最远超出 " + shown(farthest) + usual_cause(*area, first->point));
+        label + ": " + count_text(outside) + " 个顶点在外轮廓范围之外，第一个位于 " +
+            point_text(first->point) + "，最远超出 " + shown(farthest) +
+            usual_cause(*area, first->point));
 }
 
 void check_cutting_outline(const std::string& label, const FaceView& face, double banding,
@@ -178,7 +186,8 @@ void check_cutting_outline(const std::string& label, const FaceView& face, doubl
 void check_face(const FaceView& face, double banding, std::vector<Finding>& findings) {
     const std::string label = face_label(face);
     const bool has_outline = face.outline && !face.outline->vertices.empty();
-    if (!has_outline) add(findings, Severity::error, label + " 没有外轮廓（OutLine），此面无法检查");
+    if (!has_outline)
+        add(findings, Severity::error, label + " 没有外轮廓（OutLine），此面无法检查");
     const std::optional<Box> outline_box =
         has_outline ? std::optional<Box>(box_of(face.outline->vertices)) : std::nullopt;
     const Box* box = outline_box ? &*outline_box : nullptr;
@@ -192,7 +201,8 @@ void check_face(const FaceView& face, double banding, std::vector<Finding>& find
     unreadable(face.cutting_pl_outline, "CuttingPLOutLine");
     if (has_outline) check_cutting_outline(label, face, banding, findings);
     for (std::size_t i = 0; i < face.inner_lines.size(); ++i) {
-        check_inner_line(label + " PLInnerLine " + count_text(i + 1), face.inner_lines[i], box, findings);
+        check_inner_line(label + " PLInnerLine " + count_text(i + 1), face.inner_lines[i], box,
+                         findings);
     }
     const Feature* first_outside = nullptr;
     std::size_t outside = 0;
@@ -215,10 +225,12 @@ void check_face(const FaceView& face, double banding, std::vector<Finding>& find
     if (first_outside == nullptr) return;
     // One line per face: features outside together mostly share one cause,
     // such as an outline that lies elsewhere than the machining.
-    const std::string first = feature_label(face, *first_outside) + " 位于 " + point_text(first_outside->position);
+    const std::string first =
+        feature_label(face, *first_outside) + " 位于 " + point_text(first_outside->position);
     std::string text = outside == 1 ? first + "，超出外轮廓范围 " + shown(farthest)
-                                    : label + ": " + count_text(outside) + " 个孔槽超出外轮廓范围，最远超出 " +
-                                          shown(farthest) + "，第一个为 " + first.substr(label.size() + 1);
+                                    : label + ": " + count_text(outside) +
+                                          " 个孔槽超出外轮廓范围，最远超出 " + shown(farthest) +
+                                          "，第一个为 " + first.substr(label.size() + 1);
     add(findings, Severity::warning, text + usual_cause(*box, first_outside->position));
 }
 
@@ -233,13 +245,14 @@ double largest_banding(const PanelView& panel) {
 }
 
 void errors_first(std::vector<Finding>& findings) {
-    std::stable_partition(findings.begin(), findings.end(),
-                          [](const Finding& finding) { return finding.severity == Severity::error; });
+    std::stable_partition(findings.begin(), findings.end(), [](const Finding& finding) {
+        return finding.severity == Severity::error;
+    });
 }
 
 // "#3、#7、#9 等": the other panels that carry the same barcode, a few by number.
-std::string other_holders(const std::vector<PanelView>& panels, const std::vector<std::size_t>& holders,
-                          std::size_t self) {
+std::string other_holders(const std::vector<PanelView>& panels,
+                          const std::vector<std::size_t>& holders, std::size_t self) {
     constexpr std::size_t named_at_most = 5;
     std::string others;
     std::size_t named = 0;
@@ -279,7 +292,8 @@ std::vector<std::vector<Finding>> findings_of(const std::vector<PanelView>& pane
         if (panel_indexes.size() < 2) continue;
         for (std::size_t i : panel_indexes) {
             add(findings[i], Severity::warning,
-                "条码 Barcode0 '" + std::string(barcode) + "' 与另外 " + count_text(panel_indexes.size() - 1) +
+                "条码 Barcode0 '" + std::string(barcode) + "' 与另外 " +
+                    count_text(panel_indexes.size() - 1) +
                     " 块板件相同: " + other_holders(panels, panel_indexes, i));
         }
     }

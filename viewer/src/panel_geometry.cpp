@@ -5,7 +5,6 @@
 #include <limits>
 #include <numbers>
 
-
 namespace dravel::view {
 
 void Box::add(Point point) {
@@ -114,7 +113,8 @@ double distance_to_segment(Point point, Point a, Point b) {
     const double dy = b.y - a.y;
     const double length_squared = dx * dx + dy * dy;
     double t = 0;
-    if (length_squared > 0) t = std::clamp(((point.x - a.x) * dx + (point.y - a.y) * dy) / length_squared, 0.0, 1.0);
+    if (length_squared > 0)
+        t = std::clamp(((point.x - a.x) * dx + (point.y - a.y) * dy) / length_squared, 0.0, 1.0);
     return distance(point, {a.x + dx * t, a.y + dy * t});
 }
 
@@ -122,7 +122,8 @@ double distance_to_segment(Point point, Point a, Point b) {
 double distance_to_path(const std::vector<Point>& corners, Point point) {
     double nearest = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < corners.size(); ++i) {
-        nearest = std::min(nearest, distance_to_segment(point, corners[i], corners[(i + 1) % corners.size()]));
+        nearest = std::min(
+            nearest, distance_to_segment(point, corners[i], corners[(i + 1) % corners.size()]));
     }
     return nearest;
 }
@@ -135,7 +136,9 @@ std::vector<Point> points_of(const std::vector<PathVertex>& vertices) {
 }
 
 // A NaN distance (from sums that overflowed) counts as infinitely far.
-double or_infinity(double value) { return std::isnan(value) ? std::numeric_limits<double>::infinity() : value; }
+double or_infinity(double value) {
+    return std::isnan(value) ? std::numeric_limits<double>::infinity() : value;
+}
 
 }  // namespace
 
@@ -148,14 +151,16 @@ double distance_outside(const Box& box, Point point) {
 
 double feature_overhang(const Feature& feature, const Box& box) {
     if (!feature.problem.empty()) return 0;
-    if (feature.kind == FeatureKind::horizontal_drill) return distance_outside(box, feature.position);
+    if (feature.kind == FeatureKind::horizontal_drill)
+        return distance_outside(box, feature.position);
     double overhang = 0;
-    for (Point point : feature_extent(feature)) overhang = std::max(overhang, distance_outside(box, point));
+    for (Point point : feature_extent(feature))
+        overhang = std::max(overhang, distance_outside(box, point));
     return overhang;
 }
 
-double cutting_departure(const std::vector<PathVertex>& outline, const std::vector<PathVertex>& cutting,
-                         double allowed) {
+double cutting_departure(const std::vector<PathVertex>& outline,
+                         const std::vector<PathVertex>& cutting, double allowed) {
     if (outline.size() == cutting.size()) {
         double largest = 0;
         for (std::size_t i = 0; i < outline.size(); ++i) {
@@ -168,8 +173,10 @@ double cutting_departure(const std::vector<PathVertex>& outline, const std::vect
     const std::vector<Point> outline_points = points_of(outline);
     const std::vector<Point> cutting_points = points_of(cutting);
     double largest = 0;
-    for (Point point : cutting_points) largest = std::max(largest, or_infinity(distance_to_path(outline_points, point)));
-    for (Point point : outline_points) largest = std::max(largest, or_infinity(distance_to_path(cutting_points, point)));
+    for (Point point : cutting_points)
+        largest = std::max(largest, or_infinity(distance_to_path(outline_points, point)));
+    for (Point point : outline_points)
+        largest = std::max(largest, or_infinity(distance_to_path(cutting_points, point)));
     return largest <= allowed ? 0 : largest;
 }
 

@@ -69,7 +69,7 @@ double feature_overhang(const Feature& feature, const Box& box);
 // outline is vertex i of the outline moved by at most one banding thickness
 // along each axis; when that pairing does not hold (other vertex counts, a
 // bridged cut-out), each vertex's distance from the other path counts.
-double cutting_departure(const std::vector<PathVertex>& outline, const std::vector<PathVertex>& cutting,
-                         double allowed);
+double cutting_departure(const std::vector<PathVertex>& outline,
+                         const std::vector<PathVertex>& cutting, double allowed);
 
 }  // namespace dravel::view

@@ -49,12 +49,15 @@ SplitLog split_log(const std::vector<std::string>& log, std::uint64_t plate_coun
 
 // The rule by which the conversion skips a plate before converting it: a
 // width or depth that reads as 0 (absent and unreadable included).
-bool has_zero_size(xml::Node plate) { return plate.number("width") == 0 || plate.number("depth") == 0; }
+bool has_zero_size(xml::Node plate) {
+    return plate.number("width") == 0 || plate.number("depth") == 0;
+}
 
 std::vector<bool> zero_size_plates(const xml::Document& document) {
     std::vector<bool> skipped;
     for (std::uint32_t i = 0; i < document.elements.size(); ++i) {
-        if (document.elements[i].local_name == "plate") skipped.push_back(has_zero_size(xml::Node(document, i)));
+        if (document.elements[i].local_name == "plate")
+            skipped.push_back(has_zero_size(xml::Node(document, i)));
     }
     return skipped;
 }
@@ -75,7 +78,8 @@ void attach_findings(std::vector<PanelView>& panels, std::vector<PanelCard>& car
     }
 }
 
-Result<PreviewJob> read_panel_list(std::string_view bytes, const xml::Document& list, PreviewJob job) {
+Result<PreviewJob> read_panel_list(std::string_view bytes, const xml::Document& list,
+                                   PreviewJob job) {
     Result<ConversionResult> converted = convert_document(bytes, false, std::nullopt);
     if (!converted) return std::move(converted).take_error();
     const ConversionResult& result = converted.value();
@@ -91,7 +95,8 @@ Result<PreviewJob> read_panel_list(std::string_view bytes, const xml::Document& 
     const std::vector<bool> zero_size = zero_size_plates(list);
     std::size_t zero_count = 0;
     for (bool zero : zero_size) zero_count += zero ? 1 : 0;
-    const bool sizes_explain_warnings = zero_size.size() == log.plates.size() && zero_count == result.warnings.size();
+    const bool sizes_explain_warnings =
+        zero_size.size() == log.plates.size() && zero_count == result.warnings.size();
 
     std::vector<PanelView> produced;
     std::size_t next_warning = 0;

@@ -385,18 +385,25 @@ std::string shown_name(const PanelCard& card) {
 }
 
 std::size_t count(const std::vector<Finding>& findings, Severity severity) {
-    return static_cast<std::size_t>(std::count_if(findings.begin(), findings.end(),
-                                                  [&](const Finding& f) { return f.severity == severity; }));
+    return static_cast<std::size_t>(
+        std::count_if(findings.begin(), findings.end(),
+                      [&](const Finding& f) { return f.severity == severity; }));
 }
 
 std::size_t note_count(const PanelCard& card) {
     return static_cast<std::size_t>(std::count_if(card.log.begin(), card.log.end(), is_note));
 }
 
-const char* severity_class(Severity severity) { return severity == Severity::error ? "error" : "warning"; }
-const char* severity_label(Severity severity) { return severity == Severity::error ? "错误" : "警告"; }
+const char* severity_class(Severity severity) {
+    return severity == Severity::error ? "error" : "warning";
+}
+const char* severity_label(Severity severity) {
+    return severity == Severity::error ? "错误" : "警告";
+}
 
-std::string written(const std::optional<std::string>& value) { return value ? *value : std::string("—"); }
+std::string written(const std::optional<std::string>& value) {
+    return value ? *value : std::string("—");
+}
 
 // A small sample of each kind of mark, drawn with the page's own classes.
 void append_legend_item(std::string& out, std::string_view swatch, std::string_view text) {
@@ -408,35 +415,46 @@ void append_legend_item(std::string& out, std::string_view swatch, std::string_v
 }
 
 void append_legend(std::string& out) {
-    out += "<details class=\"legend\"><summary>图例与检查规则</summary>"
-           "<p>每张图按文件自身的坐标等比例绘制：x 向右，y 向上（y 越大画得越高）。(0, 0) 处的箭头是原点；"
-           "y 从 0 到 -D 的板件画在原点下方。每个面按自己的坐标绘制，Face5 是从背面看的反面。"
-           "点击卡片查看大图，鼠标停在标记上可看它的全部属性。</p><ul>";
-    append_legend_item(out, "<rect class=\"outline\" x=\"2\" y=\"3\" width=\"40\" height=\"18\"/>", "外轮廓 OutLine");
-    append_legend_item(out, "<rect class=\"cutting-outline\" x=\"4\" y=\"5\" width=\"36\" height=\"14\"/>",
-                       "开料轮廓 CuttingOutLine（虚线）");
+    out +=
+        "<details class=\"legend\"><summary>图例与检查规则</summary>"
+        "<p>每张图按文件自身的坐标等比例绘制：x 向右，y 向上（y 越大画得越高）。(0, 0) "
+        "处的箭头是原点；"
+        "y 从 0 到 -D 的板件画在原点下方。每个面按自己的坐标绘制，Face5 是从背面看的反面。"
+        "点击卡片查看大图，鼠标停在标记上可看它的全部属性。</p><ul>";
+    append_legend_item(out, "<rect class=\"outline\" x=\"2\" y=\"3\" width=\"40\" height=\"18\"/>",
+                       "外轮廓 OutLine");
+    append_legend_item(
+        out, "<rect class=\"cutting-outline\" x=\"4\" y=\"5\" width=\"36\" height=\"14\"/>",
+        "开料轮廓 CuttingOutLine（虚线）");
     append_legend_item(out, "<line class=\"edge lt0\" x1=\"2\" y1=\"12\" x2=\"42\" y2=\"12\"/>",
                        "PLOutLine 边，LineType 0，板内写有封边 FB");
     append_legend_item(out, "<line class=\"edge lt1\" x1=\"2\" y1=\"12\" x2=\"42\" y2=\"12\"/>",
                        "PLOutLine 边，LineType 1");
-    append_legend_item(out, "<line class=\"edge lt-other\" x1=\"2\" y1=\"12\" x2=\"42\" y2=\"12\"/>",
+    append_legend_item(out,
+                       "<line class=\"edge lt-other\" x1=\"2\" y1=\"12\" x2=\"42\" y2=\"12\"/>",
                        "PLOutLine 边，其他 LineType");
     append_legend_item(out, "<g class=\"inner-line\"><path d=\"M4 20 L14 4 L30 4 L40 20 Z\"/></g>",
                        "内部线 PLInnerLine，标有深度");
     append_legend_item(out, "<circle class=\"vertical-drill\" cx=\"22\" cy=\"12\" r=\"8\"/>",
                        "垂直孔 VerticalDrill：直径为 Size_x 的圆");
-    append_legend_item(out,
-                       "<g class=\"horizontal-drill\"><polygon class=\"arrow\" points=\"14,12 4,6 4,18\"/>"
-                       "<polygon class=\"body\" points=\"14,8 42,8 42,16 14,16\"/></g>",
-                       "水平孔 HorizontalDrill：箭头在板边外，指向 Angle 方向；虚线孔深 Size_x、宽 Size_y");
+    append_legend_item(
+        out,
+        "<g class=\"horizontal-drill\"><polygon class=\"arrow\" points=\"14,12 4,6 4,18\"/>"
+        "<polygon class=\"body\" points=\"14,8 42,8 42,16 14,16\"/></g>",
+        "水平孔 HorizontalDrill：箭头在板边外，指向 Angle 方向；虚线孔深 Size_x、宽 Size_y");
     append_legend_item(out, "<rect class=\"slot\" x=\"4\" y=\"8\" width=\"36\" height=\"8\"/>",
                        "槽 Slot：沿 Angle 长 Size_x，宽 Size_y");
-    append_legend_item(out, "<rect class=\"slot outside\" x=\"4\" y=\"8\" width=\"36\" height=\"8\"/>",
+    append_legend_item(out,
+                       "<rect class=\"slot outside\" x=\"4\" y=\"8\" width=\"36\" height=\"8\"/>",
                        "超出外轮廓范围的标记");
-    out += "</ul><p><b>错误</b>：数值缺失、无法读取或不是有限数（NaN、inf）；面没有外轮廓；板件被跳过。"
-           "<b>警告</b>：垂直孔、槽或内部线超出外轮廓的范围（其外接矩形）0.01 以上（水平孔只看入口点）；开料轮廓偏离外轮廓超过该板最厚的封边"
-           "（FBFace，另加 0.05 的舍入）；多块板件的 Barcode0 相同。<b>提示</b>：转换记录中的镜像与双面加工，不算问题。</p>"
-           "</details>";
+    out +=
+        "</ul><p><b>错误</"
+        "b>：数值缺失、无法读取或不是有限数（NaN、inf）；面没有外轮廓；板件被跳过。"
+        "<b>警告</b>：垂直孔、槽或内部线超出外轮廓的范围（其外接矩形）0.01 "
+        "以上（水平孔只看入口点）；开料轮廓偏离外轮廓超过该板最厚的封边"
+        "（FBFace，另加 0.05 的舍入）；多块板件的 Barcode0 "
+        "相同。<b>提示</b>：转换记录中的镜像与双面加工，不算问题。</p>"
+        "</details>";
 }
 
 std::string search_key(const PanelCard& card) {
@@ -488,7 +506,8 @@ void append_finding_list(std::string& out, const PreviewJob& job) {
         if (count(card.findings, Severity::error) > 0) order.push_back(&card);
     }
     for (const PanelCard& card : job.cards) {
-        if (count(card.findings, Severity::error) == 0 && !card.findings.empty()) order.push_back(&card);
+        if (count(card.findings, Severity::error) == 0 && !card.findings.empty())
+            order.push_back(&card);
     }
     std::size_t lines = 0;
     std::size_t total = 0;
@@ -499,8 +518,8 @@ void append_finding_list(std::string& out, const PreviewJob& job) {
         const std::string number = number_of(card->number);
         for (std::size_t i = 0; i < card->findings.size(); ++i) {
             if (lines == visible_finding_lines) {
-                out += "</ol><details id=\"more-findings\"><summary>其余 " + number_of(total - lines) +
-                       " 条</summary><ol class=\"finding-list\">";
+                out += "</ol><details id=\"more-findings\"><summary>其余 " +
+                       number_of(total - lines) + " 条</summary><ol class=\"finding-list\">";
             }
             ++lines;
             const Finding& finding = card->findings[i];
@@ -524,8 +543,9 @@ void append_finding_list(std::string& out, const PreviewJob& job) {
 
 void append_summary(std::string& out, const PreviewJob& job, const Totals& totals) {
     out += "<section id=\"overview\"><p id=\"summary\" data-panels=\"" + number_of(totals.panels) +
-           "\" data-skipped=\"" + number_of(totals.skipped) + "\" data-errors=\"" + number_of(totals.errors) +
-           "\" data-warnings=\"" + number_of(totals.warnings) + "\" class=\"";
+           "\" data-skipped=\"" + number_of(totals.skipped) + "\" data-errors=\"" +
+           number_of(totals.errors) + "\" data-warnings=\"" + number_of(totals.warnings) +
+           "\" class=\"";
     if (totals.errors + totals.warnings == 0) {
         out += "clean\"><span class=\"verdict\">✓ 无需检查：没有错误，也没有警告</span>";
     } else {
@@ -544,24 +564,36 @@ void append_summary(std::string& out, const PreviewJob& job, const Totals& total
 }
 
 void append_controls(std::string& out, const Totals& totals, std::size_t cards) {
-    out += "<div id=\"controls\"><span id=\"filters\" role=\"group\" aria-label=\"筛选\">"
-           "<button type=\"button\" data-filter=\"errors\" aria-pressed=\"false\" title=\"errors\">有错误的板件 (" +
-           number_of(totals.cards_with_errors) +
-           ")</button> <button type=\"button\" data-filter=\"warnings\" aria-pressed=\"false\" title=\"warnings\">"
-           "有警告的板件 (" + number_of(totals.cards_with_warnings) +
-           ")</button> <button type=\"button\" data-filter=\"all\" aria-pressed=\"true\" title=\"all panels\">"
-           "全部板件 (" + number_of(cards) + ")</button></span>"
-           "<input id=\"search\" type=\"search\" placeholder=\"按名称或条码搜索\" aria-label=\"按名称或条码搜索\" "
-           "title=\"search by name or barcode\"> <button id=\"previous\" type=\"button\">上一页</button> "
-           "<button id=\"next\" type=\"button\">下一页</button> <span id=\"status\"></span></div>\n";
+    out +=
+        "<div id=\"controls\"><span id=\"filters\" role=\"group\" aria-label=\"筛选\">"
+        "<button type=\"button\" data-filter=\"errors\" aria-pressed=\"false\" "
+        "title=\"errors\">有错误的板件 (" +
+        number_of(totals.cards_with_errors) +
+        ")</button> <button type=\"button\" data-filter=\"warnings\" aria-pressed=\"false\" "
+        "title=\"warnings\">"
+        "有警告的板件 (" +
+        number_of(totals.cards_with_warnings) +
+        ")</button> <button type=\"button\" data-filter=\"all\" aria-pressed=\"true\" title=\"all "
+        "panels\">"
+        "全部板件 (" +
+        number_of(cards) +
+        ")</button></span>"
+        "<input id=\"search\" type=\"search\" placeholder=\"按名称或条码搜索\" "
+        "aria-label=\"按名称或条码搜索\" "
+        "title=\"search by name or barcode\"> <button id=\"previous\" "
+        "type=\"button\">上一页</button> "
+        "<button id=\"next\" type=\"button\">下一页</button> <span id=\"status\"></span></div>\n";
 }
 
 }  // namespace
 
-bool is_note(std::string_view log_line) { return log_line.find("几何检测") != std::string_view::npos; }
+bool is_note(std::string_view log_line) {
+    return log_line.find("几何检测") != std::string_view::npos;
+}
 
 void append_card_data(std::string& out, const PanelCard& card, SharedTexts& shared) {
-    out += "{\"n\":" + number_of(card.number) + ",\"e\":" + number_of(count(card.findings, Severity::error)) +
+    out += "{\"n\":" + number_of(card.number) +
+           ",\"e\":" + number_of(count(card.findings, Severity::error)) +
            ",\"w\":" + number_of(count(card.findings, Severity::warning)) + ",\"m\":";
     append_json_string(out, card.panel ? card.panel->name : card.plate_name);
     if (!card.findings.empty()) {
@@ -578,7 +610,8 @@ void append_card_data(std::string& out, const PanelCard& card, SharedTexts& shar
         out += ",\"l\":[";
         for (std::size_t i = 0; i < card.log.size(); ++i) {
             if (i > 0) out += ',';
-            const auto [at, added] = shared.line_index.try_emplace(card.log[i], shared.lines.size());
+            const auto [at, added] =
+                shared.line_index.try_emplace(card.log[i], shared.lines.size());
             if (added) shared.lines.push_back(card.log[i]);
             const std::string line = number_of(at->second);
             out += is_note(card.log[i]) ? "[" + line + "]" : line;
@@ -588,9 +621,9 @@ void append_card_data(std::string& out, const PanelCard& card, SharedTexts& shar
     if (card.panel) {
         const PanelView& panel = *card.panel;
         out += ",\"z\":[";
-        const std::string facts[] = {panel.barcode0,        panel.barcode1, written(panel.width),
-                                     written(panel.depth),  written(panel.thickness),
-                                     panel.material,        written(panel.fb_face)};
+        const std::string facts[] = {
+            panel.barcode0,           panel.barcode1, written(panel.width),  written(panel.depth),
+            written(panel.thickness), panel.material, written(panel.fb_face)};
         for (std::size_t i = 0; i < std::size(facts); ++i) {
             if (i > 0) out += ',';
             append_json_string(out, facts[i]);
@@ -603,10 +636,11 @@ void append_card_data(std::string& out, const PanelCard& card, SharedTexts& shar
 
 std::string preview_page(const PreviewJob& job) {
     const Totals totals = totals_of(job);
-    std::string out = "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
-                      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-                      // No favicon request: the page must not reach for anything.
-                      "<link rel=\"icon\" href=\"data:,\">\n<title>";
+    std::string out =
+        "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        // No favicon request: the page must not reach for anything.
+        "<link rel=\"icon\" href=\"data:,\">\n<title>";
     out += escape_html(job.source_name + " - Sontrak 预览");
     out += "</title>\n<style>";
     out += page_style;
@@ -625,10 +659,11 @@ std::string preview_page(const PreviewJob& job) {
     append_legend(out);
     out += "\n";
     append_controls(out, totals, job.cards.size());
-    out += "<main id=\"panels\"><noscript>板件由页面脚本绘制，请允许脚本运行。</noscript></main>\n"
-           "<dialog id=\"viewer\" aria-label=\"板件大图\"><button id=\"viewer-close\" type=\"button\" "
-           "title=\"close\">关闭</button><div id=\"viewer-body\"></div></dialog>\n"
-           "<script id=\"panel-data\" type=\"text/plain\">";
+    out +=
+        "<main id=\"panels\"><noscript>板件由页面脚本绘制，请允许脚本运行。</noscript></main>\n"
+        "<dialog id=\"viewer\" aria-label=\"板件大图\"><button id=\"viewer-close\" type=\"button\" "
+        "title=\"close\">关闭</button><div id=\"viewer-body\"></div></dialog>\n"
+        "<script id=\"panel-data\" type=\"text/plain\">";
     // One card a line, so that the page parses only the cards it shows; the
     // last line holds what the filters and the search need of every card.
     SharedTexts shared;
@@ -637,8 +672,8 @@ std::string preview_page(const PreviewJob& job) {
         append_card_data(out, card, shared);
         out += '\n';
         index += index.empty() ? "[" : ",[";
-        index += number_of(card.number) + "," + number_of(count(card.findings, Severity::error)) + "," +
-                 number_of(count(card.findings, Severity::warning)) + ",";
+        index += number_of(card.number) + "," + number_of(count(card.findings, Severity::error)) +
+                 "," + number_of(count(card.findings, Severity::warning)) + ",";
         append_json_string(index, search_key(card));
         index += ']';
     }

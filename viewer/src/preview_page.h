@@ -16,18 +16,18 @@ namespace dravel::view {
 // One card of the page: a panel of the document, or a plate of a panel list
 // that produced none.
 struct PanelCard {
-    std::size_t number = 0;             // the panel's position, or the plate's in a panel list
-    std::optional<PanelView> panel;     // nothing for a skipped plate
-    std::string plate_name;             // the skipped plate's name as the conversion gave it
-    std::vector<Finding> findings;      // errors first
-    std::vector<std::string> log;       // the conversion's lines for this plate
+    std::size_t number = 0;          // the panel's position, or the plate's in a panel list
+    std::optional<PanelView> panel;  // nothing for a skipped plate
+    std::string plate_name;          // the skipped plate's name as the conversion gave it
+    std::vector<Finding> findings;   // errors first
+    std::vector<std::string> log;    // the conversion's lines for this plate
 };
 
 struct PreviewJob {
     std::string source_name;
-    bool from_panel_list = false;          // converted in memory from a Mirelda panel list
+    bool from_panel_list = false;  // converted in memory from a Mirelda panel list
     std::vector<PanelCard> cards;
-    std::vector<std::string> job_log;      // conversion lines that belong to no plate
+    std::vector<std::string> job_log;  // conversion lines that belong to no plate
 };
 
 // The whole self-contained page: the summary with its counts and the list of

@@ -14,7 +14,8 @@ xml::Node node(const xml::Document& document, const xml::Element& element) {
     return {document, static_cast<std::uint32_t>(&element - document.elements.data())};
 }
 
-std::vector<AttributeText> attributes_of(const xml::Document& document, const xml::Element& element) {
+std::vector<AttributeText> attributes_of(const xml::Document& document,
+                                         const xml::Element& element) {
     std::vector<AttributeText> result;
     result.reserve(element.attribute_count);
     for (std::uint32_t i = 0; i < element.attribute_count; ++i) {
@@ -63,8 +64,8 @@ VertexPath read_path(const xml::Document& document, const xml::Element& element)
     for (const xml::Node vertex : node(document, element).children("Vertex")) {
         const std::string_view value = vertex.value("Value");
         if (const std::optional<Point> point = vertex_position(value)) {
-            path.vertices.push_back({*point, std::string(vertex.value("LineType")),
-                                     std::string(vertex.value("FB"))});
+            path.vertices.push_back(
+                {*point, std::string(vertex.value("LineType")), std::string(vertex.value("FB"))});
         } else {
             path.unreadable.emplace_back(value);
         }
@@ -157,7 +158,8 @@ FaceView read_face(const xml::Document& document, const xml::Element& element) {
     return face;
 }
 
-PanelView read_panel(const xml::Document& document, const xml::Element& element, std::size_t number) {
+PanelView read_panel(const xml::Document& document, const xml::Element& element,
+                     std::size_t number) {
     const xml::Node panel_node = node(document, element);
     auto text = [&](std::string_view name) { return std::string(panel_node.value(name)); };
     auto written = [&](std::string_view name) -> std::optional<std::string> {

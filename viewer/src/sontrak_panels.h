@@ -25,9 +25,9 @@ struct PathVertex {
 
 // A Vertex list: OutLine, CuttingOutLine, PLOutLine, CuttingPLOutLine or PLInnerLine.
 struct VertexPath {
-    std::vector<PathVertex> vertices;        // those whose Value gives a finite position
-    std::vector<std::string> unreadable;     // the Value texts that do not
-    std::vector<AttributeText> attributes;   // of the path element itself (PLInnerLine: Name, Depth)
+    std::vector<PathVertex> vertices;       // those whose Value gives a finite position
+    std::vector<std::string> unreadable;    // the Value texts that do not
+    std::vector<AttributeText> attributes;  // of the path element itself (PLInnerLine: Name, Depth)
 };
 
 enum class FeatureKind { vertical_drill, horizontal_drill, slot };
@@ -41,12 +41,12 @@ struct Feature {
     Point position;
     double size_x = 0;
     double size_y = 0;
-    std::int32_t angle = 0;   // degrees, reduced to 0..359
-    std::string problem;      // why the feature cannot be placed, e.g. "Pos_x 'a' 不是有限数"
+    std::int32_t angle = 0;  // degrees, reduced to 0..359
+    std::string problem;     // why the feature cannot be placed, e.g. "Pos_x 'a' 不是有限数"
 };
 
 struct FaceView {
-    std::string index;    // Index as written
+    std::string index;  // Index as written
     std::string barcode;
     std::optional<VertexPath> outline;
     std::optional<VertexPath> cutting_outline;

@@ -28,7 +28,8 @@ int report(std::string message, int status) {
 }
 
 std::string_view file_name_of(std::string_view path) {
-    const std::size_t slash = path.find_last_of(native_path_style == PathStyle::windows ? "/\\" : "/");
+    const std::size_t slash =
+        path.find_last_of(native_path_style == PathStyle::windows ? "/\\" : "/");
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
@@ -36,7 +37,9 @@ std::string_view file_name_of(std::string_view path) {
 // the same file there.
 bool same_path_text(std::string_view a, std::string_view b) {
     if (native_path_style == PathStyle::posix) return a == b;
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    };
     return std::equal(a.begin(), a.end(), b.begin(), b.end(),
                       [&](char x, char y) { return lower(x) == lower(y); });
 }
@@ -46,7 +49,8 @@ bool same_path_text(std::string_view a, std::string_view b) {
 // "preview.html" instead.
 std::string default_page_path(const std::string& input) {
     std::string page = path_with_extension(input, native_path_style, "html");
-    if (same_path_text(page, input)) page = path_with_extension(input, native_path_style, "preview.html");
+    if (same_path_text(page, input))
+        page = path_with_extension(input, native_path_style, "preview.html");
     return page;
 }
 
@@ -56,7 +60,8 @@ int preview(const std::string& input, const std::string& output) {
     Result<std::string> page = view::preview_document(bytes.value(), file_name_of(input));
     if (!page) return report(page.error(), 1);
 
-    if (auto written = write_output_file(output, page.value()); !written) return report(written.error(), 1);
+    if (auto written = write_output_file(output, page.value()); !written)
+        return report(written.error(), 1);
     return report("wrote " + output, 0);
 }
 
@@ -83,7 +88,9 @@ int run_viewer(const std::vector<std::string>& arguments) {
 }  // namespace
 
 #ifdef _WIN32
-extern "C" int wmain(int argc, wchar_t** argv) { return platform::run_program(argc, argv, run_viewer); }
+extern "C" int wmain(int argc, wchar_t** argv) {
+    return platform::run_program(argc, argv, run_viewer);
+}
 #else
 int main(int argc, char** argv) { return platform::run_program(argc, argv, run_viewer); }
 #endif

@@ -10,7 +10,10 @@ namespace dravel::view {
 namespace {
 
 TEST(EscapeHtml, EscapesTheFiveMarkupCharactersAndNothingElse) {
-    struct Case { std::string text; std::string expected; };
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
     const Case cases[] = {
         {"", ""},
         {"左侧板 600", "左侧板 600"},
@@ -23,7 +26,10 @@ TEST(EscapeHtml, EscapesTheFiveMarkupCharactersAndNothingElse) {
 }
 
 TEST(AppendJsonString, KeepsScriptElementsClosedAndControlCharactersEscaped) {
-    struct Case { std::string text; std::string expected; };
+    struct Case {
+        std::string text;
+        std::string expected;
+    };
     const Case cases[] = {
         {"plain 文字", "\"plain \\u6587\\u5b57\""},
         {"é😀", "\"\\u00e9\\ud83d\\ude00\""},  // a code point beyond the BMP as a surrogate pair
@@ -41,7 +47,10 @@ TEST(AppendJsonString, KeepsScriptElementsClosedAndControlCharactersEscaped) {
 }
 
 TEST(SvgNumber, ThreeDecimalsAtMostNoExponentNoNegativeZero) {
-    struct Case { double value; const char* expected; };
+    struct Case {
+        double value;
+        const char* expected;
+    };
     const Case cases[] = {
         {0, "0"},
         {-0.0, "0"},

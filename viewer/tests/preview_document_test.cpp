@@ -8,31 +8,40 @@ namespace dravel::view {
 namespace {
 
 std::string plate(const std::string& name, const std::string& width, const std::string& holes) {
-    return "<plate platenickname=\"" + name + "\" numbercode=\"" + name + width + "\" width=\"" + width +
+    return "<plate platenickname=\"" + name + "\" numbercode=\"" + name + width + "\" width=\"" +
+           width +
            "\" depth=\"400\" height=\"18\"><points>"
            "<point startpoint=\"(0,0,0)\" endpoint=\"(600,0,0)\" radius=\"0\" arcdirection=\"3\"/>"
-           "<point startpoint=\"(600,0,0)\" endpoint=\"(600,400,0)\" radius=\"0\" arcdirection=\"3\"/>"
-           "<point startpoint=\"(600,400,0)\" endpoint=\"(0,400,0)\" radius=\"0\" arcdirection=\"3\"/>"
-           "<point startpoint=\"(0,400,0)\" endpoint=\"(0,0,0)\" radius=\"0\" arcdirection=\"3\"/></points>"
-           "<holes>" + holes + "</holes></plate>";
+           "<point startpoint=\"(600,0,0)\" endpoint=\"(600,400,0)\" radius=\"0\" "
+           "arcdirection=\"3\"/>"
+           "<point startpoint=\"(600,400,0)\" endpoint=\"(0,400,0)\" radius=\"0\" "
+           "arcdirection=\"3\"/>"
+           "<point startpoint=\"(0,400,0)\" endpoint=\"(0,0,0)\" radius=\"0\" "
+           "arcdirection=\"3\"/></points>"
+           "<holes>" +
+           holes + "</holes></plate>";
 }
 
 const std::string front_hole =
-    "<hole point=\"(100,100,0)\" diameter=\"5\" depth=\"12\" direction=\"1\" positionside=\"0\" drilldirection=\"(0,0,1)\"/>";
+    "<hole point=\"(100,100,0)\" diameter=\"5\" depth=\"12\" direction=\"1\" positionside=\"0\" "
+    "drilldirection=\"(0,0,1)\"/>";
 const std::string back_hole =
-    "<hole point=\"(200,100,18)\" diameter=\"5\" depth=\"12\" direction=\"1\" positionside=\"1\" drilldirection=\"(0,0,-1)\"/>";
+    "<hole point=\"(200,100,18)\" diameter=\"5\" depth=\"12\" direction=\"1\" positionside=\"1\" "
+    "drilldirection=\"(0,0,-1)\"/>";
 
 TEST(ReadJob, APanelListIsConvertedAndEachPlateKeepsItsLinesAndItsSkipReason) {
     // Two plates called A: the first is skipped, the second converts with
     // machining on both faces. The size rule tells which A the warning means.
-    const std::string list = "<?xml version=\"1.0\"?><patchs><patch><plates>" + plate("A", "0", front_hole) +
+    const std::string list = "<?xml version=\"1.0\"?><patchs><patch><plates>" +
+                             plate("A", "0", front_hole) +
                              plate("A", "600", front_hole + back_hole) + plate("B", "600", "") +
                              "</plates></patch></patchs>";
     Result<PreviewJob> read = read_job(list, "list.xml");
     ASSERT_TRUE(read.ok()) << read.error();
     const PreviewJob& job = read.value();
     EXPECT_TRUE(job.from_panel_list);
-    EXPECT_EQ(job.job_log, (std::vector<std::string>{"找到 3 块板件，开始转换...", "转换完成: 成功 2/3 块"}));
+    EXPECT_EQ(job.job_log,
+              (std::vector<std::string>{"找到 3 块板件，开始转换...", "转换完成: 成功 2/3 块"}));
     ASSERT_EQ(job.cards.size(), 3u);
 
     const PanelCard& skipped = job.cards[0];
@@ -67,10 +76,14 @@ TEST(ReadJob, APanelListIsConvertedAndEachPlateKeepsItsLinesAndItsSkipReason) {
 }
 
 TEST(ReadJob, ErrorsAreThoseOfTheConverter) {
-    struct Case { std::string bytes; std::string error; };
+    struct Case {
+        std::string bytes;
+        std::string error;
+    };
     const Case cases[] = {
         {"<patchs><patch/></patchs>", "未找到任何板件 (<plate>) 数据"},
-        {"<ProducData_ExpXML Version=\"2\"></ProducData_ExpXML>", "未找到任何板件 (<PanelProduc>) 数据"},
+        {"<ProducData_ExpXML Version=\"2\"></ProducData_ExpXML>",
+         "未找到任何板件 (<PanelProduc>) 数据"},
         {"<patchs>", "XML 解析失败: the root node was opened but never closed"},
     };
     for (const Case& c : cases) {

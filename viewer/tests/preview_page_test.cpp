@@ -14,16 +14,19 @@ namespace {
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
     return count;
 }
 
 TEST(PreviewPage, UserTextNeverBreaksOutOfTheMarkupOrTheScript) {
-    const std::string hostile = "x&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;&lt;!--&quot;'&amp;";
+    const std::string hostile =
+        "x&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;&lt;!--&quot;'&amp;";
     const std::string document =
         "<ProducData_ExpXML><PanelProduc Name=\"" + hostile + "\" Barcode0=\"" + hostile +
         "\"><PanelFace Index=\"0\" Barcode=\"" + hostile + "\"><VerticalDrill Name=\"" + hostile +
-        "\" Pos_x=\"1\" Pos_y=\"-1\" Angle=\"0\" Size_x=\"1\" Size_y=\"1\" Depth=\"1\" /></PanelFace>"
+        "\" Pos_x=\"1\" Pos_y=\"-1\" Angle=\"0\" Size_x=\"1\" Size_y=\"1\" Depth=\"1\" "
+        "/></PanelFace>"
         "</PanelProduc></ProducData_ExpXML>";
     Result<std::string> page = preview_document(document, "<file>.xml");
     ASSERT_TRUE(page.ok()) << page.error();
@@ -41,7 +44,8 @@ TEST(PreviewPage, UserTextNeverBreaksOutOfTheMarkupOrTheScript) {
     EXPECT_EQ(occurrences(markup, "<img"), 0u);
     EXPECT_EQ(occurrences(markup, "<file>"), 0u);
     // The finding list (the panel has no outline and no sizes) shows the name escaped.
-    const std::string escaped = "x&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;&lt;!--&quot;&#39;&amp;";
+    const std::string escaped =
+        "x&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;&lt;!--&quot;&#39;&amp;";
     EXPECT_NE(markup.find("</a><span class=\"sev\">错误</span>"), std::string::npos);
     EXPECT_NE(markup.find(escaped), std::string::npos);
     // The cards' texts travel as they are; the page's script sets them as text.
@@ -50,19 +54,23 @@ TEST(PreviewPage, UserTextNeverBreaksOutOfTheMarkupOrTheScript) {
     const std::string name = "\"x\\u003c/script><img src=x onerror=alert(1)>\\u003c!--\\\"'&\"";
     EXPECT_NE(data.find("{\"n\":1,\"e\":2,\"w\":0,\"m\":" + name), std::string::npos) << data;
     // One card a line, then the numbers and search keys of every card.
-    EXPECT_NE(data.find("}\n{\"cards\":[[1,2,0," + name.substr(0, name.size() - 1) + "\\n"), std::string::npos);
+    EXPECT_NE(data.find("}\n{\"cards\":[[1,2,0," + name.substr(0, name.size() - 1) + "\\n"),
+              std::string::npos);
     EXPECT_EQ(occurrences(data, "\n"), 1u);
 }
 
 TEST(PreviewPage, SummaryCountsAreMachineReadableAndACleanJobSaysSo) {
     const std::string clean =
-        "<ProducData_ExpXML><PanelProduc Name=\"P\" W=\"600\" D=\"400\" T=\"18\"><PanelFace Index=\"0\"><OutLine>"
-        "<Vertex Value=\"0 0 0\" /><Vertex Value=\"600 0 0\" /><Vertex Value=\"600 -400 0\" /></OutLine>"
+        "<ProducData_ExpXML><PanelProduc Name=\"P\" W=\"600\" D=\"400\" T=\"18\"><PanelFace "
+        "Index=\"0\"><OutLine>"
+        "<Vertex Value=\"0 0 0\" /><Vertex Value=\"600 0 0\" /><Vertex Value=\"600 -400 0\" "
+        "/></OutLine>"
         "</PanelFace></PanelProduc></ProducData_ExpXML>";
     Result<std::string> page = preview_document(clean, "clean.xml");
     ASSERT_TRUE(page.ok()) << page.error();
-    EXPECT_NE(page.value().find("<p id=\"summary\" data-panels=\"1\" data-skipped=\"0\" data-errors=\"0\" "
-                                "data-warnings=\"0\" class=\"clean\"><span class=\"verdict\">✓ 无需检查"),
+    EXPECT_NE(page.value().find(
+                  "<p id=\"summary\" data-panels=\"1\" data-skipped=\"0\" data-errors=\"0\" "
+                  "data-warnings=\"0\" class=\"clean\"><span class=\"verdict\">✓ 无需检查"),
               std::string::npos);
     EXPECT_EQ(page.value().find("class=\"finding-list\""), std::string::npos);
 }
@@ -79,8 +87,9 @@ TEST(PreviewPage, FindingsBeyondTheFirstScreenAreFolded) {
         job.cards.push_back(std::move(card));
     }
     const std::string page = preview_page(job);
-    EXPECT_NE(page.find("data-panels=\"0\" data-skipped=\"20\" data-errors=\"1\" data-warnings=\"20\""),
-              std::string::npos);
+    EXPECT_NE(
+        page.find("data-panels=\"0\" data-skipped=\"20\" data-errors=\"1\" data-warnings=\"20\""),
+        std::string::npos);
     // The card with an error leads, its error before its warning.
     const std::size_t list = page.find("<ol class=\"finding-list\">");
     EXPECT_NE(page.find("<li class=\"error\"><a href=\"#panel-20\">", list), std::string::npos);
@@ -89,11 +98,15 @@ TEST(PreviewPage, FindingsBeyondTheFirstScreenAreFolded) {
 }
 
 TEST(CardData, CarriesFactsFindingsLogAndDrawing) {
-    const std::vector<PanelView> panels = panels_from_text(panel_with_face(
-        "<VerticalDrill Name=\"a\" Pos_x=\"-20\" Pos_y=\"-100\" Angle=\"0\" Size_x=\"5\" Size_y=\"5\" Depth=\"1\" />"
-        "<Slot Name=\"s\" Pos_x=\"300\" Pos_y=\"-200\" Angle=\"0\" Size_x=\"40\" Size_y=\"6\" Depth=\"8\" />"
-        "<VerticalDrill Name=\"b\" Pos_x=\"10\" Pos_y=\"-10\" Angle=\"0\" Size_x=\"8\" Size_y=\"8\" Depth=\"1\" />"
-        "<VerticalDrill Name=\"c\" Pos_x=\"x\" Pos_y=\"-10\" Angle=\"0\" Size_x=\"8\" Size_y=\"8\" Depth=\"1\" />"));
+    const std::vector<PanelView> panels =
+        panels_from_text(panel_with_face("<VerticalDrill Name=\"a\" Pos_x=\"-20\" Pos_y=\"-100\" "
+                                         "Angle=\"0\" Size_x=\"5\" Size_y=\"5\" Depth=\"1\" />"
+                                         "<Slot Name=\"s\" Pos_x=\"300\" Pos_y=\"-200\" "
+                                         "Angle=\"0\" Size_x=\"40\" Size_y=\"6\" Depth=\"8\" />"
+                                         "<VerticalDrill Name=\"b\" Pos_x=\"10\" Pos_y=\"-10\" "
+                                         "Angle=\"0\" Size_x=\"8\" Size_y=\"8\" Depth=\"1\" />"
+                                         "<VerticalDrill Name=\"c\" Pos_x=\"x\" Pos_y=\"-10\" "
+                                         "Angle=\"0\" Size_x=\"8\" Size_y=\"8\" Depth=\"1\" />"));
     ASSERT_EQ(panels.size(), 1u);
     PanelCard card;
     card.number = 7;
@@ -109,10 +122,15 @@ TEST(CardData, CarriesFactsFindingsLogAndDrawing) {
     append_card_data(data, second, shared);
 
     // The unreadable drill is an error, the one outside the outline a warning.
-    EXPECT_TRUE(data.starts_with("{\"n\":7,\"e\":1,\"w\":1,\"m\":\"P\",\"f\":[[1,\"Face0 VerticalDrill 'c'")) << data;
-    EXPECT_NE(data.find("],[0,\"Face0 VerticalDrill 'a' \\u4f4d\\u4e8e (-20, -100)"), std::string::npos) << data;
+    EXPECT_TRUE(data.starts_with(
+        "{\"n\":7,\"e\":1,\"w\":1,\"m\":\"P\",\"f\":[[1,\"Face0 VerticalDrill 'c'"))
+        << data;
+    EXPECT_NE(data.find("],[0,\"Face0 VerticalDrill 'a' \\u4f4d\\u4e8e (-20, -100)"),
+              std::string::npos)
+        << data;
     // The note is marked as one; the second card shares the line it repeats.
-    EXPECT_NE(data.find("\"l\":[[0],1],\"z\":[\"\",\"\",\"600\",\"400\",\"18\",\"\",\"\\u2014\"]"), std::string::npos);
+    EXPECT_NE(data.find("\"l\":[[0],1],\"z\":[\"\",\"\",\"600\",\"400\",\"18\",\"\",\"\\u2014\"]"),
+              std::string::npos);
     EXPECT_NE(data.find("{\"n\":8,\"e\":1,\"w\":1,\"m\":\"P\""), std::string::npos);
     EXPECT_NE(data.find("\"l\":[1],\"z\""), std::string::npos);
     EXPECT_EQ(shared.lines, card.log);
@@ -120,14 +138,16 @@ TEST(CardData, CarriesFactsFindingsLogAndDrawing) {
     EXPECT_NE(data.find("\"l\":\"Face0\",\"b\":\"B\",\"k\":[3,0,1,0]"), std::string::npos);
     EXPECT_NE(data.find("\"o\":[\"M0,0 0,400 600,400 600,0Z\",4]"), std::string::npos);
     // Kind, outside, hover text's shape and values, geometry in SVG's axes.
-    EXPECT_NE(data.find("[0,1,0,[\"a\",\"-20\",\"-100\",\"0\",\"5\",\"5\",\"1\"],-20,100,2.5]"), std::string::npos);
-    EXPECT_NE(data.find("[2,0,1,[\"s\",\"300\",\"-200\",\"0\",\"40\",\"6\",\"8\"],280,203,320,203,320,197,280,197]"),
+    EXPECT_NE(data.find("[0,1,0,[\"a\",\"-20\",\"-100\",\"0\",\"5\",\"5\",\"1\"],-20,100,2.5]"),
+              std::string::npos);
+    EXPECT_NE(data.find("[2,0,1,[\"s\",\"300\",\"-200\",\"0\",\"40\",\"6\",\"8\"],280,203,320,203,"
+                        "320,197,280,197]"),
               std::string::npos);
     EXPECT_NE(data.find("[0,0,0,[\"b\","), std::string::npos);
     EXPECT_EQ(data.find("[\"c\","), std::string::npos);
     ASSERT_EQ(shared.shapes.shapes.size(), 2u);
-    const std::vector<std::string> drill = {"VerticalDrill", "Name", "Pos_x", "Pos_y", "Angle", "Size_x", "Size_y",
-                                            "Depth"};
+    const std::vector<std::string> drill = {"VerticalDrill", "Name",   "Pos_x",  "Pos_y",
+                                            "Angle",         "Size_x", "Size_y", "Depth"};
     EXPECT_EQ(shared.shapes.shapes[0], drill);
     EXPECT_EQ(shared.shapes.shapes[1][0], "Slot");
 
@@ -137,7 +157,8 @@ TEST(CardData, CarriesFactsFindingsLogAndDrawing) {
     skipped.findings = {{Severity::error, "skipped"}};
     data.clear();
     append_card_data(data, skipped, shared);
-    EXPECT_EQ(data, "{\"n\":9,\"e\":1,\"w\":0,\"m\":\"\\u96f6\\u5bbd\\u677f\",\"f\":[[1,\"skipped\"]]}");
+    EXPECT_EQ(data,
+              "{\"n\":9,\"e\":1,\"w\":0,\"m\":\"\\u96f6\\u5bbd\\u677f\",\"f\":[[1,\"skipped\"]]}");
 }
 
 TEST(DrawingData, EdgesAlongTheOutlineAreRunsOfItsVertices) {
@@ -152,13 +173,19 @@ TEST(DrawingData, EdgesAlongTheOutlineAreRunsOfItsVertices) {
     };
     // LineType 0, 0, 1, 0: type 0 runs from vertex 0 over 2 edges and from
     // vertex 3 over 1 (back to vertex 0), type 1 from vertex 2 over 1.
-    EXPECT_EQ(edges("<Vertex LineType=\"0\" Value=\"0 0 0\" /><Vertex LineType=\"0\" Value=\"0 -400 0\" />"
-                    "<Vertex LineType=\"1\" Value=\"600 -400 0\" /><Vertex LineType=\"0\" Value=\"600 0 0\" />"),
-              "\"p\":[[0,[[0,2],[3,1]],3],[1,[[2,1]],1]]}]}");
+    EXPECT_EQ(
+        edges(
+            "<Vertex LineType=\"0\" Value=\"0 0 0\" /><Vertex LineType=\"0\" Value=\"0 -400 0\" />"
+            "<Vertex LineType=\"1\" Value=\"600 -400 0\" /><Vertex LineType=\"0\" Value=\"600 0 "
+            "0\" />"),
+        "\"p\":[[0,[[0,2],[3,1]],3],[1,[[2,1]],1]]}]}");
     // Other vertices than the outline's: the path itself.
-    EXPECT_EQ(edges("<Vertex LineType=\"0\" Value=\"0 0 0\" /><Vertex LineType=\"0\" Value=\"0 -400 0\" />"
-                    "<Vertex LineType=\"x\" Value=\"600 -400 0\" /><Vertex LineType=\"0\" Value=\"600 -1 0\" />"),
-              "\"p\":[[0,\"M0,0 0,400 600,400 M600,1 0,0\",3],[2,\"M600,400 600,1\",1]]}]}");
+    EXPECT_EQ(
+        edges(
+            "<Vertex LineType=\"0\" Value=\"0 0 0\" /><Vertex LineType=\"0\" Value=\"0 -400 0\" />"
+            "<Vertex LineType=\"x\" Value=\"600 -400 0\" /><Vertex LineType=\"0\" Value=\"600 -1 "
+            "0\" />"),
+        "\"p\":[[0,\"M0,0 0,400 600,400 M600,1 0,0\",3],[2,\"M600,400 600,1\",1]]}]}");
 }
 
 // Every number of the drawing data outside its strings, and every path.
@@ -166,13 +193,16 @@ std::string unplain_numbers(const std::string& data) {
     std::string wrong;
     for (std::size_t i = 0; i < data.size(); ++i) {
         if (data[i] != '"') {
-            if (std::string_view("0123456789.-,[]{}:").find(data[i]) == std::string_view::npos) wrong += data[i];
+            if (std::string_view("0123456789.-,[]{}:").find(data[i]) == std::string_view::npos)
+                wrong += data[i];
             continue;
         }
         std::size_t end = i + 1;
         while (data[end] != '"') end += data[end] == '\\' ? 2 : 1;
         const std::string text = data.substr(i + 1, end - i - 1);
-        if (text.starts_with("M") && text.find_first_not_of("0123456789.-, MZ") != std::string::npos) wrong += text;
+        if (text.starts_with("M") &&
+            text.find_first_not_of("0123456789.-, MZ") != std::string::npos)
+            wrong += text;
         i = end;
     }
     return wrong;

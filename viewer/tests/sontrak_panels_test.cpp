@@ -4,9 +4,9 @@
 
 #include <string>
 
+#include "main/platform.h"
 #include "panels_from_text.h"
 #include "util/decode_input.h"
-#include "main/platform.h"
 
 namespace dravel::view {
 namespace {
@@ -44,11 +44,15 @@ TEST(ReadPanels, SampleDocumentGivesEveryPanelFaceAndFeature) {
 }
 
 TEST(ReadPanels, FeaturesKeepDocumentOrderAndAnglesAreReducedToOneTurn) {
-    const std::vector<PanelView> panels = panels_from_text(panel_with_face(
-        "<Slot Name=\"s\" Pos_x=\"1\" Pos_y=\"2\" Angle=\"-90\" Size_x=\"3\" Size_y=\"4\" Depth=\"5\" />"
-        "<VerticalDrill Name=\"v\" Pos_x=\"1\" Pos_y=\"2\" Angle=\"x\" Size_x=\"3\" Size_y=\"3\" Depth=\"5\" />"
-        "<HorizontalDrill Name=\"h\" Pos_x=\"1\" Pos_y=\"2\" Angle=\"+450\" Size_x=\"3\" Size_y=\"4\" Depth=\"5\" />"
-        "<HorizontalDrill Name=\"m\" Pos_y=\"2\" Angle=\"0\" Size_x=\"3\" Size_y=\"4\" Depth=\"5\" />"));
+    const std::vector<PanelView> panels =
+        panels_from_text(panel_with_face("<Slot Name=\"s\" Pos_x=\"1\" Pos_y=\"2\" Angle=\"-90\" "
+                                         "Size_x=\"3\" Size_y=\"4\" Depth=\"5\" />"
+                                         "<VerticalDrill Name=\"v\" Pos_x=\"1\" Pos_y=\"2\" "
+                                         "Angle=\"x\" Size_x=\"3\" Size_y=\"3\" Depth=\"5\" />"
+                                         "<HorizontalDrill Name=\"h\" Pos_x=\"1\" Pos_y=\"2\" "
+                                         "Angle=\"+450\" Size_x=\"3\" Size_y=\"4\" Depth=\"5\" />"
+                                         "<HorizontalDrill Name=\"m\" Pos_y=\"2\" Angle=\"0\" "
+                                         "Size_x=\"3\" Size_y=\"4\" Depth=\"5\" />"));
     ASSERT_EQ(panels.size(), 1u);
     const std::vector<Feature>& features = panels[0].faces[0].features;
     ASSERT_EQ(features.size(), 4u);
@@ -65,7 +69,8 @@ TEST(ReadPanels, FeaturesKeepDocumentOrderAndAnglesAreReducedToOneTurn) {
 
 TEST(ReadPanels, PanelsAreFoundWhereverTheyStandAndInAnyNamespace) {
     const std::vector<PanelView> panels = panels_from_text(
-        "<root xmlns:s=\"urn:s\"><a><s:PanelProduc Name=\"one\"><s:PanelFace Index=\"0\" /></s:PanelProduc></a>"
+        "<root xmlns:s=\"urn:s\"><a><s:PanelProduc Name=\"one\"><s:PanelFace Index=\"0\" "
+        "/></s:PanelProduc></a>"
         "<PanelProduc Name=\"two\" /></root>");
     ASSERT_EQ(panels.size(), 2u);
     EXPECT_EQ(panels[0].name, "one");

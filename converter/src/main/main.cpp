@@ -10,5 +10,7 @@ extern "C" int wmain(int argc, wchar_t** argv) {
     return dravel::platform::run_program(argc, argv, dravel::run_front_end);
 }
 #else
-int main(int argc, char** argv) { return dravel::platform::run_program(argc, argv, dravel::run_front_end); }
+int main(int argc, char** argv) {
+    return dravel::platform::run_program(argc, argv, dravel::run_front_end);
+}
 #endif

@@ -22,7 +22,8 @@ Result<OutputFile> OutputFile::open(const std::string& path) {
         }
     }
     Result<platform::StagedFile> file = platform::StagedFile::create(path);
-    if (!file) return fail("无法写入 " + path + "（请关闭已打开的同名文件后重试）: " + file.error());
+    if (!file)
+        return fail("无法写入 " + path + "（请关闭已打开的同名文件后重试）: " + file.error());
     return OutputFile(path, std::move(file).value());
 }
 

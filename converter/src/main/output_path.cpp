@@ -60,7 +60,8 @@ std::string default_output_path(std::string_view input, PathStyle style) {
     return path_with_extension(input, style, "Sontrak.xml");
 }
 
-std::string path_with_extension(std::string_view input, PathStyle style, std::string_view extension) {
+std::string path_with_extension(std::string_view input, PathStyle style,
+                                std::string_view extension) {
     const std::size_t root = root_length(input, style);
     std::size_t end = input.size();
     std::size_t begin = end;

@@ -20,7 +20,8 @@ inline constexpr PathStyle native_path_style = PathStyle::posix;
 std::string default_output_path(std::string_view input, PathStyle style);
 
 // The same rule with another extension (given without its leading dot).
-std::string path_with_extension(std::string_view input, PathStyle style, std::string_view extension);
+std::string path_with_extension(std::string_view input, PathStyle style,
+                                std::string_view extension);
 
 // The default output of the reverse direction: a trailing ".Sontrak.xml" (any
 // case) becomes ".Mirelda.xml", any other extension is replaced by

@@ -83,6 +83,7 @@ using NativeChar = char;
 // `program` the arguments after the program name as UTF-8 text and gives
 // its exit status. An argument that is not Unicode text, or memory running
 // out before `program` can say more, is reported here with status 1.
-int run_program(int argc, NativeChar** argv, int (*program)(const std::vector<std::string>& arguments));
+int run_program(int argc, NativeChar** argv,
+                int (*program)(const std::vector<std::string>& arguments));
 
 }  // namespace dravel::platform

@@ -100,7 +100,9 @@ inline std::string staging_path(std::string_view target, PathStyle style, std::u
     }
     const std::string_view name = target.substr(begin);
     std::size_t keep = std::min<std::size_t>(name.size(), 64);
-    while (keep > 0 && keep < name.size() && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+    while (keep > 0 && keep < name.size() &&
+           (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+        --keep;
 
     std::string path(target.substr(0, begin));
     path += '.';

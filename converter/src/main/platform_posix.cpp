@@ -39,7 +39,8 @@ Result<std::size_t> write_some(int descriptor, std::string_view bytes) {
 }
 
 Result<void> write_all_to(int descriptor, std::string_view bytes) {
-    return write_all(bytes, [descriptor](std::string_view rest) { return write_some(descriptor, rest); });
+    return write_all(bytes,
+                     [descriptor](std::string_view rest) { return write_some(descriptor, rest); });
 }
 
 FolderAttempt make_folder(const std::string& path) {
@@ -138,7 +139,8 @@ Result<StagedFile> StagedFile::create(const std::string& target) {
     for (int attempt = 1;; ++attempt) {
         std::string temporary = staging_path(state->target, PathStyle::posix, unguessable_number());
         // O_EXCL never follows a link and never opens a file that is there.
-        state->file = Descriptor(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        state->file =
+            Descriptor(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (state->file.is_open()) {
             state->temporary = std::move(temporary);
             break;
@@ -151,7 +153,8 @@ Result<StagedFile> StagedFile::create(const std::string& target) {
         if (::fchown(state->file.get(), info.st_uid, info.st_gid) != 0) {
             // Only a privileged process may give a file away; ours stays ours.
         }
-        if (::fchmod(state->file.get(), info.st_mode & 07777) != 0) return fail(os_error_text(errno));
+        if (::fchmod(state->file.get(), info.st_mode & 07777) != 0)
+            return fail(os_error_text(errno));
     }
     return StagedFile(std::move(state));
 }

@@ -33,7 +33,8 @@ std::wstring to_utf16(std::string_view text) {
     while (!text.empty()) {
         std::size_t size = std::min(text.size(), piece_size);
         // Cut before a lead byte so that no character is split.
-        while (size < text.size() && size > 1 && (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) {
+        while (size < text.size() && size > 1 &&
+               (static_cast<unsigned char>(text[size]) & 0xC0) == 0x80) {
             --size;
         }
         const int length = static_cast<int>(size);
@@ -58,8 +59,8 @@ std::optional<std::string> to_utf8(std::wstring_view wide) {
         if (bytes == 0) return std::nullopt;
         const std::size_t offset = text.size();
         text.resize(offset + static_cast<std::size_t>(bytes));
-        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), length, text.data() + offset,
-                            bytes, nullptr, nullptr);
+        WideCharToMultiByte(CP_UTF8, WC_ERR_INVALID_CHARS, wide.data(), length,
+                            text.data() + offset, bytes, nullptr, nullptr);
         wide.remove_prefix(size);
     }
     return text;
@@ -67,12 +68,12 @@ std::optional<std::string> to_utf8(std::wstring_view wide) {
 
 std::string os_error_text(DWORD code) {
     wchar_t buffer[2048];
-    DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                  nullptr, code, 0, buffer, static_cast<DWORD>(std::size(buffer)),
-                                  nullptr);
+    DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0,
+                       buffer, static_cast<DWORD>(std::size(buffer)), nullptr);
     // The system's texts end in a line break, sometimes after a space.
-    while (length > 0 && (buffer[length - 1] == L' ' || (buffer[length - 1] >= L'\t' &&
-                                                          buffer[length - 1] <= L'\r'))) {
+    while (length > 0 && (buffer[length - 1] == L' ' ||
+                          (buffer[length - 1] >= L'\t' && buffer[length - 1] <= L'\r'))) {
         --length;
     }
     std::string text = to_utf8(std::wstring_view(buffer, length)).value_or("");
@@ -122,7 +123,8 @@ std::optional<DWORD> attributes(const std::string& path) {
                                           FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (handle) {
         BY_HANDLE_FILE_INFORMATION information;
-        if (GetFileInformationByHandle(handle.get(), &information)) return information.dwFileAttributes;
+        if (GetFileInformationByHandle(handle.get(), &information))
+            return information.dwFileAttributes;
         return std::nullopt;
     }
     if (GetLastError() == ERROR_SHARING_VIOLATION) {
@@ -142,7 +144,8 @@ Result<void> write_all_to(HANDLE handle, std::string_view bytes) {
     return write_all(bytes, [handle](std::string_view rest) -> Result<std::size_t> {
         DWORD written = 0;
         const auto count = static_cast<DWORD>(std::min<std::size_t>(rest.size(), 1u << 30));
-        if (!WriteFile(handle, rest.data(), count, &written, nullptr)) return fail(last_error_text());
+        if (!WriteFile(handle, rest.data(), count, &written, nullptr))
+            return fail(last_error_text());
         return std::size_t{written};
     });
 }
@@ -159,13 +162,15 @@ Result<void> write_console(HANDLE console, std::string_view bytes) {
             --size;
         }
         const std::wstring wide = to_utf16(bytes.substr(0, size));
-        auto written = write_all(std::wstring_view(wide), [console](std::wstring_view rest) -> Result<std::size_t> {
-            DWORD count = 0;
-            if (!WriteConsoleW(console, rest.data(), static_cast<DWORD>(rest.size()), &count, nullptr)) {
-                return fail(last_error_text());
-            }
-            return std::size_t{count};
-        });
+        auto written = write_all(
+            std::wstring_view(wide), [console](std::wstring_view rest) -> Result<std::size_t> {
+                DWORD count = 0;
+                if (!WriteConsoleW(console, rest.data(), static_cast<DWORD>(rest.size()), &count,
+                                   nullptr)) {
+                    return fail(last_error_text());
+                }
+                return std::size_t{count};
+            });
         if (!written) return written;
         bytes.remove_prefix(size);
     }
@@ -217,7 +222,8 @@ Result<void> create_folders(const std::string& path) {
 
 Result<std::vector<FolderEntry>> list_folder(const std::string& path) {
     std::string pattern = path;
-    if (!pattern.empty() && pattern.back() != '/' && pattern.back() != '\\' && pattern.back() != ':') {
+    if (!pattern.empty() && pattern.back() != '/' && pattern.back() != '\\' &&
+        pattern.back() != ':') {
         pattern += '\\';
     }
     const std::string prefix = pattern;
@@ -232,9 +238,11 @@ Result<std::vector<FolderEntry>> list_folder(const std::string& path) {
         // A name that is not Unicode text could not be given back as a path.
         auto text = to_utf8(name);
         if (!text) continue;
-        FolderEntry listed{std::move(*text), (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+        FolderEntry listed{std::move(*text),
+                           (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
         // A link's own entry does not say what it leads to.
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) listed.is_directory = is_directory(prefix + listed.name);
+        if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
+            listed.is_directory = is_directory(prefix + listed.name);
         entries.push_back(std::move(listed));
     } while (FindNextFileW(search, &entry));
     const DWORD error = GetLastError();
@@ -270,8 +278,8 @@ struct StagedFile::State {
     bool replace_target() {
         for (int attempt = 1;; ++attempt) {
             if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
-                             REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr,
-                             nullptr)) {
+                             REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
+                             nullptr, nullptr)) {
                 return true;
             }
             const DWORD error = GetLastError();
@@ -302,31 +310,35 @@ StagedFile& StagedFile::operator=(StagedFile&&) noexcept = default;
 StagedFile::~StagedFile() = default;
 
 Result<StagedFile> StagedFile::create(const std::string& target) {
-    if (ends_with_separator(target, PathStyle::windows)) return fail(os_error_text(ERROR_INVALID_NAME));
+    if (ends_with_separator(target, PathStyle::windows))
+        return fail(os_error_text(ERROR_INVALID_NAME));
     auto state = std::make_unique<State>();
     std::string resolved = target;
     state->target = absolute_wide_path(target);
 
     // What is there, following links.
-    const UniqueHandle probe(CreateFileW(state->target.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
-                                         FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const UniqueHandle probe(CreateFileW(state->target.c_str(), 0, share_all, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     const DWORD probe_error = probe ? ERROR_SUCCESS : GetLastError();
     if (probe && GetFileType(probe.get()) != FILE_TYPE_DISK) {
         // A device or a pipe cannot be replaced; it takes the bytes as they come.
-        state->file = UniqueHandle(CreateFileW(state->target.c_str(), GENERIC_WRITE, share_all, nullptr,
-                                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        state->file =
+            UniqueHandle(CreateFileW(state->target.c_str(), GENERIC_WRITE, share_all, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!state->file) return fail(last_error_text());
         return StagedFile(std::move(state));
     }
     // A missing target, or a link to nothing, which is replaced like a
     // missing file; any other failure shows again when the target is replaced.
-    state->target_exists = probe_error != ERROR_FILE_NOT_FOUND && probe_error != ERROR_PATH_NOT_FOUND;
+    state->target_exists =
+        probe_error != ERROR_FILE_NOT_FOUND && probe_error != ERROR_PATH_NOT_FOUND;
     const DWORD entry = GetFileAttributesW(state->target.c_str());
     if (probe && entry != INVALID_FILE_ATTRIBUTES && (entry & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
         // A link stays a link: the file it points to is the one replaced.
         wchar_t buffer[32768];
-        const DWORD length = GetFinalPathNameByHandleW(probe.get(), buffer, static_cast<DWORD>(std::size(buffer)),
-                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        const DWORD length =
+            GetFinalPathNameByHandleW(probe.get(), buffer, static_cast<DWORD>(std::size(buffer)),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length > 0 && length < std::size(buffer)) {
             if (auto final_path = to_utf8(std::wstring_view(buffer, length))) {
                 resolved = std::move(*final_path);
@@ -378,7 +390,8 @@ Result<void> StagedFile::commit() {
 }
 
 Result<void> write_stream(Stream stream, std::string_view bytes) {
-    const HANDLE handle = GetStdHandle(stream == Stream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    const HANDLE handle =
+        GetStdHandle(stream == Stream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
     DWORD mode = 0;
     if (handle != nullptr && handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode)) {
         return write_console(handle, bytes);

@@ -6,11 +6,11 @@
 #include <cstddef>
 #include <string_view>
 
-#include "util/xml_node.h"
 #include "util/outline_rules.h"
 #include "util/text_rules.h"
 #include "util/value_range.h"
 #include "util/values.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 
@@ -141,9 +141,7 @@ bool apart_in_some_axis(Point a, Point b) {
     return std::fabs(a.x - b.x) > near_distance || std::fabs(a.y - b.y) > near_distance;
 }
 
-bool is_negative(const Contour& contour) {
-    return contour.size() >= 3 && signed_area(contour) < 0;
-}
+bool is_negative(const Contour& contour) { return contour.size() >= 3 && signed_area(contour) < 0; }
 
 PointSegment read_point_segment(xml::Node point) {
     PointSegment segment;
@@ -190,9 +188,9 @@ Contour read_contour(std::span<const PointSegment> segments) {
             if (raw.empty()) {
                 raw.push_back(segment.start);
             }
-            const PointList sampled = sample_arc(segment.start, segment.end, segment.radius,
-                                                 segment.centre, segment.direction,
-                                                 contour_segment_limit);
+            const PointList sampled =
+                sample_arc(segment.start, segment.end, segment.radius, segment.centre,
+                           segment.direction, contour_segment_limit);
             raw.insert(raw.end(), sampled.begin(), sampled.end());
         }
     }
@@ -263,8 +261,7 @@ AxisShare axis_share(const Contour& contour) {
         perimeter += length;
         // Short steps along one axis and steep edges both read as axis-parallel.
         const bool axis_parallel =
-            dx <= 0.75 || dy <= 0.75 ||
-            std::fmax(dx, dy) / std::fmax(std::fmin(dx, dy), 1e-9) >= 8;
+            dx <= 0.75 || dy <= 0.75 || std::fmax(dx, dy) / std::fmax(std::fmin(dx, dy), 1e-9) >= 8;
         if (axis_parallel) {
             axis_length += length;
         }

@@ -106,9 +106,8 @@ void log_geometry_check(const FaceFeatures& front, const FaceFeatures& back,
     }
 }
 
-void assign_faces(FaceFeatures& front, FaceFeatures& back, Outline& outline,
-                  bool horizontal, double width, double depth, std::string_view plate_name,
-                  const LogSink& log) {
+void assign_faces(FaceFeatures& front, FaceFeatures& back, Outline& outline, bool horizontal,
+                  double width, double depth, std::string_view plate_name, const LogSink& log) {
     if (!has_vertical_machining(back) || has_vertical_machining(front)) {
         mirror_back_face(back, width, plate_name, log);
         return;
@@ -120,7 +119,8 @@ void assign_faces(FaceFeatures& front, FaceFeatures& back, Outline& outline,
     std::vector<DrillRecord> new_front_drills;
     std::vector<DrillRecord> new_back_drills;
     for (DrillRecord& drill : front.drills) {
-        (drill.direction == DrillDirection::vertical ? new_back_drills : new_front_drills).push_back(std::move(drill));
+        (drill.direction == DrillDirection::vertical ? new_back_drills : new_front_drills)
+            .push_back(std::move(drill));
     }
     for (DrillRecord& drill : back.drills) {
         if (drill.direction == DrillDirection::vertical) drill.dz = -drill.dz;

@@ -33,8 +33,7 @@ void log_geometry_check(const FaceFeatures& front, const FaceFeatures& back,
 // Decides which face carries the machining after the geometry check: the
 // back face is seen from the front, and a panel machined only from the back
 // is turned over so that its machining lands on the front face.
-void assign_faces(FaceFeatures& front, FaceFeatures& back, Outline& outline,
-                  bool horizontal, double width, double depth, std::string_view plate_name,
-                  const LogSink& log);
+void assign_faces(FaceFeatures& front, FaceFeatures& back, Outline& outline, bool horizontal,
+                  double width, double depth, std::string_view plate_name, const LogSink& log);
 
 }  // namespace dravel

@@ -10,9 +10,9 @@
 
 #include "mirelda_to_sontrak/contour.h"
 #include "mirelda_to_sontrak/holes_and_slots.h"
-#include "util/xml_node.h"
 #include "util/output_text.h"
 #include "util/values.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 namespace {

@@ -41,8 +41,8 @@ bool is_rectangle_like(const Contour& contour);
 // Turns every groove of the plate into a round slot, slot, through contour or
 // inner line of the face it lies on, dropping repeated through cuts. Appends
 // to the faces, so call it before the holes and slottings are read.
-GrooveCounts convert_grooves(xml::Node plate,
-                             double thickness, FaceFeatures& front, FaceFeatures& back);
+GrooveCounts convert_grooves(xml::Node plate, double thickness, FaceFeatures& front,
+                             FaceFeatures& back);
 
 // The parts of the summary joined by a full-width comma; empty when every
 // count is zero.

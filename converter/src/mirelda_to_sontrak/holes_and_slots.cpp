@@ -3,17 +3,15 @@
 #include <cmath>
 #include <utility>
 
-#include "util/xml_node.h"
 #include "util/values.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 namespace {
 
 // A feature at or beyond half the thickness (less a hair, so that exactly
 // half counts) lies on the back.
-bool beyond_half_thickness(double z, double thickness) {
-    return z >= thickness * 0.5 - 0.000001;
-}
+bool beyond_half_thickness(double z, double thickness) { return z >= thickness * 0.5 - 0.000001; }
 
 }  // namespace
 
@@ -37,16 +35,15 @@ bool lies_on_back(double z, std::string_view position_side, double thickness) {
     return beyond_half_thickness(z, thickness) || (position_side == "1" && z > 0.000001);
 }
 
-bool hole_is_on_back(DrillDirection direction, std::string_view position_side, double z,
-                     double dz, double thickness) {
+bool hole_is_on_back(DrillDirection direction, std::string_view position_side, double z, double dz,
+                     double thickness) {
     if (direction != DrillDirection::vertical) return position_side == "1";
     if (dz < -0.5) return true;
     if (dz > 0.5) return false;
     return beyond_half_thickness(z, thickness);
 }
 
-bool slot_is_on_back(std::string_view position_side, double start_z, double dz,
-                     double thickness) {
+bool slot_is_on_back(std::string_view position_side, double start_z, double dz, double thickness) {
     if (dz < -0.5) return true;
     if (dz > 0.5) return false;
     return lies_on_back(start_z, position_side, thickness);
@@ -60,8 +57,7 @@ void read_holes(xml::Node plate, double thickness, FaceFeatures& front, FaceFeat
         const Triple direction = parse_vector3(hole.value("drilldirection"));
         DrillRecord drill;
         drill.direction = drill_direction_from_text(hole.value("direction"));
-        drill.name = drill_name(hole.value("holetag"),
-                                hole.value("HardwareNum"));
+        drill.name = drill_name(hole.value("holetag"), hole.value("HardwareNum"));
         drill.x = round3(point.x);
         drill.y = round3(-point.y);
         drill.z = point.z;
@@ -70,15 +66,13 @@ void read_holes(xml::Node plate, double thickness, FaceFeatures& front, FaceFeat
         drill.dx = direction.x;
         drill.dy = direction.y;
         drill.dz = direction.z;
-        const bool on_back =
-            hole_is_on_back(drill.direction, hole.value("positionside"),
-                            point.z, direction.z, thickness);
+        const bool on_back = hole_is_on_back(drill.direction, hole.value("positionside"), point.z,
+                                             direction.z, thickness);
         (on_back ? back : front).drills.push_back(std::move(drill));
     }
 }
 
-void read_slottings(xml::Node plate, double thickness,
-                    FaceFeatures& front, FaceFeatures& back) {
+void read_slottings(xml::Node plate, double thickness, FaceFeatures& front, FaceFeatures& back) {
     const xml::Node slottings = plate.child("slottings");
     if (!slottings) return;
     for (const xml::Node slotting : slottings.children("slotting")) {
@@ -87,8 +81,7 @@ void read_slottings(xml::Node plate, double thickness,
         const double end_x = slotting.number("slottingendx");
         const double end_y = slotting.number("slottingendy");
         const double start_z = slotting.number("slottingstartz");
-        const Triple direction =
-            parse_vector3(slotting.value("drilldirection"));
+        const Triple direction = parse_vector3(slotting.value("drilldirection"));
         SlotRecord slot;
         slot.name = "开槽";
         slot.x = round3((start_x + end_x) * 0.5);
@@ -98,8 +91,7 @@ void read_slottings(xml::Node plate, double thickness,
         slot.depth = slotting.number("slottingdepth");
         slot.angle = direction_angle(direction.x, direction.y, direction.z);
         const bool on_back =
-            slot_is_on_back(slotting.value("positionside"), start_z,
-                            direction.z, thickness);
+            slot_is_on_back(slotting.value("positionside"), start_z, direction.z, thickness);
         (on_back ? back : front).slots.push_back(std::move(slot));
     }
 }

@@ -56,8 +56,8 @@ NearestPointIndex::NearestPointIndex(const std::vector<Point>& points) : points_
         const Span span = spans.back();
         spans.pop_back();
         if (span.low == span.high) continue;
-        Range range{tree_[span.low].x, tree_[span.low].x, tree_[span.low].y, tree_[span.low].y,
-                    tree_[span.low].index, false};
+        Range range{tree_[span.low].x, tree_[span.low].x,     tree_[span.low].y,
+                    tree_[span.low].y, tree_[span.low].index, false};
         for (std::size_t i = span.low; i < span.high; ++i) {
             const Entry& entry = tree_[i];
             range.low_x = std::min(range.low_x, entry.x);
@@ -71,12 +71,11 @@ NearestPointIndex::NearestPointIndex(const std::vector<Point>& points) : points_
         range.split_on_y = range.high_y - range.low_y > range.high_x - range.low_x;
         const std::size_t middle = span.low + (span.high - span.low) / 2;
         const bool on_y = range.split_on_y;
-        std::nth_element(tree_.begin() + static_cast<std::ptrdiff_t>(span.low),
-                         tree_.begin() + static_cast<std::ptrdiff_t>(middle),
-                         tree_.begin() + static_cast<std::ptrdiff_t>(span.high),
-                         [on_y](const Entry& a, const Entry& b) {
-                             return on_y ? a.y < b.y : a.x < b.x;
-                         });
+        std::nth_element(
+            tree_.begin() + static_cast<std::ptrdiff_t>(span.low),
+            tree_.begin() + static_cast<std::ptrdiff_t>(middle),
+            tree_.begin() + static_cast<std::ptrdiff_t>(span.high),
+            [on_y](const Entry& a, const Entry& b) { return on_y ? a.y < b.y : a.x < b.x; });
         ranges_[middle] = range;
         spans.push_back({span.low, middle});
         spans.push_back({middle + 1, span.high});
@@ -115,7 +114,8 @@ NearestPointIndex::Candidate NearestPointIndex::nearest_finite(double x, double 
     };
     const auto can_win = [&](const Pending& pending) {
         if (pending.low == pending.high) return false;
-        const std::size_t first = ranges_[pending.low + (pending.high - pending.low) / 2].first_index;
+        const std::size_t first =
+            ranges_[pending.low + (pending.high - pending.low) / 2].first_index;
         return pending.bound < best_distance ||
                (pending.bound == best_distance && first < best_index);
     };
@@ -182,9 +182,8 @@ std::size_t NearestPointIndex::nearest(double x, double y) const {
         // A point with an infinite coordinate lies infinitely far: it wins
         // against no finite point at all, or an infinitely far later one.
         if (first_infinite_ != none &&
-            (finite.index == none ||
-             (finite.distance == std::numeric_limits<double>::infinity() &&
-              first_infinite_ < finite.index))) {
+            (finite.index == none || (finite.distance == std::numeric_limits<double>::infinity() &&
+                                      first_infinite_ < finite.index))) {
             best = first_infinite_;
         }
     } else {

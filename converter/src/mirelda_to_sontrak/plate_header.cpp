@@ -6,11 +6,11 @@
 #include <optional>
 #include <vector>
 
-#include "util/xml_node.h"
 #include "util/output_text.h"
 #include "util/tag_writer.h"
 #include "util/text_rules.h"
 #include "util/values.h"
+#include "util/xml_node.h"
 
 namespace dravel {
 namespace {
@@ -53,14 +53,10 @@ Banding read_banding(xml::Node plate) {
         banding_element = bandings.child("banding");
     }
     Banding banding;
-    banding.front =
-        read_edge_banding(plate, banding_element, "bandingfront", "bandingfrontde");
-    banding.back =
-        read_edge_banding(plate, banding_element, "bandingback", "bandingbackde");
-    banding.left =
-        read_edge_banding(plate, banding_element, "bandingleft", "bandingleftde");
-    banding.right =
-        read_edge_banding(plate, banding_element, "bandingright", "bandingrightde");
+    banding.front = read_edge_banding(plate, banding_element, "bandingfront", "bandingfrontde");
+    banding.back = read_edge_banding(plate, banding_element, "bandingback", "bandingbackde");
+    banding.left = read_edge_banding(plate, banding_element, "bandingleft", "bandingleftde");
+    banding.right = read_edge_banding(plate, banding_element, "bandingright", "bandingrightde");
     return banding;
 }
 
@@ -118,16 +114,14 @@ double cut_depth(const PlateHeader& header) {
     return round3(header.depth - header.banding.front.value - header.banding.back.value);
 }
 
-PlateHeader read_plate_header(xml::Node plate,
-                              double width, double depth) {
+PlateHeader read_plate_header(xml::Node plate, double width, double depth) {
     PlateHeader header;
     header.width = width;
     header.depth = depth;
     header.thickness = plate.number("height");
     header.name = std::string(plate.value("platenickname"));
-    header.material_text = material_text(plate.value("materialname"),
-                                         plate.value("materialcolor"),
-                                         header.thickness);
+    header.material_text =
+        material_text(plate.value("materialname"), plate.value("materialcolor"), header.thickness);
     header.barcode0 = std::string(plate.value("numbercode"));
     header.barcode1 = std::string(plate.value("numbercode1"));
     header.banding = read_banding(plate);
@@ -139,10 +133,8 @@ PlateHeader read_plate_header(xml::Node plate,
     header.product_name = std::string(plate.value("ordername"));
     header.customer_name = std::string(plate.value("customername"));
     header.cabinet_name = std::string(plate.value("cabinetname"));
-    header.remark = remark_text(plate.value("plateremark"),
-                                plate.value("comments"),
-                                plate.value("cabinetremark"),
-                                plate.value("processroute2"),
+    header.remark = remark_text(plate.value("plateremark"), plate.value("comments"),
+                                plate.value("cabinetremark"), plate.value("processroute2"),
                                 plate.value("orderremark"));
     return header;
 }

@@ -49,12 +49,10 @@ std::string remark_text(std::string_view plate_remark, std::string_view comments
 double cut_width(const PlateHeader& header);
 double cut_depth(const PlateHeader& header);
 
-PlateHeader read_plate_header(xml::Node plate,
-                              double width, double depth);
+PlateHeader read_plate_header(xml::Node plate, double width, double depth);
 
 // The one-line PanelProduc start tag, two spaces indented.
 void write_panel_produc_start_tag(TagWriter& tags, const PlateHeader& header);
 std::string panel_produc_start_tag(const PlateHeader& header);
-
 
 }  // namespace dravel

@@ -29,9 +29,7 @@ std::optional<Circle> segment_arc(const PointSegment& segment) {
     return std::nullopt;
 }
 
-std::string_view line_type_for(std::string_view edge_text) {
-    return edge_text == "0" ? "1" : "0";
-}
+std::string_view line_type_for(std::string_view edge_text) { return edge_text == "0" ? "1" : "0"; }
 
 void orient_counter_clockwise(Outline& outline, const LogSink& log) {
     if (outline.size() < 3 || !(signed_area(outline_points(outline)) < 0)) {
@@ -209,7 +207,9 @@ std::size_t extend_arc(Outline& points, std::size_t start, bool forward) {
     const std::size_t count = points.size();
     const Circle circle = *points[start].arc;
     const Point centre = circle.centre;
-    const auto next = [&](std::size_t i) { return forward ? (i + 1) % count : (i + count - 1) % count; };
+    const auto next = [&](std::size_t i) {
+        return forward ? (i + 1) % count : (i + count - 1) % count;
+    };
     std::size_t marked = 0;
     for (std::size_t i = next(start); i != start && !points[i].arc; i = next(i)) {
         if (std::fabs(distance(points[i].point, centre) - circle.radius) > 0.5) {
@@ -279,9 +279,9 @@ Outline read_plate_outline(xml::Node plate, double width, double depth, const Ba
         const PointSegment segment = read_point_segment(element);
         const std::optional<Circle> arc = segment_arc(segment);
         if (raw.empty()) raw.push_back({segment.start, "1", arc});
-        for (const Point& point : sample_arc(segment.start, segment.end, segment.radius,
-                                             segment.centre, segment.direction,
-                                             outline_segment_limit)) {
+        for (const Point& point :
+             sample_arc(segment.start, segment.end, segment.radius, segment.centre,
+                        segment.direction, outline_segment_limit)) {
             raw.back().edge_text = segment.edge_text;
             raw.push_back({point, "1", arc});
         }
@@ -355,8 +355,8 @@ void recognise_arcs(Outline& outline, const LogSink& log) {
 double arc_inset(const Banding& banding) {
     double kept[4];
     std::size_t kept_count = 0;
-    for (const double value : {banding.left.value, banding.right.value, banding.front.value,
-                               banding.back.value}) {
+    for (const double value :
+         {banding.left.value, banding.right.value, banding.front.value, banding.back.value}) {
         if (value > 0.000001) {
             kept[kept_count++] = value;
         }

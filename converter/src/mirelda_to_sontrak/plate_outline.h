@@ -24,7 +24,6 @@ void recognise_arcs(Outline& outline, const LogSink& log);
 
 double arc_inset(const Banding& banding);
 
-Contour cutting_outline(const Outline& outline, const Banding& banding, double width,
-                        double depth);
+Contour cutting_outline(const Outline& outline, const Banding& banding, double width, double depth);
 
 }  // namespace dravel

@@ -25,15 +25,12 @@ Face face_side(xml::Node face) {
 }
 
 // Pos_x in front-face terms: a back face measures x from the opposite edge.
-double front_x(xml::Node element,
-               const FaceContext& face) {
+double front_x(xml::Node element, const FaceContext& face) {
     const double x = element.number("Pos_x");
     return face.back() ? round3(face.width - x) : x;
 }
 
-double mirelda_y(xml::Node element) {
-    return round3(-element.number("Pos_y"));
-}
+double mirelda_y(xml::Node element) { return round3(-element.number("Pos_y")); }
 
 // The in-plane direction that a Sontrak angle names: 90 points to -y,
 // 270 to +y, 180 to -x, anything else to +x.
@@ -46,12 +43,10 @@ Point planar_direction(std::int32_t angle) {
     }
 }
 
-PlateHole vertical_hole(xml::Node drill,
-                        const FaceContext& face) {
+PlateHole vertical_hole(xml::Node drill, const FaceContext& face) {
     const double dz = reduce_angle(angle_attribute(drill)) == 0 ? 1 : -1;
     return PlateHole{
-        .point = {round3(front_x(drill, face)), mirelda_y(drill),
-                  face.back() ? face.thickness : 0},
+        .point = {round3(front_x(drill, face)), mirelda_y(drill), face.back() ? face.thickness : 0},
         .diameter = drill.number("Size_x"),
         .depth = drill.number("Depth"),
         .direction = DrillDirection::vertical,
@@ -61,12 +56,10 @@ PlateHole vertical_hole(xml::Node drill,
     };
 }
 
-PlateHole horizontal_hole(xml::Node drill,
-                          const FaceContext& face) {
+PlateHole horizontal_hole(xml::Node drill, const FaceContext& face) {
     const Point base = planar_direction(angle_attribute(drill));
     return PlateHole{
-        .point = {round3(front_x(drill, face)), mirelda_y(drill),
-                  drill.number("Depth")},
+        .point = {round3(front_x(drill, face)), mirelda_y(drill), drill.number("Depth")},
         .diameter = drill.number("Size_y"),
         .depth = drill.number("Size_x"),
         .direction = DrillDirection::horizontal,
@@ -77,8 +70,7 @@ PlateHole horizontal_hole(xml::Node drill,
     };
 }
 
-PlateSlotting slotting(xml::Node slot,
-                       const FaceContext& face) {
+PlateSlotting slotting(xml::Node slot, const FaceContext& face) {
     std::int32_t angle = angle_attribute(slot);
     if (face.back() && angle == 0) {
         angle = 180;
@@ -116,16 +108,14 @@ std::vector<Point> outline_points(xml::Node outline) {
 
 }  // namespace
 
-PanelFeatures read_panel_features(xml::Node panel,
-                                  double width, double thickness) {
+PanelFeatures read_panel_features(xml::Node panel, double width, double thickness) {
     PanelFeatures features;
     for (const xml::Node face_element : panel.children("PanelFace")) {
         const FaceContext face{face_side(face_element), width, thickness};
         for (const xml::Node drill : face_element.children("VerticalDrill")) {
             features.holes.push_back(vertical_hole(drill, face));
         }
-        for (const xml::Node drill :
-             face_element.children("HorizontalDrill")) {
+        for (const xml::Node drill : face_element.children("HorizontalDrill")) {
             features.holes.push_back(horizontal_hole(drill, face));
         }
         for (const xml::Node slot : face_element.children("Slot")) {

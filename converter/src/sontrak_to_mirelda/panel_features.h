@@ -34,12 +34,11 @@ struct PlateSlotting {
 struct PanelFeatures {
     std::vector<PlateHole> holes;  // face by face; vertical drills before horizontal ones
     std::vector<PlateSlotting> slottings;
-    std::vector<Point> outline;    // Sontrak coordinates, from the first usable OutLine
+    std::vector<Point> outline;  // Sontrak coordinates, from the first usable OutLine
 };
 
 // Reads the drills, slots and outline of every PanelFace of `panel`. Back
 // faces are seen from behind, so their x runs from the panel's other edge.
-PanelFeatures read_panel_features(xml::Node panel,
-                                  double width, double thickness);
+PanelFeatures read_panel_features(xml::Node panel, double width, double thickness);
 
 }  // namespace dravel

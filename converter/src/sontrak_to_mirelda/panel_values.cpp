@@ -68,9 +68,7 @@ std::array<std::string, 4> split_banding(std::string_view fbface) {
 }
 
 PanelValues read_panel_values(xml::Node panel) {
-    const auto text = [&](std::string_view name) {
-        return panel.value(name);
-    };
+    const auto text = [&](std::string_view name) { return panel.value(name); };
     PanelValues values;
     values.width = panel.number("W");
     values.depth = panel.number("D");

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "util/xml_node.h"
-#include "util/xml_node.h"
 
 namespace dravel {
 

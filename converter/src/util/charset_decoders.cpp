@@ -25,9 +25,9 @@ std::optional<char32_t> ranges_code_point(std::uint32_t pointer) {
     if ((pointer > 39419 && pointer < 189000) || pointer > 1237575) return std::nullopt;
     if (pointer == 7457) return 0xE7C7;
     // Last range that starts at or before the pointer; the first starts at 0.
-    const Gb18030Range* after =
-        std::upper_bound(kGb18030Ranges, kGb18030Ranges + kGb18030RangeCount, pointer,
-                         [](std::uint32_t value, const Gb18030Range& range) { return value < range.pointer; });
+    const Gb18030Range* after = std::upper_bound(
+        kGb18030Ranges, kGb18030Ranges + kGb18030RangeCount, pointer,
+        [](std::uint32_t value, const Gb18030Range& range) { return value < range.pointer; });
     const Gb18030Range& range = *(after - 1);
     return range.code_point + (pointer - range.pointer);
 }
@@ -138,8 +138,9 @@ DecodedText decode_gbk(std::string_view text) {
         }
         const unsigned char third = bytes[i + 2];
         const unsigned char fourth = bytes[i + 3];
-        const std::uint32_t pointer = (first - 0x81u) * (10u * 126u * 10u) + (second - 0x30u) * (10u * 126u) +
-                                      (third - 0x81u) * 10u + (fourth - 0x30u);
+        const std::uint32_t pointer = (first - 0x81u) * (10u * 126u * 10u) +
+                                      (second - 0x30u) * (10u * 126u) + (third - 0x81u) * 10u +
+                                      (fourth - 0x30u);
         i += 4;
         if (std::optional<char32_t> code_point = ranges_code_point(pointer)) {
             append_utf8(decoded.text, *code_point);

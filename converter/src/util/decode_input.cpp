@@ -11,7 +11,8 @@ Result<InputText> decode_input_text(std::string_view bytes) {
     // A UTF-8 mark settles the encoding: no other one is tried.
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         std::string_view rest = bytes.substr(3);
-        if (Result<void> checked = check_utf8(rest); !checked) return std::move(checked).take_error();
+        if (Result<void> checked = check_utf8(rest); !checked)
+            return std::move(checked).take_error();
         return InputText::unchanged(rest);
     }
 

@@ -15,7 +15,9 @@ public:
     static InputText unchanged(std::string_view bytes) { return InputText(bytes); }
     static InputText converted(std::string text) { return InputText(std::move(text)); }
 
-    std::string_view text() const { return is_converted_ ? std::string_view(converted_) : unchanged_; }
+    std::string_view text() const {
+        return is_converted_ ? std::string_view(converted_) : unchanged_;
+    }
 
 private:
     explicit InputText(std::string_view bytes) : unchanged_(bytes) {}

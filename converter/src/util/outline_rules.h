@@ -12,7 +12,7 @@ PointList normalize_outline(const PointList& points);
 
 // The points after `start` that approximate the arc to `end`; direction code
 // 1 clockwise, 2 counter-clockwise, anything else straight.
-PointList sample_arc(Point start, Point end, double radius, Point centre,
-                     std::int32_t direction, std::int32_t segment_limit);
+PointList sample_arc(Point start, Point end, double radius, Point centre, std::int32_t direction,
+                     std::int32_t segment_limit);
 
 }  // namespace dravel

@@ -191,8 +191,8 @@ std::optional<double> parse_number(std::string_view text) {
     // from_chars rounds correctly but takes no "+" sign; the grammar is
     // already settled, so it only has to supply the value.
     double value = 0;
-    auto [end, error] = std::from_chars(body.data(), body.data() + body.size(), value,
-                                        std::chars_format::general);
+    auto [end, error] =
+        std::from_chars(body.data(), body.data() + body.size(), value, std::chars_format::general);
     if (end != body.data() + body.size()) return std::nullopt;
     if (error == std::errc::result_out_of_range) {
         value = is_above_one(*shape) ? std::numeric_limits<double>::infinity() : 0.0;

@@ -50,8 +50,8 @@ CodePoint decode_utf8_at(std::string_view text, std::size_t offset) {
     char32_t value = lead & (0x7Fu >> length);
     for (std::size_t k = 1; k < length; ++k) {
         const auto byte = static_cast<unsigned char>(text[offset + k]);
-        const bool fits = k == 1 ? in_range(byte, rule.second_low, rule.second_high)
-                                 : in_range(byte, 0x80, 0xBF);
+        const bool fits =
+            k == 1 ? in_range(byte, rule.second_low, rule.second_high) : in_range(byte, 0x80, 0xBF);
         if (!fits) return {0xFFFD, 1};
         value = (value << 6) | (byte & 0x3Fu);
     }
@@ -95,7 +95,8 @@ Result<void> check_utf8(std::string_view text) {
         std::size_t valid = 1;
         if (rule.length != 0) {
             const std::optional<std::size_t> subpart = maximal_subpart(bytes, size, i, rule);
-            if (!subpart) return fail("incomplete utf-8 byte sequence from index " + integer_text(i));
+            if (!subpart)
+                return fail("incomplete utf-8 byte sequence from index " + integer_text(i));
             valid = *subpart;
             if (valid == static_cast<std::size_t>(rule.length)) {
                 i += valid;

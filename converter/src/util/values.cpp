@@ -17,8 +17,8 @@ namespace {
 char* write_shortest_digits(char* out, double magnitude) {
     // At most 17 digits, a point and "e-324".
     char buffer[48];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                            std::chars_format::scientific);
+    const auto [end, error] =
+        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
     (void)error;  // cannot fail with this buffer
     const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
     const std::size_t e_pos = text.find('e');
@@ -88,7 +88,8 @@ std::optional<Triple> parse_triple(std::string_view text, const Triple& defaults
     std::size_t start = 0;
     while (count < 3) {
         std::size_t comma = text.find(',', start);
-        parts[count++] = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+        parts[count++] =
+            text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
         if (comma == std::string_view::npos) break;
         start = comma + 1;
     }
@@ -97,7 +98,8 @@ std::optional<Triple> parse_triple(std::string_view text, const Triple& defaults
     auto read = [](std::string_view part, double fallback) {
         return parse_number(trim_text(part)).value_or(fallback);
     };
-    return Triple{read(parts[0], defaults.x), read(parts[1], defaults.y), read(parts[2], defaults.z)};
+    return Triple{read(parts[0], defaults.x), read(parts[1], defaults.y),
+                  read(parts[2], defaults.z)};
 }
 
 // A double-double: the unevaluated sum hi + lo with |lo| <= ulp(hi) / 2.

@@ -11,8 +11,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "util/utf8.h"
 #include "util/output_text.h"
+#include "util/utf8.h"
 
 namespace dravel::xml {
 namespace {
@@ -32,7 +32,9 @@ bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; 
 
 // The text is valid UTF-8 when it comes from the input decoder; anything
 // else reads as U+FFFD one byte at a time.
-CodePoint decode_at(std::string_view text, std::size_t offset) { return decode_utf8_at(text, offset); }
+CodePoint decode_at(std::string_view text, std::size_t offset) {
+    return decode_utf8_at(text, offset);
+}
 
 bool is_xml_char(char32_t c) {
     if (c < 0x20) return c == 0x9 || c == 0xA || c == 0xD;
@@ -230,8 +232,9 @@ private:
     Status parse_attribute_value(char quote, std::string_view& value);
     Status parse_reference(std::size_t amp, char32_t& character, std::size_t& end);
     Status declare_namespace(bool is_default, std::string_view prefix, std::string_view uri,
-                           std::size_t name_offset);
-    Status check_tag_names(const Element& element, std::size_t name_offset, DuplicateDefault duplicate);
+                             std::size_t name_offset);
+    Status check_tag_names(const Element& element, std::size_t name_offset,
+                           DuplicateDefault duplicate);
     bool read_name(std::size_t start, std::size_t& end) const;
     void close_element(std::uint32_t index, std::size_t first_declaration);
 
@@ -248,26 +251,26 @@ private:
     bool ends_within(std::size_t i, std::string_view expected) const {
         return text_.size() - i < expected.size() && expected.starts_with(text_.substr(i));
     }
-    bool is_non_xml_at(std::size_t i) const {
-        return !is_xml_char(decode_at(text_, i).value);
-    }
+    bool is_non_xml_at(std::size_t i) const { return !is_xml_char(decode_at(text_, i).value); }
     std::optional<std::string_view> resolve(std::string_view prefix) const;
 
     // Errors, each the description of one fault, for `return fail…(…);`.
     std::string at(std::size_t offset) const { return position_text(text_, offset); }
     Error fail_end_of_stream() { return fail("unexpected end of stream"); }
     Error fail_unknown_token(std::size_t offset) { return fail("unknown token at " + at(offset)); }
-    Error fail_invalid_name(std::size_t offset) { return fail("invalid name token at " + at(offset)); }
+    Error fail_invalid_name(std::size_t offset) {
+        return fail("invalid name token at " + at(offset));
+    }
     Error fail_expected_text(std::string_view expected, std::size_t offset) {
         return fail("expected '" + std::string(expected) + "' at " + at(offset));
     }
     Error fail_expected_char(std::string_view expected, std::size_t offset) {
-        return fail("expected '" + std::string(expected) + "' not '" + shown_character(text_, offset) +
-                    "' at " + at(offset));
+        return fail("expected '" + std::string(expected) + "' not '" +
+                    shown_character(text_, offset) + "' at " + at(offset));
     }
     Error fail_expected_kind(std::string_view expected, std::size_t offset) {
-        return fail("expected " + std::string(expected) + " not '" + shown_character(text_, offset) +
-                    "' at " + at(offset));
+        return fail("expected " + std::string(expected) + " not '" +
+                    shown_character(text_, offset) + "' at " + at(offset));
     }
     Error fail_non_xml(std::size_t offset) {
         return fail("a non-XML character '" + escaped_character(decode_at(text_, offset).value) +
@@ -323,7 +326,8 @@ bool Parser::read_qualified_name(std::size_t start, QualifiedName& name) const {
             first != '.') {
             std::size_t end = start + 1;
             while (end < text_.size() && (byte_class(text_[end]) & ascii_name)) ++end;
-            if (end == text_.size() || (text_[end] != ':' && static_cast<unsigned char>(text_[end]) < 0x80)) {
+            if (end == text_.size() ||
+                (text_[end] != ':' && static_cast<unsigned char>(text_[end]) < 0x80)) {
                 name.prefix = text_.substr(start, 0);  // empty, but where the name starts
                 name.local = text_.substr(start, end - start);
                 name.end = end;
@@ -468,8 +472,7 @@ Status Parser::parse_markup() {
             if (in_content && starts_with_at(lt, "<![CDATA[")) return parse_cdata(lt);
             if (in_prolog && starts_with_at(lt, "<!DOCTYPE")) return fail("XML with DTD detected");
             return fail_unknown_token(lt);
-        case '/':
-            return parse_end_tag(lt);
+        case '/': return parse_end_tag(lt);
         default:
             if (!in_prolog && !in_content) return fail_unknown_token(lt);
             return parse_start_tag(lt);
@@ -603,7 +606,8 @@ Status Parser::parse_reference(std::size_t amp, char32_t& character, std::size_t
         return {};
     }
     const std::size_t name_start = i;
-    if (!read_name(name_start, i) || i == size || text_[i] != ';') return fail_malformed_reference(amp);
+    if (!read_name(name_start, i) || i == size || text_[i] != ';')
+        return fail_malformed_reference(amp);
     const std::string_view name = text_.substr(name_start, i - name_start);
     if (name == "amp") {
         character = '&';
@@ -645,11 +649,8 @@ Status Parser::parse_attribute_value(char quote, std::string_view& value) {
         if (c == quote) break;
         switch (c) {
             case '"':
-            case '\'':
-                ++i;
-                break;
-            case '<':
-                return fail("unescaped '<' found at " + at(i));
+            case '\'': ++i; break;
+            case '<': return fail("unescaped '<' found at " + at(i));
             case '&': {
                 char32_t character;
                 std::size_t end;
@@ -690,9 +691,10 @@ std::optional<std::string_view> Parser::resolve(std::string_view prefix) const {
 }
 
 Status Parser::declare_namespace(bool is_default, std::string_view prefix, std::string_view uri,
-                               std::size_t name_offset) {
+                                 std::size_t name_offset) {
     if (uri == xmlns_namespace) {
-        return fail("the 'xmlns' URI is used at " + at(name_offset) + ", but it must not be declared");
+        return fail("the 'xmlns' URI is used at " + at(name_offset) +
+                    ", but it must not be declared");
     }
     if (!is_default && prefix == "xml") {
         if (uri != xml_namespace) {
@@ -804,7 +806,8 @@ Status Parser::parse_attribute(std::size_t& i, StartTag& tag) {
     const bool is_default_declaration =
         attribute_name.prefix.empty() && attribute_name.local == "xmlns";
     if (is_declaration && attribute_name.local == "xmlns") {
-        return fail("the 'xmlns' prefix is used at " + at(attribute_offset) + ", but it must not be");
+        return fail("the 'xmlns' prefix is used at " + at(attribute_offset) +
+                    ", but it must not be");
     }
     i = skip_spaces(attribute_name.end);
     if (i == size) return fail_end_of_stream();
@@ -848,7 +851,7 @@ Status Parser::parse_attribute(std::size_t& i, StartTag& tag) {
 // Resolves the prefixes of the finished start tag and looks for duplicate
 // attributes, in attribute order, the element's own prefix last.
 Status Parser::check_tag_names(const Element& element, std::size_t name_offset,
-                             DuplicateDefault duplicate) {
+                               DuplicateDefault duplicate) {
     const Attribute* attributes = document_.attributes.data() + element.first_attribute;
     const std::size_t count = element.attribute_count;
     // Names keep their start in the text, even an empty prefix.
@@ -856,14 +859,16 @@ Status Parser::check_tag_names(const Element& element, std::size_t name_offset,
         return static_cast<std::size_t>(attribute.prefix().data() - text_.data());
     };
     const auto fail_duplicate = [&](std::string_view local, std::size_t offset) {
-        return fail("attribute '" + std::string(local) + "' at " + at(offset) + " is already defined");
+        return fail("attribute '" + std::string(local) + "' at " + at(offset) +
+                    " is already defined");
     };
     // An unprefixed attribute is in no namespace, told apart from any
     // namespace name (even an empty one) by having no prefix.
     const auto same_name = [&](std::size_t j, std::size_t k) {
         const Attribute& a = attributes[j];
         const Attribute& b = attributes[k];
-        if (a.local_size != b.local_size || (a.local_size > 0 && a.local[0] != b.local[0])) return false;
+        if (a.local_size != b.local_size || (a.local_size > 0 && a.local[0] != b.local[0]))
+            return false;
         return a.local_name() == b.local_name() && a.prefix().empty() == b.prefix().empty() &&
                tag_uris_[j] == tag_uris_[k];
     };
@@ -885,8 +890,8 @@ Status Parser::check_tag_names(const Element& element, std::size_t name_offset,
         if (!attribute.prefix().empty()) {
             const auto resolved = resolve(attribute.prefix());
             if (!resolved) {
-                return fail("an unknown namespace prefix '" + std::string(attribute.prefix()) + "' at " +
-                            at(offset_of(attribute)));
+                return fail("an unknown namespace prefix '" + std::string(attribute.prefix()) +
+                            "' at " + at(offset_of(attribute)));
             }
             uri = *resolved;
         }
@@ -934,7 +939,8 @@ Status Parser::parse_end_tag(std::size_t lt) {
     const Element& element = document_.elements[open.element];
     if (element.prefix != name.prefix || element.local_name != name.local) {
         const auto written = [](std::string_view prefix, std::string_view local) {
-            return prefix.empty() ? std::string(local) : std::string(prefix) + ":" + std::string(local);
+            return prefix.empty() ? std::string(local)
+                                  : std::string(prefix) + ":" + std::string(local);
         };
         return fail("expected '" + written(element.prefix, element.local_name) + "' tag, not '" +
                     written(name.prefix, name.local) + "' at " + at(lt));

@@ -31,7 +31,7 @@ struct Attribute {
 };
 
 struct Element {
-    std::string_view prefix;      // empty when the element has none (":plate" too)
+    std::string_view prefix;  // empty when the element has none (":plate" too)
     std::string_view local_name;
     std::uint32_t parent = no_element;
     std::uint32_t first_child = no_element;   // first child element

@@ -18,7 +18,8 @@ Result<std::vector<std::string>> parse_barcode_list(std::string_view bytes) {
         std::string_view line = bytes.substr(0, end);
         bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
 
-        if (!check_utf8(line)) return fail("第 " + integer_text(line_number) + " 行不是有效的 UTF-8 文本");
+        if (!check_utf8(line))
+            return fail("第 " + integer_text(line_number) + " 行不是有效的 UTF-8 文本");
         line = line.substr(0, line.find('#'));
         // Also drops the carriage return of a Windows line end.
         line = trim_text(line);

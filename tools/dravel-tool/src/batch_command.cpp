@@ -15,8 +15,10 @@ std::string count_text(std::size_t count) { return integer_text(static_cast<std:
 
 bool ends_with_ignoring_case(std::string_view text, std::string_view lower_suffix) {
     if (text.size() < lower_suffix.size()) return false;
-    return std::equal(lower_suffix.begin(), lower_suffix.end(), text.end() - static_cast<std::ptrdiff_t>(lower_suffix.size()),
-                      [](char suffix, char c) { return suffix == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+    return std::equal(
+        lower_suffix.begin(), lower_suffix.end(),
+        text.end() - static_cast<std::ptrdiff_t>(lower_suffix.size()),
+        [](char suffix, char c) { return suffix == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
 }
 
 // Outputs of an earlier run (ours or back's) are not inputs of the next.
@@ -27,7 +29,8 @@ bool is_batch_input(const platform::FolderEntry& entry) {
 }
 
 // Converts and writes one file; the text after "name: " on its progress line.
-Result<ConversionResult> convert_one(const std::string& input_path, const std::string& output_path) {
+Result<ConversionResult> convert_one(const std::string& input_path,
+                                     const std::string& output_path) {
     auto bytes = platform::read_file(input_path);
     if (!bytes) return fail("无法读取 " + input_path + ": " + bytes.error());
     auto job = convert_job(bytes.value(), Direction::forward, {});
@@ -68,8 +71,8 @@ int run_batch(const Command& command) {
         progress += "] ";
         progress += name;
         progress += ": ";
-        const std::string output_path =
-            path_in_folder(output_folder, default_output_path(name, native_path_style), native_path_style);
+        const std::string output_path = path_in_folder(
+            output_folder, default_output_path(name, native_path_style), native_path_style);
         auto converted = convert_one(path_in_folder(folder, name, native_path_style), output_path);
         if (!converted) {
             ++failed;
@@ -82,8 +85,8 @@ int run_batch(const Command& command) {
         tell(progress + panel_counts(result));
         for (const std::string& line : skipped) tell("  " + line);
     }
-    tell("合计: " + count_text(names.size()) + " 个文件，成功 " + count_text(names.size() - failed) + " 个，失败 " +
-         count_text(failed) + " 个");
+    tell("合计: " + count_text(names.size()) + " 个文件，成功 " +
+         count_text(names.size() - failed) + " 个，失败 " + count_text(failed) + " 个");
     return failed == 0 ? status_ok : status_failed;
 }
 

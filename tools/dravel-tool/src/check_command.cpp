@@ -17,8 +17,9 @@ Result<CheckedFile> check_file(const std::string& path) {
     if (!document) return fail(path + ": " + document.error());
     const auto direction = direction_of_root(document.value().root_name);
     if (!direction) {
-        return fail(path + ": 根元素是 " + document.value().root_name +
-                    "，既不是 Mirelda 板件清单 (patchs) 也不是 Sontrak 生产文件 (ProducData_ExpXML)");
+        return fail(
+            path + ": 根元素是 " + document.value().root_name +
+            "，既不是 Mirelda 板件清单 (patchs) 也不是 Sontrak 生产文件 (ProducData_ExpXML)");
     }
     auto job = convert_job(bytes.value(), *direction, {});
     if (!job) return fail(path + ": " + job.error());
@@ -41,7 +42,8 @@ int run_check(const Command& command) {
         report += report_text(checked.value());
         if (checked.value().needs_look()) ++needing_look;
     }
-    if (command.operands.size() > 1) report += totals_text(command.operands.size(), needing_look, failed);
+    if (command.operands.size() > 1)
+        report += totals_text(command.operands.size(), needing_look, failed);
     if (!report.empty() && !print(report)) return status_usage;
     if (failed > 0) return status_usage;
     return needing_look > 0 ? status_failed : status_ok;

@@ -24,7 +24,9 @@ struct CheckedFile {
     std::vector<std::string> mirrored;
     std::vector<std::string> double_sided;
 
-    bool needs_look() const { return !skipped.empty() || !duplicates.empty() || !non_finite.empty(); }
+    bool needs_look() const {
+        return !skipped.empty() || !duplicates.empty() || !non_finite.empty();
+    }
 };
 
 CheckedFile assess(const std::string& path, Direction direction, const JobConversion& job);

@@ -10,8 +10,8 @@ namespace {
 bool is_help_flag(std::string_view argument) { return argument == "-h" || argument == "--help"; }
 
 std::optional<Subcommand> subcommand_named(std::string_view name) {
-    for (Subcommand subcommand : {Subcommand::convert, Subcommand::back, Subcommand::check,
-                                  Subcommand::batch}) {
+    for (Subcommand subcommand :
+         {Subcommand::convert, Subcommand::back, Subcommand::check, Subcommand::batch}) {
         if (name == subcommand_name(subcommand)) return subcommand;
     }
     return std::nullopt;
@@ -85,7 +85,8 @@ Result<Command> parse_subcommand(Subcommand subcommand, const std::vector<std::s
     if (count == 0) {
         return fail(subcommand == Subcommand::batch ? "缺少要转换的文件夹" : "缺少输入文件");
     }
-    if (subcommand != Subcommand::check && count > 1) return fail("多余的参数: " + command.operands[1]);
+    if (subcommand != Subcommand::check && count > 1)
+        return fail("多余的参数: " + command.operands[1]);
     return command;
 }
 

@@ -9,7 +9,9 @@
 namespace dravel::tool {
 namespace {
 
-std::string count_text(std::uint64_t count) { return integer_text(static_cast<std::int64_t>(count)); }
+std::string count_text(std::uint64_t count) {
+    return integer_text(static_cast<std::int64_t>(count));
+}
 
 // A long list of barcodes is cut after a few, with the number left out.
 std::string barcode_names(const std::vector<std::string>& barcodes) {
@@ -36,7 +38,8 @@ std::optional<std::string> wrong_kind(const JobDocument& input, Direction direct
 
 // Warns about each barcode that names no panel or several, and fails when
 // none names a panel: re-cutting "that panel" must not silently cut nothing.
-Result<void> check_barcodes(const std::vector<PanelEntry>& panels, const std::vector<std::string>& barcodes,
+Result<void> check_barcodes(const std::vector<PanelEntry>& panels,
+                            const std::vector<std::string>& barcodes,
                             std::vector<std::string>& warnings) {
     std::unordered_map<std::string_view, std::size_t> panels_by_key;
     for (const PanelEntry& panel : panels) ++panels_by_key[panel.key];
@@ -53,13 +56,14 @@ Result<void> check_barcodes(const std::vector<PanelEntry>& panels, const std::ve
         } else {
             any_found = true;
             if (count > 1) {
-                warnings.push_back("警告: 条码 " + barcode + " 对应 " + count_text(count) + " 块板件，都会被转换");
+                warnings.push_back("警告: 条码 " + barcode + " 对应 " + count_text(count) +
+                                   " 块板件，都会被转换");
             }
         }
     }
     if (!any_found) {
-        return fail(std::string(missing.size() == 1 ? "指定的条码" : "指定的条码都") + "没有对应的板件: " +
-                    barcode_names(missing));
+        return fail(std::string(missing.size() == 1 ? "指定的条码" : "指定的条码都") +
+                    "没有对应的板件: " + barcode_names(missing));
     }
     return success();
 }
@@ -75,13 +79,15 @@ Result<JobConversion> convert_job(std::string_view bytes, Direction direction,
     if (auto message = wrong_kind(job.input, direction)) return fail(std::move(*message));
 
     if (!barcodes.empty()) {
-        if (auto checked = check_barcodes(job.input.panels, barcodes, job.selection_warnings); !checked) {
+        if (auto checked = check_barcodes(job.input.panels, barcodes, job.selection_warnings);
+            !checked) {
             return std::move(checked).take_error();
         }
     }
 
-    auto converted = convert_document(bytes, direction == Direction::reverse,
-                                      barcodes.empty() ? std::nullopt : std::optional<BarcodeList>(barcodes));
+    auto converted =
+        convert_document(bytes, direction == Direction::reverse,
+                         barcodes.empty() ? std::nullopt : std::optional<BarcodeList>(barcodes));
     if (!converted) return std::move(converted).take_error();
     job.result = std::move(converted).value();
     return job;
@@ -98,8 +104,8 @@ std::vector<std::string> skipped_lines(const ConversionResult& result, Direction
 }
 
 std::string panel_counts(const ConversionResult& result) {
-    return "板件 " + count_text(result.converted) + " 块（选中 " + count_text(result.total) + " 块，跳过 " +
-           count_text(result.total - result.converted) + " 块）";
+    return "板件 " + count_text(result.converted) + " 块（选中 " + count_text(result.total) +
+           " 块，跳过 " + count_text(result.total - result.converted) + " 块）";
 }
 
 }  // namespace dravel::tool

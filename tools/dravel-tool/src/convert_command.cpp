@@ -27,7 +27,8 @@ Result<std::vector<std::string>> collect_barcodes(const Command& command) {
 }  // namespace
 
 int run_convert(const Command& command) {
-    const Direction direction = command.subcommand == Subcommand::back ? Direction::reverse : Direction::forward;
+    const Direction direction =
+        command.subcommand == Subcommand::back ? Direction::reverse : Direction::forward;
     const std::string& input_path = command.operands.front();
 
     auto barcodes = collect_barcodes(command);
@@ -62,10 +63,10 @@ int run_convert(const Command& command) {
         tell("已输出到标准输出: " + panel_counts(job.result));
         return status_ok;
     }
-    const std::string output_path =
-        command.output ? *command.output
-        : direction == Direction::forward ? default_output_path(input_path, native_path_style)
-                                          : reverse_output_path(input_path, native_path_style);
+    const std::string output_path = command.output ? *command.output
+                                    : direction == Direction::forward
+                                        ? default_output_path(input_path, native_path_style)
+                                        : reverse_output_path(input_path, native_path_style);
     if (auto written = write_output_file(output_path, job.result.document); !written) {
         tell(written.error());
         return status_failed;

@@ -59,7 +59,8 @@ Result<JobDocument> read_job_document(std::string_view bytes, Direction directio
     const xml::Document& document = parsed.value();
 
     JobDocument job;
-    if (!document.elements.empty()) job.root_name = std::string(document.elements.front().local_name);
+    if (!document.elements.empty())
+        job.root_name = std::string(document.elements.front().local_name);
     const auto elements = direction == Direction::forward ? select_plates(document, nullptr)
                                                           : select_panels(document, nullptr);
     for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -88,13 +89,16 @@ std::vector<DuplicateKey> duplicate_keys(const std::vector<PanelEntry>& panels) 
     return duplicates;
 }
 
-std::vector<NonFiniteValues> non_finite_values(std::string_view document_text, Direction direction) {
+std::vector<NonFiniteValues> non_finite_values(std::string_view document_text,
+                                               Direction direction) {
     std::vector<NonFiniteValues> found;
     auto parsed = xml::parse_document(document_text);
     if (!parsed) return found;
     const xml::Document& document = parsed.value();
-    const std::string_view panel_element = direction == Direction::forward ? "PanelProduc" : "plate";
-    const std::string_view name_attribute = direction == Direction::forward ? "Name" : "platenickname";
+    const std::string_view panel_element =
+        direction == Direction::forward ? "PanelProduc" : "plate";
+    const std::string_view name_attribute =
+        direction == Direction::forward ? "Name" : "platenickname";
 
     std::size_t panel_index = 0;
     std::uint32_t panel_end = 0;  // one past the current panel's last descendant
@@ -117,7 +121,8 @@ std::vector<NonFiniteValues> non_finite_values(std::string_view document_text, D
             if (!holds_non_finite_number(attribute.value)) continue;
             if (current.count++ == 0) {
                 current.first = std::string(element.local_name) + "/" +
-                                std::string(attribute.local_name()) + "=" + std::string(attribute.value);
+                                std::string(attribute.local_name()) + "=" +
+                                std::string(attribute.value);
             }
         }
     }

@@ -49,8 +49,8 @@ std::vector<DuplicateKey> duplicate_keys(const std::vector<PanelEntry>& panels);
 // finite ("NaN", "inf", "-inf"), by panel.
 struct NonFiniteValues {
     std::string panel_name;
-    std::size_t count = 0;         // attributes affected
-    std::string first;             // the first one, as "Element/Attribute=value"
+    std::size_t count = 0;  // attributes affected
+    std::string first;      // the first one, as "Element/Attribute=value"
 };
 std::vector<NonFiniteValues> non_finite_values(std::string_view document, Direction direction);
 

@@ -28,9 +28,11 @@ int run_tool(const std::vector<std::string>& arguments) {
     }
     const Command& command = parsed.value();
     switch (command.subcommand) {
-        case Subcommand::help: return print(help_text(command.help_topic)) ? status_ok : status_failed;
+        case Subcommand::help:
+            return print(help_text(command.help_topic)) ? status_ok : status_failed;
         case Subcommand::version:
-            return print(std::string("dravel-tool ") + DRAVEL_VERSION + "\n") ? status_ok : status_failed;
+            return print(std::string("dravel-tool ") + DRAVEL_VERSION + "\n") ? status_ok
+                                                                              : status_failed;
         case Subcommand::convert:
         case Subcommand::back: return run_convert(command);
         case Subcommand::check: return run_check(command);
@@ -48,5 +50,7 @@ extern "C" int wmain(int argc, wchar_t** argv) {
     return dravel::platform::run_program(argc, argv, dravel::tool::run_tool);
 }
 #else
-int main(int argc, char** argv) { return dravel::platform::run_program(argc, argv, dravel::tool::run_tool); }
+int main(int argc, char** argv) {
+    return dravel::platform::run_program(argc, argv, dravel::tool::run_tool);
+}
 #endif

@@ -14,11 +14,15 @@ TEST(BarcodeList, OneBarcodePerLineWithoutCommentsBlanksAndSurroundingSpace) {
     };
     const Case cases[] = {
         {"A1\nB2\n", {"A1", "B2"}},
-        {"A1\r\nB2", {"A1", "B2"}},                    // Windows line ends, no final line end
-        {"\xEF\xBB\xBF" "A1\n", {"A1"}},               // byte-order mark of Notepad
+        {"A1\r\nB2", {"A1", "B2"}},  // Windows line ends, no final line end
+        {"\xEF\xBB\xBF"
+         "A1\n",
+         {"A1"}},  // byte-order mark of Notepad
         {"# 返工板件\n\n  A1  \n\tB2 # 门板\n", {"A1", "B2"}},
-        {"\xE3\x80\x80" "侧板-7\xE3\x80\x80\n", {"侧板-7"}},  // ideographic spaces trimmed like keys
-        {"A 1\n", {"A 1"}},                            // inner space belongs to the barcode
+        {"\xE3\x80\x80"
+         "侧板-7\xE3\x80\x80\n",
+         {"侧板-7"}},        // ideographic spaces trimmed like keys
+        {"A 1\n", {"A 1"}},  // inner space belongs to the barcode
         {"", {}},
         {"#only a comment\n   \n", {}},
     };

@@ -17,8 +17,8 @@ Command parsed(const Arguments& arguments) {
 }
 
 TEST(CommandLine, ReadsOptionsAndOperandsInAnyOrder) {
-    const Command command = parsed({"convert", "-b", " A1 ", "job.xml", "-q", "-o", "out.xml", "-b", "B2",
-                                    "--barcodes", "list.txt"});
+    const Command command = parsed({"convert", "-b", " A1 ", "job.xml", "-q", "-o", "out.xml", "-b",
+                                    "B2", "--barcodes", "list.txt"});
     EXPECT_EQ(command.subcommand, Subcommand::convert);
     EXPECT_EQ(command.operands, Arguments({"job.xml"}));
     EXPECT_EQ(command.output, "out.xml");
