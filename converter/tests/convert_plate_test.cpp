@@ -17,49 +17,16 @@
 namespace dravel {
 namespace {
 
-std::string read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.good()) << "cannot open " << path;
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', start), text.size());
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    return lines;
-}
+using test::expect_same_lines;
+using test::read_whole_file;
+using test::split_lines;
 
 // Expected files end with a line feed like any text file; the converted
 // text does not.
 std::vector<std::string> expected_lines(const std::string& path) {
-    std::vector<std::string> lines = split_lines(read_file(path));
+    std::vector<std::string> lines = split_lines(read_whole_file(path));
     if (!lines.empty() && lines.back().empty()) lines.pop_back();
     return lines;
-}
-
-// Compares line by line and reports the first difference with its number.
-void expect_same_lines(const std::vector<std::string>& actual,
-                       const std::vector<std::string>& expected, const std::string& what) {
-    const std::size_t common = std::min(actual.size(), expected.size());
-    for (std::size_t i = 0; i < common; ++i) {
-        if (actual[i] != expected[i]) {
-            ADD_FAILURE() << what << ": line " << i + 1 << " differs\n  expected: " << expected[i]
-                          << "\n  actual:   " << actual[i];
-            return;
-        }
-    }
-    if (actual.size() != expected.size()) {
-        ADD_FAILURE() << what << ": " << actual.size() << " lines instead of " << expected.size()
-                      << "; first extra line: "
-                      << (actual.size() > common ? actual[common] : expected[common]);
-    }
 }
 
 struct Converted {
@@ -92,14 +59,14 @@ TEST(ConvertPlate, Fixtures) {
     for (const std::string name : fixtures) {
         SCOPED_TRACE(name);
         const std::string base = std::string(DRAVEL_TEST_DATA_DIR) + "/plates/" + name;
-        const Converted out = convert_first_plate(read_file(base + ".xml"));
+        const Converted out = convert_first_plate(read_whole_file(base + ".xml"));
         ASSERT_TRUE(out.text.has_value());
         EXPECT_NE(out.text->back(), '\n');
         expect_same_lines(split_lines(*out.text), expected_lines(base + ".expected"), "text");
         expect_same_lines(out.log, expected_lines(base + ".log"), "log");
 
         // The log sink changes nothing but the messages.
-        const Converted quiet = convert_first_plate(read_file(base + ".xml"), false);
+        const Converted quiet = convert_first_plate(read_whole_file(base + ".xml"), false);
         EXPECT_EQ(quiet.text, out.text);
     }
 }
@@ -136,10 +103,10 @@ TEST(ConvertPlate, BackFaceTakesTheFrontBarcodeWhenItHasNoneOfItsOwn) {
 // The whole document for one fixture: the envelope round the worked-out panel.
 TEST(ConvertPlate, WholeDocumentIsTheEnvelopeRoundThePanel) {
     const std::string base = std::string(DRAVEL_TEST_DATA_DIR) + "/plates/holes_on_both_faces";
-    std::string panel = read_file(base + ".expected");
+    std::string panel = read_whole_file(base + ".expected");
     ASSERT_FALSE(panel.empty());
     panel.pop_back();  // the file's own final line feed
-    const auto result = convert_document(read_file(base + ".xml"), false, std::nullopt);
+    const auto result = convert_document(read_whole_file(base + ".xml"), false, std::nullopt);
     ASSERT_TRUE(result.ok()) << result.error();
     EXPECT_EQ(result.value().document,
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -150,8 +117,10 @@ TEST(ConvertPlate, WholeDocumentIsTheEnvelopeRoundThePanel) {
 // The bundled sample converts completely, and its GBK copy to the same text.
 TEST(ConvertPlate, SamplePanelListInBothEncodings) {
     const std::string examples = std::string(DRAVEL_TEST_DATA_DIR) + "/../../../examples/";
-    const auto utf8 = convert_document(read_file(examples + "panels.xml"), false, std::nullopt);
-    const auto gbk = convert_document(read_file(examples + "panels-gbk.xml"), false, std::nullopt);
+    const auto utf8 =
+        convert_document(read_whole_file(examples + "panels.xml"), false, std::nullopt);
+    const auto gbk =
+        convert_document(read_whole_file(examples + "panels-gbk.xml"), false, std::nullopt);
     ASSERT_TRUE(utf8.ok()) << utf8.error();
     ASSERT_TRUE(gbk.ok()) << gbk.error();
     EXPECT_EQ(utf8.value().converted, 8u);

@@ -10,22 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "test_data.h"
+
 namespace dravel {
 namespace {
 
+using test::split_lines;
+
 constexpr double nan = std::numeric_limits<double>::quiet_NaN();
 constexpr double inf = std::numeric_limits<double>::infinity();
-
-std::vector<std::string> split_lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find('\n', start);
-        lines.push_back(text.substr(start, end - start));
-        if (end == std::string::npos) return lines;
-        start = end + 1;
-    }
-}
 
 // Expected texts are kept with the one line feed an editor adds at the end.
 std::string expected_text(const std::string& name) {
@@ -40,13 +33,7 @@ std::string expected_text(const std::string& name) {
 
 void expect_same_lines(const std::string& actual, const std::string& expected) {
     EXPECT_FALSE(actual.ends_with('\n')) << "no line feed after the last line";
-    const std::vector<std::string> actual_lines = split_lines(actual);
-    const std::vector<std::string> expected_lines = split_lines(expected);
-    for (std::size_t i = 0; i < std::max(actual_lines.size(), expected_lines.size()); ++i) {
-        const std::string got = i < actual_lines.size() ? actual_lines[i] : "<missing>";
-        const std::string want = i < expected_lines.size() ? expected_lines[i] : "<missing>";
-        EXPECT_EQ(got, want) << "line " << i + 1;
-    }
+    test::expect_same_lines(split_lines(actual), split_lines(expected), "PanelFace");
 }
 
 OutlineVertex vertex(const char* edge_text, double x, double y, const char* line_type = "0") {

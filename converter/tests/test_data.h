@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -22,6 +23,44 @@ inline std::string read_test_data(const std::string& relative_path) {
 }
 
 namespace test {
+
+// The bytes of a file by its whole path.
+inline std::string read_whole_file(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    EXPECT_TRUE(file.good()) << "cannot open " << path;
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The lines between line feeds; a text ending in one has an empty last line.
+inline std::vector<std::string> split_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t end = text.find('\n', start);
+        lines.emplace_back(text.substr(start, end == std::string_view::npos ? end : end - start));
+        if (end == std::string_view::npos) return lines;
+        start = end + 1;
+    }
+}
+
+// Compares line by line and reports the first difference with its number,
+// which says more about a long document than one failed string comparison.
+inline void expect_same_lines(const std::vector<std::string>& actual,
+                              const std::vector<std::string>& expected, std::string_view what) {
+    const std::size_t common = std::min(actual.size(), expected.size());
+    for (std::size_t i = 0; i < common; ++i) {
+        if (actual[i] != expected[i]) {
+            ADD_FAILURE() << what << ": line " << i + 1 << " differs\n  expected: " << expected[i]
+                          << "\n  actual:   " << actual[i];
+            return;
+        }
+    }
+    if (actual.size() != expected.size()) {
+        ADD_FAILURE() << what << ": " << actual.size() << " lines instead of " << expected.size()
+                      << "; first extra line: "
+                      << (actual.size() > common ? actual[common] : expected[common]);
+    }
+}
 
 // A parsed document together with the text its views point into, so it is
 // built in place and never copied or moved.

@@ -196,5 +196,23 @@ TEST(JoinLines, PutsSeparatorsBetweenEntriesOnly) {
     EXPECT_EQ(join_lines({"a", "b", "c"}, ", "), "a, b, c");
 }
 
+TEST(EqualsIgnoringAsciiCase, FoldsAsciiLettersOnly) {
+    struct Case {
+        std::string_view a, b;
+        bool equal;
+    };
+    const Case cases[] = {
+        {"Infinity", "INFINITY", true},
+        {".Sontrak.XML", ".sontrak.xml", true},
+        {"", "", true},
+        {"nan", "nan ", false},  // lengths differ
+        {"@", "`", false},       // neighbours of the letters are not letters
+        {"[", "{", false},
+        {"\xC3\x84", "\xC3\xA4", false},  // Ä and ä: only ASCII folds
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(equals_ignoring_ascii_case(c.a, c.b), c.equal) << c.a << " / " << c.b;
+}
+
 }  // namespace
 }  // namespace dravel

@@ -15,6 +15,7 @@
 #include "main/output_path.h"
 #include "main/platform.h"
 #include "preview_document.h"
+#include "util/text_rules.h"
 
 namespace {
 
@@ -36,12 +37,7 @@ std::string_view file_name_of(std::string_view path) {
 // Windows finds "A.HTML" under "a.html"; a path that differs only in case is
 // the same file there.
 bool same_path_text(std::string_view a, std::string_view b) {
-    if (native_path_style == PathStyle::posix) return a == b;
-    const auto lower = [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    };
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [&](char x, char y) { return lower(x) == lower(y); });
+    return native_path_style == PathStyle::posix ? a == b : equals_ignoring_ascii_case(a, b);
 }
 
 // The input with its extension replaced by "html"; an input that already

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "util/text_rules.h"
+
 namespace dravel {
 namespace {
 
@@ -10,12 +12,6 @@ bool is_separator(char c, PathStyle style) {
 }
 
 bool is_drive_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-
-bool equals_ignoring_case(std::string_view text, std::string_view upper) {
-    return std::equal(text.begin(), text.end(), upper.begin(), upper.end(), [](char a, char b) {
-        return (a >= 'a' && a <= 'z' ? static_cast<char>(a - 'a' + 'A') : a) == b;
-    });
-}
 
 // Length of the leading part that no component can take away: "/" on POSIX;
 // on Windows a drive ("D:"), a network root ("\\server\share"), a device or
@@ -40,7 +36,7 @@ std::size_t root_length(std::string_view path, PathStyle style) {
                 const std::size_t name_begin = std::min(head_end + 1, path.size());
                 const std::size_t name_end = component_end(name_begin);
                 const std::string_view name = path.substr(name_begin, name_end - name_begin);
-                length = equals_ignoring_case(name, "UNC")
+                length = equals_ignoring_ascii_case(name, "UNC")
                              ? component_end(component_end(name_end + 1) + 1)
                              : name_end;
             } else {
@@ -92,7 +88,8 @@ std::string reverse_output_path(std::string_view input, PathStyle style) {
     while (!path.empty() && is_separator(path.back(), style)) path.remove_suffix(1);
     if (path.size() > suffix.size()) {
         const std::size_t cut = path.size() - suffix.size();
-        if (equals_ignoring_case(path.substr(cut), suffix) && !is_separator(path[cut - 1], style)) {
+        if (equals_ignoring_ascii_case(path.substr(cut), suffix) &&
+            !is_separator(path[cut - 1], style)) {
             return std::string(path.substr(0, cut)) + ".Mirelda.xml";
         }
     }

@@ -55,14 +55,6 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 char lower_ascii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
-    if (text.size() != lower_word.size()) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (lower_ascii(text[i]) != lower_word[i]) return false;
-    }
-    return true;
-}
-
 // Shape of a decimal number that passed the grammar check.
 struct DecimalShape {
     std::string_view integer_digits;
@@ -176,11 +168,11 @@ std::optional<double> parse_number(std::string_view text) {
         return negative ? -*plain : *plain;
     }
 
-    if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity")) {
+    if (equals_ignoring_ascii_case(body, "inf") || equals_ignoring_ascii_case(body, "infinity")) {
         double inf = std::numeric_limits<double>::infinity();
         return negative ? -inf : inf;
     }
-    if (equals_ignoring_case(body, "nan")) {
+    if (equals_ignoring_ascii_case(body, "nan")) {
         double nan = std::numeric_limits<double>::quiet_NaN();
         return negative ? -nan : nan;
     }
@@ -222,6 +214,14 @@ std::optional<std::int32_t> parse_int32(std::string_view text) {
         if (value > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
     }
     return static_cast<std::int32_t>(value);
+}
+
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (lower_ascii(a[i]) != lower_ascii(b[i])) return false;
+    }
+    return true;
 }
 
 std::string join_lines(const std::vector<std::string>& lines, std::string_view separator) {

@@ -21,6 +21,10 @@ std::optional<double> parse_number(std::string_view text);
 // Empty text, any other character or overflow gives nothing.
 std::optional<std::int32_t> parse_int32(std::string_view text);
 
+// Whether the texts are equal once ASCII letters are folded to one case;
+// other bytes (UTF-8 included) must match exactly.
+bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
+
 // Concatenates `lines` with `separator` between consecutive entries only.
 std::string join_lines(const std::vector<std::string>& lines, std::string_view separator = "\n");
 

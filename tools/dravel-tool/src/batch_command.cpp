@@ -7,18 +7,16 @@
 #include "main/output_path.h"
 #include "main/platform.h"
 #include "util/output_text.h"
+#include "util/text_rules.h"
 
 namespace dravel::tool {
 namespace {
 
 std::string count_text(std::size_t count) { return integer_text(static_cast<std::int64_t>(count)); }
 
-bool ends_with_ignoring_case(std::string_view text, std::string_view lower_suffix) {
-    if (text.size() < lower_suffix.size()) return false;
-    return std::equal(
-        lower_suffix.begin(), lower_suffix.end(),
-        text.end() - static_cast<std::ptrdiff_t>(lower_suffix.size()),
-        [](char suffix, char c) { return suffix == (c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
+    return text.size() >= suffix.size() &&
+           equals_ignoring_ascii_case(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // Outputs of an earlier run (ours or back's) are not inputs of the next.
