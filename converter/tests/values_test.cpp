@@ -170,6 +170,46 @@ void expect_triple(const Triple& got, const Triple& expected, std::string_view t
     EXPECT_EQ(got.z, expected.z) << '"' << text << '"';
 }
 
+// Next to a zero of sin or cos the result is tiny and every digit of it
+// depends on the argument reduction; a huge arc radius carries those digits
+// into the output. The values are the correctly rounded ones, which glibc
+// returns too.
+TEST(SineCosine, ExactNextToTheZerosOfTheFunctions) {
+    struct Case {
+        double angle;
+        double sine;
+        double cosine;
+    };
+    const Case cases[] = {
+        {0x1.921fb54442d18p+0, 1, 0x1.1a62633145c07p-54},     // π/2
+        {-0x1.921fb54442d18p+0, -1, 0x1.1a62633145c07p-54},   // -π/2
+        {0x1.921fb54442d18p+1, 0x1.1a62633145c07p-53, -1},    // π
+        {-0x1.921fb54442d18p+1, -0x1.1a62633145c07p-53, -1},  // -π
+        {0x1.2d97c7f3321d2p+2, -1, -0x1.a79394c9e8a0ap-53},   // 3π/2
+        {0x1.56e1fc2f8f359p-997, 0x1.56e1fc2f8f359p-997, 1},  // tiny
+        {-0.0, -0.0, 1},
+    };
+    for (const Case& c : cases) {
+        for (const SineCosine result :
+             {sine_cosine(c.angle), correctly_rounded_sine_cosine(c.angle)}) {
+            EXPECT_EQ(result.sine, c.sine) << c.angle;
+            EXPECT_EQ(std::signbit(result.sine), std::signbit(c.sine)) << c.angle;
+            EXPECT_EQ(result.cosine, c.cosine) << c.angle;
+        }
+    }
+}
+
+TEST(SineCosine, CorrectlyRoundedAwayFromTheZerosToo) {
+    // Where glibc rounds the wrong way (about one value in a thousand) the
+    // platform's sine_cosine keeps glibc's result.
+    const SineCosine result = correctly_rounded_sine_cosine(0x1.38b9ef768a1f0p+2);
+    EXPECT_EQ(result.sine, -0x1.f845bfd507f5fp-1);
+    EXPECT_EQ(result.cosine, 0x1.6279a0ce23293p-3);
+    const SineCosine huge = correctly_rounded_sine_cosine(1e300);
+    EXPECT_EQ(huge.sine, std::sin(1e300));
+    EXPECT_TRUE(std::isnan(correctly_rounded_sine_cosine(kNaN).cosine));
+}
+
 TEST(ParsePoint3, ReadsParenthesisedTriplesWithZeroDefaults) {
     const struct {
         std::string_view text;

@@ -73,8 +73,9 @@ PointList sample_arc(Point start, Point end, double radius, Point centre, std::i
     result.reserve(static_cast<std::size_t>(steps));
     for (std::int32_t i = 1; i <= steps; ++i) {
         const double theta = a0 + (static_cast<double>(i) * sweep) / static_cast<double>(steps);
-        result.push_back(
-            {centre.x + radius * std::cos(theta), centre.y + radius * std::sin(theta)});
+        const SineCosine direction_of_point = sine_cosine(theta);
+        result.push_back({centre.x + radius * direction_of_point.cosine,
+                          centre.y + radius * direction_of_point.sine});
     }
     return result;
 }

@@ -102,7 +102,98 @@ std::optional<Triple> parse_triple(std::string_view text, const Triple& defaults
                   read(parts[2], defaults.z)};
 }
 
+// A double-double: the unevaluated sum hi + lo with |lo| <= ulp(hi) / 2.
+struct DoubleDouble {
+    double hi = 0;
+    double lo = 0;
+};
+
+DoubleDouble two_sum(double a, double b) {
+    const double sum = a + b;
+    const double b_part = sum - a;
+    const double a_part = sum - b_part;
+    return {sum, (a - a_part) + (b - b_part)};
+}
+
+DoubleDouble add(DoubleDouble a, DoubleDouble b) {
+    const DoubleDouble sum = two_sum(a.hi, b.hi);
+    const DoubleDouble tail = two_sum(a.lo, b.lo);
+    DoubleDouble result = two_sum(sum.hi, sum.lo + tail.hi);
+    return two_sum(result.hi, result.lo + tail.lo);
+}
+
+DoubleDouble multiply(DoubleDouble a, DoubleDouble b) {
+    const double product = a.hi * b.hi;
+    const double error = std::fma(a.hi, b.hi, -product);
+    return two_sum(product, error + (a.hi * b.lo + a.lo * b.hi));
+}
+
+DoubleDouble divide(DoubleDouble a, double divisor) {
+    const double q1 = a.hi / divisor;
+    const double product = q1 * divisor;
+    const double error = std::fma(q1, divisor, -product);
+    const double remainder = ((a.hi - product) - error) + a.lo;
+    return two_sum(q1, remainder / divisor);
+}
+
+// 1 - x2/((n)(n+1)) (1 - x2/((n+2)(n+3)) (1 - ...)): the Taylor series of
+// sin(r)/r (first = 2) or cos(r) (first = 1) in x2 = r², far past the
+// precision of a double for |r| <= π/4.
+DoubleDouble taylor_factor(DoubleDouble x2, int first) {
+    DoubleDouble sum{1, 0};
+    for (int n = first + 30; n >= first; n -= 2) {
+        const DoubleDouble term = divide(multiply(x2, sum), static_cast<double>(n) * (n + 1));
+        sum = add({1, 0}, {-term.hi, -term.lo});
+    }
+    return sum;
+}
+
+SineCosine reduced_sine_cosine(double angle) {
+    // π/2 as the sum of three doubles.
+    constexpr double half_pi[] = {1.5707963267948966, 6.123233995736766e-17,
+                                  -1.4973849048591698e-33};
+    const double k = std::nearbyint(angle / half_pi[0]);
+    // r = angle - k π/2, exact to about 2^-100 relative even next to a zero.
+    DoubleDouble r{angle, 0};
+    for (double part : half_pi) {
+        const double product = k * part;
+        const double error = std::fma(k, part, -product);
+        r = add(r, {-product, -error});
+    }
+    const DoubleDouble x2 = multiply(r, r);
+    const double sine = multiply(r, taylor_factor(x2, 2)).hi;
+    const double cosine = taylor_factor(x2, 1).hi;
+    switch (static_cast<int>(std::fmod(k, 4.0) + 4) % 4) {
+        case 0: return {sine, cosine};
+        case 1: return {cosine, -sine};
+        case 2: return {-sine, -cosine};
+        default: return {-cosine, sine};
+    }
+}
+
 }  // namespace
+
+SineCosine correctly_rounded_sine_cosine(double angle) {
+    if (!(std::fabs(angle) < 1e6)) return {std::sin(angle), std::cos(angle)};
+    // sin(x) rounds to x and cos(x) to 1 here; the series would lose the sign of -0.
+    if (std::fabs(angle) < 0x1p-27) return {angle, 1};
+    return reduced_sine_cosine(angle);
+}
+
+SineCosine sine_cosine(double angle) {
+    SineCosine result{std::sin(angle), std::cos(angle)};
+#ifdef _WIN32
+    // Away from the zeros the reduction error of the x87 π stays far below
+    // half an ulp of the result.
+    constexpr double near_zero = 0x1p-5;
+    if (std::fabs(result.sine) < near_zero || std::fabs(result.cosine) < near_zero) {
+        const SineCosine exact = correctly_rounded_sine_cosine(angle);
+        if (std::fabs(result.sine) < near_zero) result.sine = exact.sine;
+        if (std::fabs(result.cosine) < near_zero) result.cosine = exact.cosine;
+    }
+#endif
+    return result;
+}
 
 char* write_number_text(char* out, double value) {
     if (std::isnan(value)) return std::copy_n("NaN", 3, out);

@@ -35,6 +35,23 @@ std::int64_t key3(double value);
 std::int64_t saturate_to_int64(double value);
 std::int32_t saturate_to_int32(double value);
 
+struct SineCosine {
+    double sine = 0;
+    double cosine = 1;
+};
+
+// std::sin and std::cos as the reference C library (glibc) computes them.
+// mingw-w64's versions reduce the angle with the x87's 66-bit π, which leaves
+// a result next to a zero of the function (cos near ±π/2, sin near π) with
+// only a few correct digits; a huge radius scales that error into the output.
+// Those results are taken from correctly_rounded_sine_cosine instead.
+SineCosine sine_cosine(double angle);
+
+// sin and cos rounded correctly (an exact argument reduction and a
+// double-double series), for finite angles up to about 10^6 in magnitude;
+// std::sin and std::cos beyond that.
+SineCosine correctly_rounded_sine_cosine(double angle);
+
 // "(x,y,z)" with defaults (0,0,0).
 Triple parse_point3(std::string_view text);
 

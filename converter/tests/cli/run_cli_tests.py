@@ -36,11 +36,31 @@ REAL_PLATE = ('<?xml version="1.0" encoding="utf-8"?>\n'
               '</points></plate>'
               '</plates></patch></patchs>').encode()
 
+# An arc of radius 2^64 whose sampled points pass next to the zeros of sin and
+# cos: the output shows every digit of those results, so it catches a C library
+# whose sin or cos differs from the reference one.
+HUGE_ARC = ('<?xml version="1.0" encoding="utf-8"?>\n'
+            '<patchs><patch><plates>'
+            '<plate platenickname="顶板" numbercode="A1" width="600" depth="400" height="18">'
+            '<grooves><groove depth="18" positionside="0" ishole="1">'
+            '<point startpoint="(115.7,586.2,0)" endpoint="(73.1,586.2,0)"'
+            ' radius="18446744073709551616" arcdirection="2" center="(94.4,586.2,0)"/>'
+            '</groove></grooves>'
+            '<points>'
+            '<point x="0" y="0"/><point x="600" y="0"/>'
+            '<point x="600" y="400"/><point x="0" y="400"/>'
+            '</points></plate>'
+            '</plates></patch></patchs>').encode()
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "huge_arc.Sontrak.xml"),
+          "rb") as expected_file:
+    HUGE_ARC_CONVERTED = expected_file.read()
+
 FIXTURES = {
     "a.xml": SKIPPED_PLATE,
     "jobs/a.b.xml": SKIPPED_PLATE,
     "中文/板件.xml": SKIPPED_PLATE,
     "panel.xml": REAL_PLATE,
+    "huge_arc.xml": HUGE_ARC,
     "dtd.xml": b'<?xml version="1.0"?>\n<!DOCTYPE patchs>\n<patchs/>',
     "no_plate.xml": b"<patchs><patch/></patchs>",
 }
@@ -122,6 +142,8 @@ CASES = [
          "无法读取 empty_folder: {read_folder}\n", rc=1, absent=["out.xml"]),
     case("rejected document leaves no output", ["dtd.xml", "out.xml"],
          "XML 解析失败: XML with DTD detected\n", rc=1, absent=["out.xml"]),
+    case("arc points next to the zeros of sin and cos", ["huge_arc.xml", "out.xml"],
+         "wrote out.xml\n", files={"out.xml": HUGE_ARC_CONVERTED}),
     case("document without plates in standard-output mode", ["--stdout", "no_plate.xml"],
          "未找到任何板件 (<plate>) 数据\n", rc=1),
 
