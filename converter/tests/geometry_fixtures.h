@@ -17,8 +17,6 @@
 
 namespace dravel::test {
 
-inline constexpr double kInf = std::numeric_limits<double>::infinity();
-inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 inline constexpr double kPi = 3.141592653589793;
 
 inline std::string point_text(Point point) {

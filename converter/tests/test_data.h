@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,6 +24,9 @@ inline std::string read_test_data(const std::string& relative_path) {
 }
 
 namespace test {
+
+inline constexpr double kInf = std::numeric_limits<double>::infinity();
+inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // The bytes of a file by its whole path.
 inline std::string read_whole_file(const std::string& path) {

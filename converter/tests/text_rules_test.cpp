@@ -8,11 +8,13 @@
 #include <random>
 #include <string>
 
+#include "test_data.h"
+
 namespace dravel {
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+using test::kInf;
+using test::kNaN;
 
 // Same double, telling -0 from 0 and accepting any NaN of the same sign.
 bool same_double(double a, double b) {
