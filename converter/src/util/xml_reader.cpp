@@ -243,6 +243,21 @@ private:
         while (i < text_.size() && is_space(text_[i])) ++i;
         return i;
     }
+
+    // The '=' and the opening quote of an attribute or pseudo-attribute value,
+    // with white space around the '='; `i` ends just past the quote. The end
+    // of input anywhere here ends the stream.
+    Status read_equals_and_quote(std::size_t& i, char& quote) {
+        const std::size_t size = text_.size();
+        if (i == size) return fail_end_of_stream();
+        if (text_[i] != '=') return fail_expected_char("=", i);
+        i = skip_spaces(i + 1);
+        if (i == size) return fail_end_of_stream();
+        quote = text_[i];
+        if (quote != '"' && quote != '\'') return fail_expected_kind("a quote", i);
+        ++i;
+        return {};
+    }
     bool starts_with_at(std::size_t i, std::string_view s) const {
         return text_.substr(i).starts_with(s);
     }
@@ -418,13 +433,8 @@ Status Parser::parse_declaration() {
     std::size_t i = skip_spaces(pos_ + 6);
     const auto read_pseudo_attribute = [&](std::string_view name) -> Status {
         i = skip_spaces(i + name.size());
-        if (i == size) return fail_end_of_stream();
-        if (text_[i] != '=') return fail_expected_char("=", i);
-        i = skip_spaces(i + 1);
-        if (i == size) return fail_end_of_stream();
-        const char quote = text_[i];
-        if (quote != '"' && quote != '\'') return fail_expected_kind("a quote", i);
-        ++i;
+        char quote = 0;
+        if (Status status = read_equals_and_quote(i, quote); !status) return status;
         while (true) {
             if (i == size) return fail_end_of_stream();
             const char c = text_[i];
@@ -798,7 +808,6 @@ Status Parser::parse_start_tag(std::size_t lt) {
 // One attribute of a start tag, name at `i`; leaves `i` after its value.
 // Namespace declarations are bound, not stored.
 Status Parser::parse_attribute(std::size_t& i, StartTag& tag) {
-    const std::size_t size = text_.size();
     const std::size_t attribute_offset = i;
     QualifiedName attribute_name;
     if (!read_qualified_name(i, attribute_name)) return fail_invalid_name(i);
@@ -810,13 +819,9 @@ Status Parser::parse_attribute(std::size_t& i, StartTag& tag) {
                     ", but it must not be");
     }
     i = skip_spaces(attribute_name.end);
-    if (i == size) return fail_end_of_stream();
-    if (text_[i] != '=') return fail_expected_char("=", i);
-    i = skip_spaces(i + 1);
-    if (i == size) return fail_end_of_stream();
-    const char quote = text_[i];
-    if (quote != '"' && quote != '\'') return fail_expected_kind("a quote", i);
-    pos_ = i + 1;
+    char quote = 0;
+    if (Status status = read_equals_and_quote(i, quote); !status) return status;
+    pos_ = i;
     std::string_view value;
     if (Status status = parse_attribute_value(quote, value); !status) return status;
     i = pos_;
