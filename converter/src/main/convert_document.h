@@ -34,6 +34,13 @@
 // input has decoded and parsed and a panel is selected, so the failures above
 // all come before any piece. An error text from the sink ends the conversion
 // and is the error of the result, unchanged.
+//
+// `convert_with_report` is the conversion as the operator's programs use it:
+// the document goes to `sink` as above, and the typed account of the
+// conversion (report/conversion_report.h) goes to `report`, the start once a
+// panel is selected (before the first piece of the document), each panel as
+// it is done, in panel order, then the end. No log or warning text is built.
+// `Direction::by_content` lets the document decide the direction.
 
 #include <cstdint>
 #include <optional>
@@ -41,6 +48,7 @@
 #include <string_view>
 #include <vector>
 
+#include "report/conversion_report.h"
 #include "util/conversion_types.h"
 #include "util/result.h"
 
@@ -61,5 +69,9 @@ Result<ConversionResult> convert_document(std::string_view bytes, bool reverse,
 Result<ConversionResult> stream_document(std::string_view bytes, bool reverse,
                                          std::optional<BarcodeList> barcodes,
                                          const DocumentSink& sink, unsigned threads = 0);
+
+Result<ReportEnd> convert_with_report(std::string_view bytes, Direction direction,
+                                      const BarcodeList* barcodes, const DocumentSink& sink,
+                                      const ReportSink& report, unsigned threads = 0);
 
 }  // namespace dravel
