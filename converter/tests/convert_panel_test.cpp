@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "main/convert_document.h"
 #include "sontrak_to_mirelda/panel_values.h"
 #include "sontrak_to_mirelda/reverse_convert.h"
 #include "util/xml_reader.h"
@@ -14,10 +15,9 @@ namespace {
 
 struct Converted {
     std::optional<std::string> plate;
-    std::vector<std::string> log;
 };
 
-// Converts the first PanelProduc of `xml` with a sink that collects the log.
+// Converts the first PanelProduc of `xml`.
 Converted convert(std::string_view xml) {
     Converted result;
     auto document = xml::parse_document(xml);
@@ -27,8 +27,7 @@ Converted convert(std::string_view xml) {
     }
     for (std::uint32_t i = 0; i < document.value().elements.size(); ++i) {
         if (document.value().elements[i].local_name != "PanelProduc") continue;
-        const LogSink log = [&](std::string_view line) { result.log.emplace_back(line); };
-        result.plate = convert_panel(xml::Node(document.value(), i), log);
+        result.plate = convert_panel(xml::Node(document.value(), i));
         return result;
     }
     ADD_FAILURE() << "no PanelProduc in\n" << xml;
@@ -306,24 +305,40 @@ TEST(ConvertPanel, ZeroSizeIsLoggedWithTheRawNameAndSkipped) {
     const struct {
         const char* attributes;
         const char* log;
+        bool zero_width;
+        bool zero_depth;
     } cases[] = {
-        {R"(Name=" A&amp;B " W="0" D="400")", "板件 ' A&B ' 尺寸为0，跳过"},
-        {R"(W="600" D="-0")", "板件 '' 尺寸为0，跳过"},
-        {R"(Name="P" D="400")", "板件 'P' 尺寸为0，跳过"},           // W absent
-        {R"(Name="P" W=" 600" D="400")", "板件 'P' 尺寸为0，跳过"},  // not trimmed
-        {R"(Name="P" W="600mm" D="400")", "板件 'P' 尺寸为0，跳过"},
+        {R"(Name=" A&amp;B " W="0" D="400")", "板件 ' A&B ' 尺寸为0，跳过", true, false},
+        {R"(W="600" D="-0")", "板件 '' 尺寸为0，跳过", false, true},
+        {R"(Name="P" D="400")", "板件 'P' 尺寸为0，跳过", true, false},           // W absent
+        {R"(Name="P" W=" 600" D="400")", "板件 'P' 尺寸为0，跳过", true, false},  // not trimmed
+        {R"(Name="P" W="600mm")", "板件 'P' 尺寸为0，跳过", true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attributes);
-        const Converted converted = convert("<PanelProduc " + std::string(c.attributes) + "/>");
-        EXPECT_FALSE(converted.plate.has_value());
-        EXPECT_EQ(converted.log, std::vector<std::string>{c.log});
-    }
+        const std::string xml = "<PanelProduc " + std::string(c.attributes) + "/>";
+        EXPECT_FALSE(convert(xml).plate.has_value());
 
-    // Without a sink nothing is reported, and nothing breaks.
-    auto document = xml::parse_document(R"(<PanelProduc W="0" D="400"/>)");
-    ASSERT_TRUE(document.ok());
-    EXPECT_FALSE(convert_panel(xml::Node(document.value(), 0), LogSink{}));
+        // The log line sits between the panel's progress line and the completion line.
+        auto converted = convert_document(xml, true, std::nullopt);
+        ASSERT_TRUE(converted.ok()) << converted.error();
+        ASSERT_EQ(converted.value().log.size(), 4u);
+        EXPECT_EQ(converted.value().log[2], c.log);
+        EXPECT_TRUE(converted.value().warnings.empty());
+
+        std::vector<PanelReport> panels;
+        auto reported = convert_with_report(
+            xml, Direction::reverse, nullptr, [](std::string_view) { return success(); },
+            [&panels](const ReportEvent& event) {
+                if (const auto* panel = std::get_if<PanelReport>(&event)) panels.push_back(*panel);
+                return success();
+            });
+        ASSERT_TRUE(reported.ok());
+        ASSERT_EQ(panels.size(), 1u);
+        EXPECT_EQ(panels[0].outcome, PanelOutcome::zero_size);
+        EXPECT_EQ(panels[0].zero_width, c.zero_width);
+        EXPECT_EQ(panels[0].zero_depth, c.zero_depth);
+    }
 }
 
 TEST(ConvertPanel, NanAndNegativeSizesConvert) {
@@ -332,7 +347,6 @@ TEST(ConvertPanel, NanAndNegativeSizesConvert) {
         SCOPED_TRACE(attributes);
         const Converted converted = convert("<PanelProduc " + std::string(attributes) + "/>");
         EXPECT_TRUE(converted.plate.has_value());
-        EXPECT_TRUE(converted.log.empty());
     }
 
     // NaN W mirrors every back-face x into NaN.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "main/convert_document.h"
+#include "noted_lines.h"
 #include "test_data.h"
 #include "util/xml_reader.h"
 
@@ -39,9 +40,10 @@ Converted convert_first_plate(const std::string& document_text, bool with_log = 
     const test::ParsedXml xml(document_text);
     const xml::Node plate = xml.first("plate");
     if (!plate) return out;
-    LogSink sink;
-    if (with_log) sink = [&out](std::string_view line) { out.log.emplace_back(line); };
-    out.text = convert_plate(plate, plate.number("width"), plate.number("depth"), sink);
+    Logged logged;
+    out.text = convert_plate(plate, plate.number("width"), plate.number("depth"),
+                             with_log ? logged.sink() : nullptr);
+    out.log = logged.lines(plate.value("platenickname"));
     return out;
 }
 
@@ -76,14 +78,14 @@ TEST(ConvertPlate, ZeroSizeGivesNothingAndReadsNothing) {
         "<plate platenickname=\"空\" height=\"18\"><holes><hole point=\"(1,1,18)\" direction=\"1\" "
         "drilldirection=\"(0,0,-1)\"/></holes><slottings><slotting drilldirection=\"(0,0,1)\"/>"
         "</slottings></plate>";
-    std::vector<std::string> log;
-    const LogSink sink = [&log](std::string_view line) { log.emplace_back(line); };
+    Logged logged;
+    const PanelNotes sink = logged.sink();
     auto parsed = xml::parse_document(plate);
     ASSERT_TRUE(parsed.ok());
     const xml::Node element(parsed.value(), 0);
     EXPECT_FALSE(convert_plate(element, 0, 400, sink).has_value());
     EXPECT_FALSE(convert_plate(element, 600, -0.0, sink).has_value());
-    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(logged.notes.empty());
     // Not a number is not zero: the plate converts.
     EXPECT_TRUE(convert_plate(element, std::nan(""), 400, sink).has_value());
 }

@@ -1,4 +1,5 @@
 #include "mirelda_to_sontrak/face_assignment.h"
+#include "noted_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -37,13 +38,6 @@ Outline rectangle_outline() {
     }
     return outline;
 }
-
-struct Logged {
-    std::vector<std::string> lines;
-    LogSink sink() {
-        return [this](std::string_view line) { lines.emplace_back(line); };
-    }
-};
 
 TEST(FaceAssignment, PlateIsHorizontal) {
     const struct {
@@ -131,13 +125,13 @@ TEST(FaceAssignment, GeometryCheckReportsDrillsOnBothFaces) {
     FaceFeatures back;
     back.drills.push_back(drill("1", 0, 0, 0, 0, -1));
     Logged log;
-    log_geometry_check(front, back, "A\"<&", log.sink());
-    EXPECT_TRUE(log.lines.empty());
+    note_geometry_check(front, back, log.sink());
+    EXPECT_TRUE(log.notes.empty());
     front.slots.push_back(slot(1, 1, 0));
-    log_geometry_check(front, back, "A\"<&", log.sink());
-    EXPECT_EQ(log.lines,
+    note_geometry_check(front, back, log.sink());
+    EXPECT_EQ(log.lines("A\"<&"),
               std::vector<std::string>{"   几何检测: 'A\"<&' 双面垂直孔, Face5 不做 Y 镜像"});
-    log_geometry_check(front, back, "A", LogSink());
+    note_geometry_check(front, back, nullptr);
 }
 
 TEST(FaceAssignment, BackFaceSeenFromTheFrontIsMirroredLeftToRight) {
@@ -148,30 +142,31 @@ TEST(FaceAssignment, BackFaceSeenFromTheFrontIsMirroredLeftToRight) {
     back.drills.push_back(drill("1", 100, -40, 0, 0, -1));
     Outline outline = rectangle_outline();
     Logged log;
-    assign_faces(front, back, outline, true, 600, 400, "侧板", log.sink());
+    assign_faces(front, back, outline, true, 600, 400, log.sink());
     EXPECT_EQ(front.drills[0].x, 50);
     EXPECT_EQ(back.drills[0].x, 500);
     EXPECT_EQ(back.drills[0].dz, -1);
     EXPECT_EQ(outline[0].point.x, 0);
-    EXPECT_EQ(log.lines, std::vector<std::string>{"   几何检测: '侧板' 反面孔槽 X 镜像 (W−x)"});
+    EXPECT_EQ(log.lines("侧板"),
+              std::vector<std::string>{"   几何检测: '侧板' 反面孔槽 X 镜像 (W−x)"});
 
     // Only horizontal drills on the back: no back machining, still mirrored.
     FaceFeatures empty_front;
     FaceFeatures side_back;
     side_back.drills.push_back(drill("0", 600, -100, -1, 0, 0));
     Logged side_log;
-    assign_faces(empty_front, side_back, outline, false, 600, 400, "X", side_log.sink());
+    assign_faces(empty_front, side_back, outline, false, 600, 400, side_log.sink());
     EXPECT_TRUE(empty_front.drills.empty());
     EXPECT_EQ(side_back.drills[0].x, 0);
     EXPECT_EQ(side_back.drills[0].dx, 1);
-    EXPECT_EQ(side_log.lines.size(), 1u);
+    EXPECT_EQ(side_log.notes.size(), 1u);
 
     // Nothing on the back: no message at all.
     FaceFeatures plain_front;
     FaceFeatures plain_back;
     Logged plain_log;
-    assign_faces(plain_front, plain_back, outline, false, 600, 400, "X", plain_log.sink());
-    EXPECT_TRUE(plain_log.lines.empty());
+    assign_faces(plain_front, plain_back, outline, false, 600, 400, plain_log.sink());
+    EXPECT_TRUE(plain_log.notes.empty());
 }
 
 TEST(FaceAssignment, ShelfMachinedOnlyFromBehindIsTurnedOverSideways) {
@@ -186,7 +181,7 @@ TEST(FaceAssignment, ShelfMachinedOnlyFromBehindIsTurnedOverSideways) {
     Outline outline = rectangle_outline();
     outline[0].edge_text = "L";
     Logged log;
-    assign_faces(front, back, outline, true, 600, 400, "层板", log.sink());
+    assign_faces(front, back, outline, true, 600, 400, log.sink());
 
     // Horizontal front drill first, then every back drill, all mirrored.
     ASSERT_EQ(front.drills.size(), 3u);
@@ -211,8 +206,9 @@ TEST(FaceAssignment, ShelfMachinedOnlyFromBehindIsTurnedOverSideways) {
         EXPECT_EQ(outline[i].point.y, points[i].second);
     }
     EXPECT_EQ(outline[2].edge_text, "L");
-    EXPECT_EQ(log.lines, std::vector<std::string>{
-                             "   ⚠ 几何检测: '层板' 垂直孔全在 Back → Face0=Back（X镜像）"});
+    EXPECT_EQ(
+        log.lines("层板"),
+        std::vector<std::string>{"   ⚠ 几何检测: '层板' 垂直孔全在 Back → Face0=Back（X镜像）"});
 }
 
 TEST(FaceAssignment, UprightPanelMachinedOnlyFromBehindIsTurnedOverEndwise) {
@@ -223,7 +219,7 @@ TEST(FaceAssignment, UprightPanelMachinedOnlyFromBehindIsTurnedOverEndwise) {
         back.slots.push_back(slot(300, -200, 0));
         Outline outline = rectangle_outline();
         Logged log;
-        assign_faces(front, back, outline, plate_is_horizontal(flag), 600, 400, flag, log.sink());
+        assign_faces(front, back, outline, plate_is_horizontal(flag), 600, 400, log.sink());
 
         ASSERT_EQ(front.drills.size(), 1u);
         EXPECT_EQ(front.drills[0].x, 100);
@@ -237,7 +233,7 @@ TEST(FaceAssignment, UprightPanelMachinedOnlyFromBehindIsTurnedOverEndwise) {
         EXPECT_EQ(outline[0].point.y, 0);
         EXPECT_EQ(outline[1].point.x, 600);
         EXPECT_EQ(outline[1].point.y, 400);
-        EXPECT_EQ(log.lines,
+        EXPECT_EQ(log.lines(flag),
                   std::vector<std::string>{"   ⚠ 几何检测: '" + std::string(flag) +
                                            "' 垂直孔全在 Back → Face0=Back（轮廓+孔槽 Y镜像）"});
     }

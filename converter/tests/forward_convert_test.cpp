@@ -8,6 +8,7 @@
 
 #include "main/convert_document.h"
 #include "mirelda_to_sontrak/convert_plate.h"
+#include "noted_lines.h"
 #include "util/output_text.h"
 #include "util/text_rules.h"
 
@@ -23,15 +24,30 @@ std::string in_patchs(const std::string& plates) {
 }
 
 struct DriverRun {
-    Result<DriverOutput> output;
+    Result<ConversionResult> output;
     std::vector<std::string> log;
 };
 
 DriverRun run_forward(const std::string& text, const BarcodeList* barcodes = nullptr) {
+    auto output = convert_document(text, false,
+                                   barcodes ? std::optional<BarcodeList>(*barcodes) : std::nullopt);
     std::vector<std::string> log;
-    auto output =
-        forward_convert(text, barcodes, [&log](std::string_view line) { log.emplace_back(line); });
+    if (output) log = output.value().log;
     return {std::move(output), std::move(log)};
+}
+
+// The document alone, with nobody listening to the report.
+Result<std::string> quiet_document(std::string_view text, Direction direction) {
+    std::string document;
+    auto end = convert_with_report(
+        text, direction, nullptr,
+        [&document](std::string_view piece) {
+            document += piece;
+            return success();
+        },
+        ReportSink{});
+    if (!end) return std::move(end).take_error();
+    return document;
 }
 
 // The document's views point into `text`, which must outlive it.
@@ -50,7 +66,7 @@ TEST(ForwardConvert, NamesAndSkipsPlatesWithoutSize) {
                                        R"(<plate width="600"/>)");
     const DriverRun run = run_forward(text);
     ASSERT_TRUE(run.output.ok()) << run.output.error();
-    const DriverOutput& output = run.output.value();
+    const ConversionResult& output = run.output.value();
 
     EXPECT_EQ(output.document, envelope);
     EXPECT_EQ(output.converted, 0u);
@@ -86,14 +102,15 @@ TEST(ForwardConvert, FramesThePerPlateConversionInOrder) {
     ASSERT_EQ(plates.size(), 3u);
 
     std::vector<std::string> expected_log{"找到 3 块板件，开始转换...", "  [1/3] 转换: A"};
-    const LogSink collect = [&expected_log](std::string_view line) {
-        expected_log.emplace_back(line);
-    };
-    const auto first = convert_plate(plates[0], 600, 400, collect);
+    Logged first_notes;
+    const auto first = convert_plate(plates[0], 600, 400, first_notes.sink());
+    for (std::string& line : first_notes.lines("A")) expected_log.push_back(std::move(line));
     expected_log.push_back("  [2/3] 转换: B");
     expected_log.push_back("  [3/3] 转换: C");
+    Logged third_notes;
     const auto third =
-        convert_plate(plates[2], std::numeric_limits<double>::quiet_NaN(), -5, collect);
+        convert_plate(plates[2], std::numeric_limits<double>::quiet_NaN(), -5, third_notes.sink());
+    for (std::string& line : third_notes.lines("C")) expected_log.push_back(std::move(line));
 
     std::vector<std::string> lines{declaration, R"(<ProducData_ExpXML Version="2">)"};
     std::vector<std::string> expected_warnings;
@@ -118,11 +135,10 @@ TEST(ForwardConvert, FramesThePerPlateConversionInOrder) {
     EXPECT_EQ(run.output.value().converted, converted);
     EXPECT_EQ(run.output.value().total, 3u);
 
-    // Without a sink nothing is reported, and nothing else changes.
-    const auto quiet = forward_convert(text, nullptr, LogSink{});
+    // Without a report sink nothing is reported, and the document is the same.
+    const auto quiet = quiet_document(text, Direction::forward);
     ASSERT_TRUE(quiet.ok());
-    EXPECT_EQ(quiet.value().document, run.output.value().document);
-    EXPECT_EQ(quiet.value().warnings, run.output.value().warnings);
+    EXPECT_EQ(quiet.value(), run.output.value().document);
 }
 
 TEST(ForwardConvert, Failures) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "noted_lines.h"
 #include "util/values.h"
 #include "util/xml_reader.h"
 
@@ -154,16 +155,16 @@ TEST(GrooveSummary, PartsInFixedOrderJoinedByFullWidthComma) {
         {{0, 0, 3, 0}, "3 个异形透槽内轮廓"},
         {{4, 3, 2, 10}, "4 个圆槽 VerticalDrill，3 个 Slot，2 个异形透槽内轮廓，10 个 PLInnerLine"},
     };
-    for (const auto& c : cases) EXPECT_EQ(groove_summary_text(c.counts), c.text);
+    for (const auto& c : cases) {
+        // No grooves, no note; otherwise one line.
+        Logged logged;
+        note_grooves(c.counts, logged.sink());
+        EXPECT_EQ(logged.lines(), c.text.empty()
+                                      ? std::vector<std::string>{}
+                                      : std::vector<std::string>{"   ✓ groove → " + c.text});
+    }
 
-    std::vector<std::string> lines;
-    const LogSink sink = [&](std::string_view line) { lines.emplace_back(line); };
-    log_groove_summary({0, 0, 0, 0}, sink);
-    EXPECT_TRUE(lines.empty());
-    log_groove_summary({0, 2, 0, 1}, sink);
-    ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "   ✓ groove → 2 个 Slot，1 个 PLInnerLine");
-    log_groove_summary({1, 0, 0, 0}, LogSink());  // no sink, no trouble
+    note_grooves({1, 0, 0, 0}, nullptr);  // nobody listening, no trouble
 }
 
 TEST(Grooves, CircleBecomesRoundSlotOnItsFace) {

@@ -12,6 +12,7 @@
 
 #include "geometry_fixtures.h"
 #include "mirelda_to_sontrak/contour.h"
+#include "noted_lines.h"
 #include "util/value_range.h"
 #include "util/values.h"
 
@@ -29,13 +30,6 @@ Banding banding_of(double front, double back, double left, double right) {
     const auto edge = [](double value) { return EdgeBanding{number_text(value), value}; };
     return {edge(front), edge(back), edge(left), edge(right)};
 }
-
-struct Logged {
-    std::vector<std::string> lines;
-    LogSink sink() {
-        return [this](std::string_view line) { lines.emplace_back(line); };
-    }
-};
 
 std::string vertices_text(const Outline& outline) {
     std::string text;
@@ -64,7 +58,7 @@ Arcs arcs_of(const Outline& outline) {
 }
 
 // recognise_arcs on an outline made of these points and arcs.
-Arcs recognised(const Contour& points, const Arcs& arcs, const LogSink& log) {
+Arcs recognised(const Contour& points, const Arcs& arcs, PanelNotes log) {
     Outline outline = outline_from(points, arcs);
     recognise_arcs(outline, log);
     return arcs_of(outline);
@@ -83,7 +77,7 @@ Outline outline_of(const std::string& plate_children, const Banding& banding,
                    Logged* logged = nullptr) {
     const ParsedXml xml("<plate>" + plate_children + "</plate>");
     return read_plate_outline(xml.first("plate"), 600, 400, banding,
-                              logged ? logged->sink() : LogSink{});
+                              logged ? logged->sink() : nullptr);
 }
 
 std::string points_xml(const std::vector<Segment>& segments) {
@@ -104,7 +98,7 @@ TEST(PlateOutline, DefaultRectangleWithBandingTexts) {
             << children;
         EXPECT_EQ(vertices_text(outline), "1/0 1/0 2/0 2/0") << children;
         EXPECT_EQ(arcs_text(arcs_of(outline)), "- - - -") << children;
-        EXPECT_TRUE(logged.lines.empty());
+        EXPECT_TRUE(logged.notes.empty());
         // Adding the front banding 0 to the negated zero gives an ordinary zero.
         EXPECT_EQ(points_text(cutting_outline(outline, banding, 600, 400)),
                   "(1,400) (1,0) (598,0) (598,400)");
@@ -200,8 +194,8 @@ TEST(PlateOutline, ReadsPointsWithEdgeTextsAndOrientation) {
         EXPECT_EQ(points_text(outline_points(outline)), c.points) << c.reason;
         EXPECT_EQ(vertices_text(outline), c.vertices) << c.reason;
         EXPECT_EQ(arcs_text(arcs_of(outline)), c.arcs) << c.reason;
-        EXPECT_EQ(logged.lines, c.warned ? std::vector<std::string>{clockwise_warning}
-                                         : std::vector<std::string>{})
+        EXPECT_EQ(logged.lines(), c.warned ? std::vector<std::string>{clockwise_warning}
+                                           : std::vector<std::string>{})
             << c.reason;
     }
 }
@@ -261,10 +255,10 @@ TEST(RecogniseArcs, PolylineSemicircleFromTheInput) {
     Logged logged;
     Outline outline = outline_of(points_xml(segments), banding, &logged);
     ASSERT_EQ(outline.size(), 23u);
-    EXPECT_TRUE(logged.lines.empty());
+    EXPECT_TRUE(logged.notes.empty());
 
     recognise_arcs(outline, logged.sink());
-    EXPECT_EQ(logged.lines,
+    EXPECT_EQ(logged.lines(),
               std::vector<std::string>{"   ✓ 折线外轮廓圆弧 21 个顶点按真弧做开料内缩"});
     EXPECT_EQ(marked_indices(arcs_of(outline)), "..*********************");
     EXPECT_EQ(arcs_text({outline[2].arc}), "(500,-50)r50");
@@ -326,7 +320,7 @@ TEST(RecogniseArcs, RunsAndTheirLimits) {
                 ? std::vector<std::string>{}
                 : std::vector<std::string>{"   ✓ 折线外轮廓圆弧 " + std::to_string(c.counted) +
                                            " 个顶点按真弧做开料内缩"};
-        EXPECT_EQ(logged.lines, expected_log) << c.reason;
+        EXPECT_EQ(logged.lines(), expected_log) << c.reason;
     }
 }
 
@@ -351,7 +345,7 @@ TEST(RecogniseArcs, LongRunsStayFast) {
         const auto elapsed = std::chrono::steady_clock::now() - started;
         EXPECT_LT(elapsed, std::chrono::seconds(2)) << c.radius;
         EXPECT_EQ(marked_indices(arcs_of(outline)), std::string(count, '*')) << c.radius;
-        EXPECT_EQ(logged.lines,
+        EXPECT_EQ(logged.lines(),
                   std::vector<std::string>{"   ✓ 折线外轮廓圆弧 100000 个顶点按真弧做开料内缩"});
     }
 }

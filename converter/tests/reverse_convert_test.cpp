@@ -20,16 +20,16 @@ using Lines = std::vector<std::string>;
 // What the reverse driver hands back, with the lines it logged.
 struct Converted {
     std::string error;
-    DriverOutput output;
+    ConversionResult output;
     Lines log;
 };
 
 Converted run(std::string_view text, std::optional<BarcodeList> barcodes = std::nullopt) {
     Converted converted;
-    const LogSink log = [&](std::string_view line) { converted.log.emplace_back(line); };
-    auto output = reverse_convert(text, barcodes ? &*barcodes : nullptr, log);
+    auto output = convert_document(text, true, std::move(barcodes));
     if (output) {
         converted.output = std::move(output).value();
+        converted.log = converted.output.log;
     } else {
         converted.error = output.error();
     }
@@ -179,14 +179,20 @@ TEST(ReverseConvert, Failures) {
     }
 }
 
-TEST(ReverseConvert, RunsWithoutALogSink) {
+TEST(ReverseConvert, RunsWithoutAReportSink) {
     const BarcodeList barcodes = {"A"};
-    auto output =
-        reverse_convert(R"(<PanelProduc Barcode0="A" W="0" D="1"/>)", &barcodes, LogSink{});
-    ASSERT_TRUE(output.ok()) << output.error();
-    EXPECT_EQ(output.value().converted, 0u);
-    EXPECT_EQ(output.value().total, 1u);
-    EXPECT_TRUE(output.value().document.ends_with("</patchs>\n"));
+    std::string document;
+    auto end = convert_with_report(R"(<PanelProduc Barcode0="A" W="0" D="1"/>)", Direction::reverse,
+                                   &barcodes,
+                                   [&document](std::string_view piece) {
+                                       document += piece;
+                                       return success();
+                                   },
+                                   ReportSink{});
+    ASSERT_TRUE(end.ok()) << end.error();
+    EXPECT_EQ(end.value().converted, 0u);
+    EXPECT_EQ(end.value().total, 1u);
+    EXPECT_TRUE(document.ends_with("</patchs>\n"));
 }
 
 }  // namespace

@@ -1,17 +1,17 @@
 #pragma once
 
 // What the forward and the reverse driver share: picking the panel elements
-// of a document by barcode key, and converting them, on every core, with the
-// progress lines around each.
+// of a document by barcode key, and converting them, on every core, with a
+// typed report of each.
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "report/conversion_report.h"
 #include "util/conversion_types.h"
 #include "util/result.h"
 #include "util/xml_node.h"
@@ -25,42 +25,46 @@ using PanelKey = std::string (*)(xml::Node panel, std::size_t index);
 // Whether the list narrows the choice: no list and an empty list select all.
 bool is_selection(const BarcodeList* barcodes);
 
-// Every element with this local name, wherever it stands, in document order;
-// with a selection only those whose key equals an entry byte for byte.
-std::vector<xml::Node> select_panel_elements(const xml::Document& document,
-                                             std::string_view local_name,
-                                             const BarcodeList* barcodes, PanelKey key);
-
-// What converting one panel leaves for the document, built on a worker
-// thread and handed on in panel order.
-struct PanelOutput {
-    std::string text;                   // the panel's text, when it has one
-    std::vector<std::string> log;       // its progress line, then what it logged
-    std::vector<std::string> warnings;  // why it was skipped
+struct PanelSelection {
+    std::vector<xml::Node> panels;             // in document order
+    std::vector<std::uint64_t> element_index;  // of each, among all panel elements
+    std::uint64_t panel_elements = 0;
+    std::vector<std::string> missing_barcodes;  // entries naming no panel, once each
 };
 
-// Converts one panel, given its name for messages, into `out.text` (which is
-// empty on entry), logging through `log` and adding its warnings to `out`;
-// gives whether there was a text. Runs on several threads at once, each on a
-// panel of its own.
-using ConvertOne = std::function<bool(xml::Node panel, const std::string& name, const LogSink& log,
-                                      PanelOutput& out)>;
+// Every element with this local name, wherever it stands, in document order;
+// with a selection only those whose key equals an entry byte for byte.
+PanelSelection select_panel_elements(const xml::Document& document, std::string_view local_name,
+                                     const BarcodeList* barcodes, PanelKey key);
+
+// Converts one panel into `text` (empty on entry) and sets the report's
+// outcome and zero sizes; `notes` is where the conversion notes what it did,
+// null when nobody listens. Runs on several threads at once, each on a panel
+// of its own.
+using ConvertOne =
+    std::function<void(xml::Node panel, std::string& text, PanelReport& report, PanelNotes notes)>;
 
 // Hands the text of a converted panel on; an error stops the work.
 using EmitPanel = std::function<Result<void>(std::string_view text)>;
 
-// Logs the start line, then for each panel its progress line before what its
-// conversion logs, then the completion line; emits the texts of the panels
-// that have one, in order, and adds their warnings to `warnings`. The panels
-// are converted on `threads` threads (0: one per processor core); log lines,
-// texts and warnings come out exactly as on one thread. Gives the number of
-// panels that yielded a text, or the error of `emit`, which ends the work.
-// A panel's name is its attribute `name_attribute` when non-empty, else
-// "板件{}" with its number from 1.
-Result<std::uint64_t> convert_panels(const std::vector<xml::Node>& panels,
-                                     std::string_view name_attribute, const BarcodeList* barcodes,
-                                     const LogSink& log, unsigned threads,
-                                     const ConvertOne& convert, const EmitPanel& emit,
-                                     std::vector<std::string>& warnings);
+// How a driver names and keys its panels.
+struct PanelNaming {
+    std::string_view name_attribute;  // the name, when non-empty; else "板件{}" from 1
+    PanelKey key;
+};
+
+// The start of the report for this selection; `direction` as taken.
+ReportStart report_start(const PanelSelection& selection, Direction direction,
+                         const BarcodeList* barcodes);
+
+// Converts the selected panels on `threads` threads (0: one per processor
+// core) and reports each, in order, the text of a panel that has one emitted
+// just before its report; whatever the number of threads, the reports and
+// texts come out exactly as on one. Without a report sink the panels note
+// nothing. Gives the number of panels that yielded a text, or the first error
+// of `report` or `emit`, which ends the work.
+Result<std::uint64_t> convert_panels(const PanelSelection& selection, const PanelNaming& naming,
+                                     const ReportSink& report, unsigned threads,
+                                     const ConvertOne& convert, const EmitPanel& emit);
 
 }  // namespace dravel

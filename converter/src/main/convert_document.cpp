@@ -1,55 +1,90 @@
 #include "main/convert_document.h"
 
 #include "mirelda_to_sontrak/forward_convert.h"
+#include "report/report_lines.h"
 #include "sontrak_to_mirelda/reverse_convert.h"
 #include "util/decode_input.h"
+#include "util/output_text.h"
+#include "util/xml_reader.h"
 
 namespace dravel {
 namespace {
 
-// Decodes the input and runs the driver of the direction on its text.
-template <class Driver>
-Result<ConversionResult> run(std::string_view bytes, bool reverse, const BarcodeList* selection,
-                             const Driver& driver) {
-    // UTF-8 input is converted where it stands, without a copy.
-    auto input = decode_input_text(bytes);
-    if (!input) return std::move(input).take_error();
-    const std::string_view text = input.value().text();
+// A document that holds panels of a Sontrak document and no plate is one;
+// anything else is taken for a panel list, whose driver names what is missing.
+Direction direction_of(const xml::Document& document) {
+    bool panels = false;
+    for (const xml::Element& element : document.elements) {
+        if (element.local_name == "plate") return Direction::forward;
+        panels = panels || element.local_name == "PanelProduc";
+    }
+    return panels ? Direction::reverse : Direction::forward;
+}
 
+// The log and warnings rendered from the report, with the document collected
+// or handed to `sink`.
+Result<ConversionResult> collect(std::string_view bytes, bool reverse,
+                                 std::optional<BarcodeList> barcodes, const DocumentSink* sink,
+                                 unsigned threads) {
     ConversionResult result;
-    const LogSink log = [&result](std::string_view line) { result.log.emplace_back(line); };
-    auto output = driver(text, reverse, selection, log);
-    if (!output) return std::move(output).take_error();
-
-    DriverOutput& driven = output.value();
-    result.document = std::move(driven.document);
-    result.warnings = std::move(driven.warnings);
-    result.converted = driven.converted;
-    result.total = driven.total;
+    if (!sink) {
+        // A panel list converts to about twice its size, a production document
+        // to less than its size: room reserved at once and never written costs
+        // only address space.
+        reserve_room(result.document, (reverse ? 1 : 3) * bytes.size() + 4096);
+    }
+    ReportLines lines;
+    const DocumentSink collect_document = [&result](std::string_view piece) {
+        result.document += piece;
+        return success();
+    };
+    auto end = convert_with_report(
+        bytes, reverse ? Direction::reverse : Direction::forward, barcodes ? &*barcodes : nullptr,
+        sink ? *sink : collect_document,
+        [&lines](const ReportEvent& event) {
+            append_report_lines(event, lines);
+            return success();
+        },
+        threads);
+    if (!end) return std::move(end).take_error();
+    result.log = std::move(lines.log);
+    result.warnings = std::move(lines.warnings);
+    result.converted = end.value().converted;
+    result.total = end.value().total;
     return result;
 }
 
 }  // namespace
 
+Result<ReportEnd> convert_with_report(std::string_view bytes, Direction direction,
+                                      const BarcodeList* barcodes, const DocumentSink& sink,
+                                      const ReportSink& report, unsigned threads) {
+    // UTF-8 input is converted where it stands, without a copy.
+    auto input = decode_input_text(bytes);
+    if (!input) return std::move(input).take_error();
+    auto parsed = xml::parse_document(input.value().text());
+    if (!parsed) return fail("XML 解析失败: " + parsed.error());
+    const xml::Document& document = parsed.value();
+    if (direction == Direction::by_content) direction = direction_of(document);
+
+    auto end = direction == Direction::reverse
+                   ? reverse_convert(document, barcodes, report, threads, sink)
+                   : forward_convert(document, barcodes, report, threads, sink);
+    if (end && report) {
+        if (auto told = report(end.value()); !told) return std::move(told).take_error();
+    }
+    return end;
+}
+
 Result<ConversionResult> convert_document(std::string_view bytes, bool reverse,
                                           std::optional<BarcodeList> barcodes, unsigned threads) {
-    return run(bytes, reverse, barcodes ? &*barcodes : nullptr,
-               [threads](std::string_view text, bool backwards, const BarcodeList* selection,
-                         const LogSink& log) {
-                   return backwards ? reverse_convert(text, selection, log, threads)
-                                    : forward_convert(text, selection, log, threads);
-               });
+    return collect(bytes, reverse, std::move(barcodes), nullptr, threads);
 }
 
 Result<ConversionResult> stream_document(std::string_view bytes, bool reverse,
                                          std::optional<BarcodeList> barcodes,
                                          const DocumentSink& sink, unsigned threads) {
-    return run(bytes, reverse, barcodes ? &*barcodes : nullptr,
-               [&sink, threads](std::string_view text, bool backwards, const BarcodeList* selection,
-                                const LogSink& log) {
-                   return backwards ? reverse_convert(text, selection, log, threads, sink)
-                                    : forward_convert(text, selection, log, threads, sink);
-               });
+    return collect(bytes, reverse, std::move(barcodes), &sink, threads);
 }
 
 }  // namespace dravel

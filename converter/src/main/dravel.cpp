@@ -47,9 +47,10 @@ int convert_and_write(const std::string& input_path, const std::string* output_a
                                         : default_output_path(input_path, native_path_style);
     DocumentWriter output =
         to_stdout ? DocumentWriter::to_standard_output() : DocumentWriter::to_file(output_path);
-    auto converted =
-        stream_document(input.value(), /*reverse=*/false, std::nullopt,
-                        [&output](std::string_view piece) { return output.write(piece); });
+    // Nobody reads the log here: no report, so no log text is built.
+    auto converted = convert_with_report(
+        input.value(), Direction::forward, nullptr,
+        [&output](std::string_view piece) { return output.write(piece); }, ReportSink{});
     if (!converted) return fail_with(converted.error());
     if (auto finished = output.finish(); !finished) return fail_with(finished.error());
     if (!to_stdout) report("wrote " + output_path);

@@ -37,7 +37,7 @@ std::size_t expected_panel_size(std::size_t outline_points, const FaceFeatures& 
 
 }  // namespace
 
-PlateModel read_plate(xml::Node plate, double width, double depth, const LogSink& log) {
+PlateModel read_plate(xml::Node plate, double width, double depth, PanelNotes notes) {
     PlateModel model;
     model.header = read_plate_header(plate, width, depth);
     const double thickness = model.header.thickness;
@@ -47,20 +47,20 @@ PlateModel read_plate(xml::Node plate, double width, double depth, const LogSink
     model.groove_counts = convert_grooves(plate, thickness, front, back);
     read_holes(plate, thickness, front, back);
     read_slottings(plate, thickness, front, back);
-    log_geometry_check(front, back, model.header.name, log);
-    model.outline = read_plate_outline(plate, width, depth, model.header.banding, log);
+    note_geometry_check(front, back, notes);
+    model.outline = read_plate_outline(plate, width, depth, model.header.banding, notes);
     model.horizontal = plate_is_horizontal(plate.value("plateflag"));
     return model;
 }
 
-void transform_plate(PlateModel& model, const LogSink& log) {
+void transform_plate(PlateModel& model, PanelNotes notes) {
     const PlateHeader& header = model.header;
     assign_faces(model.faces[0], model.faces[1], model.outline, model.horizontal, header.width,
-                 header.depth, header.name, log);
-    log_groove_summary(model.groove_counts, log);
+                 header.depth, notes);
+    note_grooves(model.groove_counts, notes);
     // Arcs are recognised on the outline as finally placed, so the cutting
     // outline moves them towards their centres.
-    recognise_arcs(model.outline, log);
+    recognise_arcs(model.outline, notes);
     model.cutting = cutting_outline(model.outline, header.banding, header.width, header.depth);
 }
 
@@ -80,19 +80,18 @@ void write_plate(std::string& out, const PlateModel& model) {
     tags.line(2, "</PanelProduc>");
 }
 
-bool append_plate(std::string& out, xml::Node plate, double width, double depth,
-                  const LogSink& log) {
+bool append_plate(std::string& out, xml::Node plate, double width, double depth, PanelNotes notes) {
     if (width == 0 || depth == 0) return false;
-    PlateModel model = read_plate(plate, width, depth, log);
-    transform_plate(model, log);
+    PlateModel model = read_plate(plate, width, depth, notes);
+    transform_plate(model, notes);
     write_plate(out, model);
     return true;
 }
 
 std::optional<std::string> convert_plate(xml::Node plate, double width, double depth,
-                                         const LogSink& log) {
+                                         PanelNotes notes) {
     std::string text;
-    if (!append_plate(text, plate, width, depth, log)) return std::nullopt;
+    if (!append_plate(text, plate, width, depth, notes)) return std::nullopt;
     return text;
 }
 

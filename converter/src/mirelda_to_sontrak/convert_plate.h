@@ -11,7 +11,7 @@
 #include "mirelda_to_sontrak/plate_header.h"
 #include "mirelda_to_sontrak/plate_outline.h"
 #include "mirelda_to_sontrak/records.h"
-#include "util/conversion_types.h"
+#include "report/conversion_report.h"
 #include "util/xml_node.h"
 
 namespace dravel {
@@ -26,13 +26,13 @@ struct PlateModel {
 };
 
 // Reads the header, the grooves, holes and slottings of both faces, and the
-// outline, with the geometry check and the outline's warning in between.
-PlateModel read_plate(xml::Node plate, double width, double depth, const LogSink& log);
+// outline, noting the geometry check and a reversed outline.
+PlateModel read_plate(xml::Node plate, double width, double depth, PanelNotes notes);
 
 // Assigns the machining to faces (turning the panel over when only its back
 // is machined), reports the grooves, recognises arcs and works out the
 // cutting outline.
-void transform_plate(PlateModel& model, const LogSink& log);
+void transform_plate(PlateModel& model, PanelNotes notes);
 
 // The PanelProduc element: start tag, front face, back face when it carries
 // features, end line.
@@ -40,10 +40,9 @@ void write_plate(std::string& out, const PlateModel& model);
 
 // The PanelProduc text of one plate (no trailing line feed), or nothing.
 std::optional<std::string> convert_plate(xml::Node plate, double width, double depth,
-                                         const LogSink& log);
+                                         PanelNotes notes);
 // The same text appended to `out`, which is left alone when there is none;
 // gives whether there is one.
-bool append_plate(std::string& out, xml::Node plate, double width, double depth,
-                  const LogSink& log);
+bool append_plate(std::string& out, xml::Node plate, double width, double depth, PanelNotes notes);
 
 }  // namespace dravel

@@ -17,23 +17,16 @@ void mirror_points_y(Contour& contour, double depth) {
     for (Point& point : contour) point.y = round3(depth - point.y);
 }
 
-// A message that quotes the plate name; built only when someone listens.
-void log_line(const LogSink& log, std::string_view before, std::string_view name,
-              std::string_view after) {
-    if (!log) return;
-    std::string line(before);
-    line += name;
-    line += after;
-    log(line);
+void note(PanelNotes notes, PanelNoteKind kind) {
+    if (notes) notes->push_back({kind, {}});
 }
 
 // The back face is machined from the other side; seen from the front its
 // features lie mirrored left to right.
-void mirror_back_face(FaceFeatures& back, double width, std::string_view plate_name,
-                      const LogSink& log) {
+void mirror_back_face(FaceFeatures& back, double width, PanelNotes notes) {
     if (!has_features(back)) return;
     mirror_x(back, width);
-    log_line(log, "   几何检测: '", plate_name, "' 反面孔槽 X 镜像 (W−x)");
+    note(notes, PanelNoteKind::back_mirrored);
 }
 
 }  // namespace
@@ -99,17 +92,16 @@ void mirror_y(Outline& outline, double depth) {
     }
 }
 
-void log_geometry_check(const FaceFeatures& front, const FaceFeatures& back,
-                        std::string_view plate_name, const LogSink& log) {
+void note_geometry_check(const FaceFeatures& front, const FaceFeatures& back, PanelNotes notes) {
     if (has_vertical_machining(front) && has_vertical_machining(back)) {
-        log_line(log, "   几何检测: '", plate_name, "' 双面垂直孔, Face5 不做 Y 镜像");
+        note(notes, PanelNoteKind::machined_both_faces);
     }
 }
 
 void assign_faces(FaceFeatures& front, FaceFeatures& back, Outline& outline, bool horizontal,
-                  double width, double depth, std::string_view plate_name, const LogSink& log) {
+                  double width, double depth, PanelNotes notes) {
     if (!has_vertical_machining(back) || has_vertical_machining(front)) {
-        mirror_back_face(back, width, plate_name, log);
+        mirror_back_face(back, width, notes);
         return;
     }
 
@@ -139,7 +131,7 @@ void assign_faces(FaceFeatures& front, FaceFeatures& back, Outline& outline, boo
         mirror_x(front, width);
         mirror_x(back, width);
         reorient_outline(outline);
-        log_line(log, "   ⚠ 几何检测: '", plate_name, "' 垂直孔全在 Back → Face0=Back（X镜像）");
+        note(notes, PanelNoteKind::turned_over_shelf);
         return;
     }
 
@@ -148,9 +140,8 @@ void assign_faces(FaceFeatures& front, FaceFeatures& back, Outline& outline, boo
     mirror_y(front, depth);
     mirror_y(back, depth);
     reorient_outline(outline);
-    log_line(log, "   ⚠ 几何检测: '", plate_name,
-             "' 垂直孔全在 Back → Face0=Back（轮廓+孔槽 Y镜像）");
-    mirror_back_face(back, width, plate_name, log);
+    note(notes, PanelNoteKind::turned_over_upright);
+    mirror_back_face(back, width, notes);
 }
 
 }  // namespace dravel

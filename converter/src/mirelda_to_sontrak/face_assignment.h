@@ -4,6 +4,7 @@
 
 #include "mirelda_to_sontrak/plate_outline.h"
 #include "mirelda_to_sontrak/records.h"
+#include "report/conversion_report.h"
 #include "util/conversion_types.h"
 
 namespace dravel {
@@ -27,13 +28,12 @@ void mirror_x(Outline& outline, double width);
 void mirror_y(Outline& outline, double depth);
 
 // Reports a panel drilled from both sides; it keeps both faces as they are.
-void log_geometry_check(const FaceFeatures& front, const FaceFeatures& back,
-                        std::string_view plate_name, const LogSink& log);
+void note_geometry_check(const FaceFeatures& front, const FaceFeatures& back, PanelNotes notes);
 
 // Decides which face carries the machining after the geometry check: the
 // back face is seen from the front, and a panel machined only from the back
 // is turned over so that its machining lands on the front face.
 void assign_faces(FaceFeatures& front, FaceFeatures& back, Outline& outline, bool horizontal,
-                  double width, double depth, std::string_view plate_name, const LogSink& log);
+                  double width, double depth, PanelNotes notes);
 
 }  // namespace dravel

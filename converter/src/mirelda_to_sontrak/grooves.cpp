@@ -300,14 +300,6 @@ void place_cuts(std::vector<GrooveRecord>& records, FaceFeatures& front, FaceFea
     }
 }
 
-void append_count(std::string& text, std::uint64_t count, std::string_view label) {
-    if (count == 0) return;
-    if (!text.empty()) text += "，";
-    // A count never exceeds the number of grooves in memory.
-    text += integer_text(count);
-    text += label;
-}
-
 }  // namespace
 
 bool keys_match(const GrooveKey& a, const GrooveKey& b) {
@@ -344,20 +336,14 @@ GrooveCounts convert_grooves(xml::Node plate, double thickness, FaceFeatures& fr
     return counts;
 }
 
-std::string groove_summary_text(const GrooveCounts& counts) {
-    std::string text;
-    append_count(text, counts.round_slots, " 个圆槽 VerticalDrill");
-    append_count(text, counts.slots, " 个 Slot");
-    append_count(text, counts.through_contours, " 个异形透槽内轮廓");
-    append_count(text, counts.inner_lines, " 个 PLInnerLine");
-    return text;
-}
-
-void log_groove_summary(const GrooveCounts& counts, const LogSink& log) {
-    if (!log) return;
-    const std::string parts = groove_summary_text(counts);
-    if (parts.empty()) return;
-    log("   ✓ groove → " + parts);
+void note_grooves(const GrooveCounts& counts, PanelNotes notes) {
+    if (!notes) return;
+    if (counts.round_slots + counts.slots + counts.through_contours + counts.inner_lines == 0) {
+        return;
+    }
+    notes->push_back(
+        {PanelNoteKind::grooves,
+         {counts.round_slots, counts.slots, counts.through_contours, counts.inner_lines}});
 }
 
 }  // namespace dravel

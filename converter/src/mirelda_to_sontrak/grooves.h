@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "mirelda_to_sontrak/records.h"
+#include "report/conversion_report.h"
 #include "util/conversion_types.h"
 #include "util/xml_node.h"
 
@@ -44,9 +45,7 @@ bool is_rectangle_like(const Contour& contour);
 GrooveCounts convert_grooves(xml::Node plate, double thickness, FaceFeatures& front,
                              FaceFeatures& back);
 
-// The parts of the summary joined by a full-width comma; empty when every
-// count is zero.
-std::string groove_summary_text(const GrooveCounts& counts);
-void log_groove_summary(const GrooveCounts& counts, const LogSink& log);
+// Notes what the grooves became, when they became anything.
+void note_grooves(const GrooveCounts& counts, PanelNotes notes);
 
 }  // namespace dravel

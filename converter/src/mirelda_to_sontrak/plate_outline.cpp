@@ -20,9 +20,6 @@ constexpr std::int32_t outline_segment_limit = 32;
 constexpr double side_distance = 0.01;
 constexpr std::size_t arc_run_min_vertices = 8;
 
-constexpr std::string_view clockwise_warning =
-    "   ⚠ Sontrak坐标下轮廓为顺时针（Y 翻转导致），自动反转为逆时针";
-
 // A vertex on a curved edge of the input belongs to that edge's circle.
 std::optional<Circle> segment_arc(const PointSegment& segment) {
     if (segment.radius > 0 && segment.direction != 3) return Circle{segment.centre, segment.radius};
@@ -31,13 +28,11 @@ std::optional<Circle> segment_arc(const PointSegment& segment) {
 
 std::string_view line_type_for(std::string_view edge_text) { return edge_text == "0" ? "1" : "0"; }
 
-void orient_counter_clockwise(Outline& outline, const LogSink& log) {
+void orient_counter_clockwise(Outline& outline, PanelNotes notes) {
     if (outline.size() < 3 || !(signed_area(outline_points(outline)) < 0)) {
         return;
     }
-    if (log) {
-        log(clockwise_warning);
-    }
+    if (notes) notes->push_back({PanelNoteKind::outline_reversed, {}});
     reverse_outline(outline);
 }
 
@@ -265,7 +260,7 @@ Contour outline_points(const Outline& outline) {
 }
 
 Outline read_plate_outline(xml::Node plate, double width, double depth, const Banding& banding,
-                           const LogSink& log) {
+                           PanelNotes notes) {
     const xml::Node points = plate.child("points");
     if (!points || points.children("point").empty()) {
         return default_rectangle(width, depth, banding);
@@ -306,13 +301,13 @@ Outline read_plate_outline(xml::Node plate, double width, double depth, const Ba
         outline.push_back({point, std::string(vertex.edge_text),
                            std::string(line_type_for(vertex.edge_text)), arc});
     }
-    orient_counter_clockwise(outline, log);
+    orient_counter_clockwise(outline, notes);
     return outline;
 }
 
-void reorient_outline(Outline& outline) { orient_counter_clockwise(outline, LogSink{}); }
+void reorient_outline(Outline& outline) { orient_counter_clockwise(outline, nullptr); }
 
-void recognise_arcs(Outline& outline, const LogSink& log) {
+void recognise_arcs(Outline& outline, PanelNotes notes) {
     const std::size_t count = outline.size();
     if (count < arc_run_min_vertices) {
         return;
@@ -347,9 +342,7 @@ void recognise_arcs(Outline& outline, const LogSink& log) {
         marked += extend_arc(outline, 0, false);
     }
 
-    if (marked > 0 && log) {
-        log("   ✓ 折线外轮廓圆弧 " + integer_text(marked) + " 个顶点按真弧做开料内缩");
-    }
+    if (marked > 0 && notes) notes->push_back({PanelNoteKind::arc_vertices, {marked, 0, 0, 0}});
 }
 
 double arc_inset(const Banding& banding) {

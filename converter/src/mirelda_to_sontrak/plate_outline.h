@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "mirelda_to_sontrak/records.h"
-#include "util/conversion_types.h"
+#include "report/conversion_report.h"
 #include "util/xml_node.h"
 
 namespace dravel {
@@ -12,15 +12,15 @@ namespace dravel {
 Contour outline_points(const Outline& outline);
 
 // Reads `points` of the plate (or builds the default rectangle), removes
-// near-duplicates and turns a clockwise outline round, with its warning.
+// near-duplicates and turns a clockwise outline round, with its note.
 Outline read_plate_outline(xml::Node plate, double width, double depth, const Banding& banding,
-                           const LogSink& log);
+                           PanelNotes notes);
 
 // Counter-clockwise again after a mirror, without a message.
 void reorient_outline(Outline& outline);
 
 // Marks runs of polyline vertices that lie on a circle as arc vertices.
-void recognise_arcs(Outline& outline, const LogSink& log);
+void recognise_arcs(Outline& outline, PanelNotes notes);
 
 double arc_inset(const Banding& banding);
 

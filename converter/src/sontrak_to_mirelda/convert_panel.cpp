@@ -7,21 +7,24 @@
 
 namespace dravel {
 
-bool append_panel(std::string& out, xml::Node panel, const LogSink& log) {
+void append_panel(std::string& out, xml::Node panel, PanelReport& report) {
     const PanelValues values = read_panel_values(panel);
     // NaN is not zero and converts; only an exact zero size has nothing to cut.
     if (values.width == 0 || values.depth == 0) {
-        if (log) log("板件 '" + values.name + "' 尺寸为0，跳过");
-        return false;
+        report.outcome = PanelOutcome::zero_size;
+        report.zero_width = values.width == 0;
+        report.zero_depth = values.depth == 0;
+        return;
     }
     const PanelFeatures features = read_panel_features(panel, values.width, values.thickness);
     append_plate_text(out, values, features);
-    return true;
 }
 
-std::optional<std::string> convert_panel(xml::Node panel, const LogSink& log) {
+std::optional<std::string> convert_panel(xml::Node panel) {
     std::string text;
-    if (!append_panel(text, panel, log)) return std::nullopt;
+    PanelReport report;
+    append_panel(text, panel, report);
+    if (report.outcome != PanelOutcome::converted) return std::nullopt;
     return text;
 }
 

@@ -1,0 +1,110 @@
+#include "report/report_lines.h"
+
+#include <string_view>
+#include <type_traits>
+
+#include "util/output_text.h"
+
+namespace dravel {
+namespace {
+
+std::string count_text(std::uint64_t count) {
+    // A count never exceeds the number of panels or grooves in memory.
+    return integer_text(static_cast<std::int64_t>(count));
+}
+
+std::string quoting(std::string_view before, std::string_view name, std::string_view after) {
+    std::string line(before);
+    line += name;
+    line += after;
+    return line;
+}
+
+void append_count(std::string& text, std::uint64_t count, std::string_view label) {
+    if (count == 0) return;
+    if (!text.empty()) text += "，";
+    text += count_text(count);
+    text += label;
+}
+
+std::string groove_summary(const PanelNote& note) {
+    std::string text;
+    append_count(text, note.counts[0], " 个圆槽 VerticalDrill");
+    append_count(text, note.counts[1], " 个 Slot");
+    append_count(text, note.counts[2], " 个异形透槽内轮廓");
+    append_count(text, note.counts[3], " 个 PLInnerLine");
+    return "   ✓ groove → " + text;
+}
+
+void append_start(const ReportStart& start, ReportLines& lines) {
+    lines.direction = start.direction;
+    lines.selected = start.selected;
+    if (start.barcodes_given > 0) {
+        // Every entry counts, repeated ones too.
+        lines.log.push_back("已选 " + count_text(start.selected) + " 块板件，开始转换（共指定 " +
+                            count_text(start.barcodes_given) + " 个条码）...");
+    } else {
+        lines.log.push_back("找到 " + count_text(start.selected) + " 块板件，开始转换...");
+    }
+}
+
+void append_panel(const PanelReport& panel, ReportLines& lines) {
+    std::string progress = "  [";
+    progress += count_text(panel.number);
+    progress += '/';
+    progress += count_text(lines.selected);
+    progress += "] 转换: ";
+    progress += panel.name;
+    lines.log.push_back(std::move(progress));
+    for (const PanelNote& note : panel.notes) lines.log.push_back(note_line(note, panel.own_name));
+    if (panel.outcome == PanelOutcome::converted) return;
+    if (lines.direction == Direction::reverse) {
+        // The reverse direction quotes the panel's own Name, and logs rather
+        // than warns.
+        lines.log.push_back(quoting("板件 '", panel.own_name, "' 尺寸为0，跳过"));
+        return;
+    }
+    lines.warnings.push_back(
+        quoting("板件 '", panel.name,
+                panel.outcome == PanelOutcome::zero_size ? "' 尺寸为0，跳过" : "' 转换失败，跳过"));
+}
+
+}  // namespace
+
+std::string note_line(const PanelNote& note, std::string_view own_name) {
+    switch (note.kind) {
+        case PanelNoteKind::outline_reversed:
+            return "   ⚠ Sontrak坐标下轮廓为顺时针（Y 翻转导致），自动反转为逆时针";
+        case PanelNoteKind::machined_both_faces:
+            return quoting("   几何检测: '", own_name, "' 双面垂直孔, Face5 不做 Y 镜像");
+        case PanelNoteKind::back_mirrored:
+            return quoting("   几何检测: '", own_name, "' 反面孔槽 X 镜像 (W−x)");
+        case PanelNoteKind::turned_over_shelf:
+            return quoting("   ⚠ 几何检测: '", own_name, "' 垂直孔全在 Back → Face0=Back（X镜像）");
+        case PanelNoteKind::turned_over_upright:
+            return quoting("   ⚠ 几何检测: '", own_name,
+                           "' 垂直孔全在 Back → Face0=Back（轮廓+孔槽 Y镜像）");
+        case PanelNoteKind::grooves: return groove_summary(note);
+        case PanelNoteKind::arc_vertices:
+            return "   ✓ 折线外轮廓圆弧 " + count_text(note.counts[0]) + " 个顶点按真弧做开料内缩";
+    }
+    return {};
+}
+
+void append_report_lines(const ReportEvent& event, ReportLines& lines) {
+    std::visit(
+        [&lines](const auto& record) {
+            using Record = std::decay_t<decltype(record)>;
+            if constexpr (std::is_same_v<Record, ReportStart>) {
+                append_start(record, lines);
+            } else if constexpr (std::is_same_v<Record, PanelReport>) {
+                append_panel(record, lines);
+            } else {
+                lines.log.push_back("转换完成: 成功 " + count_text(record.converted) + "/" +
+                                    count_text(record.total) + " 块");
+            }
+        },
+        event);
+}
+
+}  // namespace dravel

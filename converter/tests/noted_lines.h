@@ -1,0 +1,26 @@
+#pragma once
+
+// Notes of one panel's conversion, collected for a test and read back as the
+// log lines they become.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "report/conversion_report.h"
+#include "report/report_lines.h"
+
+namespace dravel {
+
+struct Logged {
+    std::vector<PanelNote> notes;
+    PanelNotes sink() { return &notes; }
+    // The lines, for a panel whose name attribute reads `name`.
+    std::vector<std::string> lines(std::string_view name = "") const {
+        std::vector<std::string> rendered;
+        for (const PanelNote& note : notes) rendered.push_back(note_line(note, name));
+        return rendered;
+    }
+};
+
+}  // namespace dravel
