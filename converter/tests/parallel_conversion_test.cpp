@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <variant>
+
 #include "main/convert_document.h"
 #include "test_data.h"
 #include "util/ordered_work.h"
@@ -181,6 +183,107 @@ TEST(StreamDocument, FailuresBeforeTheFirstPieceLeaveTheSinkUntouched) {
         EXPECT_FALSE(result.ok()) << input;
         EXPECT_EQ(result.error(), convert_document(input, false, std::nullopt).error());
         EXPECT_FALSE(called) << input;
+    }
+}
+
+}  // namespace
+}  // namespace dravel
+
+namespace dravel {
+namespace {
+
+// Every event as one comparable line, the panel's text included.
+std::string event_line(const ReportEvent& event) {
+    std::string line;
+    if (const auto* start = std::get_if<ReportStart>(&event)) {
+        line = "start " + std::to_string(static_cast<int>(start->direction)) + " " +
+               std::to_string(start->panel_elements) + " " + std::to_string(start->selected) + " " +
+               std::to_string(start->barcodes_given);
+        for (const std::string& missing : start->missing_barcodes) line += " missing:" + missing;
+    } else if (const auto* panel = std::get_if<PanelReport>(&event)) {
+        line = "panel " + std::to_string(panel->number) + " " +
+               std::to_string(panel->element_index) + " " + panel->key + " " + panel->name + "|" +
+               panel->own_name + " " + std::to_string(static_cast<int>(panel->outcome)) +
+               (panel->zero_width ? " w0" : "") + (panel->zero_depth ? " d0" : "");
+        for (const PanelNote& note : panel->notes) {
+            line += " note" + std::to_string(static_cast<int>(note.kind));
+            for (const std::uint64_t count : note.counts) line += "," + std::to_string(count);
+        }
+        line += "\n";
+        line += panel->text;
+    } else {
+        const auto& end = std::get<ReportEnd>(event);
+        line = "end " + std::to_string(end.converted) + "/" + std::to_string(end.total);
+    }
+    return line;
+}
+
+struct Reported {
+    std::string document;
+    std::vector<std::string> events;
+    std::string error;
+};
+
+Reported report_of(std::string_view input, Direction direction, const BarcodeList* barcodes,
+                   unsigned threads, std::size_t fail_at_event = 0) {
+    Reported reported;
+    auto end = convert_with_report(
+        input, direction, barcodes,
+        [&reported](std::string_view piece) {
+            reported.document += piece;
+            return success();
+        },
+        [&](const ReportEvent& event) -> Result<void> {
+            reported.events.push_back(event_line(event));
+            if (reported.events.size() == fail_at_event) return fail("停止");
+            return success();
+        },
+        threads);
+    if (!end) reported.error = end.error();
+    return reported;
+}
+
+TEST(StreamDocument, ReportsTheSameEventsOnAnyNumberOfThreads) {
+    const std::string list = mixed_plate_list();
+    const std::string production = convert_document(list, false, std::nullopt, 1).value().document;
+    const BarcodeList selection = {"B002", " 880000000005", "Z1", "idx-7", "nothing", "Z1"};
+    struct Case {
+        const std::string* input;
+        Direction direction;
+        const BarcodeList* barcodes;
+    };
+    for (const Case c :
+         {Case{&list, Direction::forward, nullptr}, Case{&list, Direction::forward, &selection},
+          Case{&production, Direction::reverse, nullptr},
+          Case{&production, Direction::by_content, nullptr},
+          Case{&list, Direction::by_content, &selection}}) {
+        const Reported one = report_of(*c.input, c.direction, c.barcodes, 1);
+        ASSERT_EQ(one.error, "");
+        ASSERT_GT(one.events.size(), 2u);
+        for (const unsigned threads : {2u, 8u}) {
+            SCOPED_TRACE(threads);
+            const Reported many = report_of(*c.input, c.direction, c.barcodes, threads);
+            EXPECT_EQ(many.events, one.events);
+            EXPECT_EQ(many.document, one.document);
+        }
+        // The document is the one the plain entry gives for the direction taken.
+        const bool reverse = c.input == &production;
+        const auto plain = convert_document(
+            *c.input, reverse, c.barcodes ? std::optional<BarcodeList>(*c.barcodes) : std::nullopt);
+        EXPECT_EQ(one.document, plain.value().document);
+        EXPECT_TRUE(one.events.front().starts_with(reverse ? "start 1" : "start 0"));
+    }
+
+    // What the selection missed is named once each, in the order given.
+    const Reported selected = report_of(list, Direction::forward, &selection, 2);
+    EXPECT_EQ(selected.events.front(),
+              "start 0 320 80 6 missing: 880000000005 missing:idx-7 missing:nothing");
+
+    // A report sink's error ends the conversion with its own words.
+    for (const unsigned threads : {1u, 4u}) {
+        const Reported stopped = report_of(list, Direction::forward, nullptr, threads, 5);
+        EXPECT_EQ(stopped.error, "停止");
+        EXPECT_EQ(stopped.events.size(), 5u);
     }
 }
 
