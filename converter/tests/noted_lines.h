@@ -18,7 +18,11 @@ struct Logged {
     // The lines, for a panel whose name attribute reads `name`.
     std::vector<std::string> lines(std::string_view name = "") const {
         std::vector<std::string> rendered;
-        for (const PanelNote& note : notes) rendered.push_back(note_line(note, name));
+        for (const PanelNote& note : notes) {
+            if (note.kind != PanelNoteKind::outline_from_size) {
+                rendered.push_back(note_line(note, name));
+            }
+        }
         return rendered;
     }
 };

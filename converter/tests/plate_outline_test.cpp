@@ -98,7 +98,10 @@ TEST(PlateOutline, DefaultRectangleWithBandingTexts) {
             << children;
         EXPECT_EQ(vertices_text(outline), "1/0 1/0 2/0 2/0") << children;
         EXPECT_EQ(arcs_text(arcs_of(outline)), "- - - -") << children;
-        EXPECT_TRUE(logged.notes.empty());
+        // Noted, for the check of machining outside it, but no log line.
+        ASSERT_EQ(logged.notes.size(), 1u);
+        EXPECT_EQ(logged.notes[0].kind, PanelNoteKind::outline_from_size);
+        EXPECT_TRUE(logged.lines().empty());
         // Adding the front banding 0 to the negated zero gives an ordinary zero.
         EXPECT_EQ(points_text(cutting_outline(outline, banding, 600, 400)),
                   "(1,400) (1,0) (598,0) (598,400)");

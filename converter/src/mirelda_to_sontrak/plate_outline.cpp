@@ -263,6 +263,7 @@ Outline read_plate_outline(xml::Node plate, double width, double depth, const Ba
                            PanelNotes notes) {
     const xml::Node points = plate.child("points");
     if (!points || points.children("point").empty()) {
+        if (notes) notes->push_back({PanelNoteKind::outline_from_size, {}});
         return default_rectangle(width, depth, banding);
     }
 

@@ -54,6 +54,9 @@ enum class PanelNoteKind {
     grooves,              // grooves became: counts = round slots, slots, through
                           // contours, inner lines
     arc_vertices,         // counts[0] outline vertices cut along a true arc
+    outline_from_size,    // no contour given: the outline is the rectangle of the
+                          // size, from y 0 up, while machining lies from y 0 down
+                          // (no log line)
 };
 
 struct PanelNote {

@@ -56,7 +56,11 @@ void append_panel(const PanelReport& panel, ReportLines& lines) {
     progress += "] 转换: ";
     progress += panel.name;
     lines.log.push_back(std::move(progress));
-    for (const PanelNote& note : panel.notes) lines.log.push_back(note_line(note, panel.own_name));
+    for (const PanelNote& note : panel.notes) {
+        if (note.kind != PanelNoteKind::outline_from_size) {
+            lines.log.push_back(note_line(note, panel.own_name));
+        }
+    }
     if (panel.outcome == PanelOutcome::converted) return;
     if (lines.direction == Direction::reverse) {
         // The reverse direction quotes the panel's own Name, and logs rather
@@ -87,6 +91,7 @@ std::string note_line(const PanelNote& note, std::string_view own_name) {
         case PanelNoteKind::grooves: return groove_summary(note);
         case PanelNoteKind::arc_vertices:
             return "   ✓ 折线外轮廓圆弧 " + count_text(note.counts[0]) + " 个顶点按真弧做开料内缩";
+        case PanelNoteKind::outline_from_size: return {};
     }
     return {};
 }

@@ -22,7 +22,8 @@ struct ReportLines {
 // Appends the lines of one event, in the order of the events.
 void append_report_lines(const ReportEvent& event, ReportLines& lines);
 
-// The line of one panel note; `own_name` is the panel's name attribute as read.
+// The log line of one panel note, empty for a note that has none; `own_name`
+// is the panel's name attribute as read.
 std::string note_line(const PanelNote& note, std::string_view own_name);
 
 }  // namespace dravel
