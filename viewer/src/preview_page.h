@@ -13,6 +13,10 @@
 
 namespace dravel::view {
 
+// The page shows the panels and findings as the findings library reads them.
+using namespace dravel::findings;  // NOLINT(google-build-using-namespace)
+
+
 // One card of the page: a panel of the document, or a plate of a panel list
 // that produced none.
 struct PanelCard {

@@ -7,7 +7,7 @@
 
 #include "panels_from_text.h"
 
-namespace dravel::view {
+namespace dravel::findings {
 namespace {
 
 std::string drill(const std::string& x, const std::string& y, const std::string& size,
@@ -62,7 +62,11 @@ TEST(PanelFindings, EachRuleFiresBeyondItsToleranceAndNotWithinIt) {
          {{error,
            "数值无效（缺失、无法读取或不是有限数）: W=\"NaN\"、缺少 "
            "T、CutWidth=\"inf\"、FBFace=\"1.0 0.0 0.0\""}}},
-        {"huge but finite numbers are fine", "W=\"1e308\" D=\"-400\" T=\"0\"", "", {}},
+        {"huge but finite numbers are fine, a thickness just above 0 too",
+         "W=\"1e308\" D=\"-400\" T=\"0.001\"",
+         "",
+         {}},
+        {"a thickness of 0", "W=\"600\" D=\"400\" T=\"-0\"", "", {{error, "厚度 T 为 0"}}},
         {"a vertex without a position",
          header,
          "<PLOutLine><Vertex Value=\"1 x 0\" /><Vertex Value=\"5\" /></PLOutLine>",
@@ -167,30 +171,15 @@ TEST(PanelFindings, MachiningBelowAnOutlineFromZeroUpIsExplained) {
         drill("100", "-100", "5") + drill("100", "100", "5") +
         "</PanelFace></PanelProduc></ProducData_ExpXML>");
     ASSERT_EQ(panels.size(), 1u);
-    expect_findings(panel_findings(panels[0]),
+    expect_findings(panel_findings(panels[0], /*outline_from_size=*/true),
                     {{Severity::warning,
                       "Face0 VerticalDrill 'a' 位于 (100, -100)，超出外轮廓范围 102.5"
                       "（外轮廓在 y ≥ 0，孔槽在 y < 0：多为缺少 points 轮廓的板件）"}});
-}
-
-TEST(FindingsOf, ABarcode0SharedByPanelsIsAWarningOnEachOfThem) {
-    std::string document = "<ProducData_ExpXML>";
-    for (const char* barcode : {"A", "X", "B", "X", "", "", "X"}) {
-        document +=
-            "<PanelProduc Name=\"P\" Barcode0=\"" + std::string(barcode) +
-            "\" W=\"1\" D=\"1\" T=\"1\"><PanelFace Index=\"0\"><OutLine><Vertex Value=\"0 0 0\" />"
-            "</OutLine></PanelFace></PanelProduc>";
-    }
-    const std::vector<PanelView> panels = panels_from_text(document + "</ProducData_ExpXML>");
-    const std::vector<std::vector<Finding>> findings = findings_of(panels);
-    ASSERT_EQ(findings.size(), 7u);
-    for (std::size_t i : {0, 2, 4, 5})
-        EXPECT_TRUE(findings[i].empty()) << i;  // unique or empty barcodes
-    expect_findings(findings[1],
-                    {{Severity::warning, "条码 Barcode0 'X' 与另外 2 块板件相同: #4、#7"}});
-    expect_findings(findings[6],
-                    {{Severity::warning, "条码 Barcode0 'X' 与另外 2 块板件相同: #2、#4"}});
+    // The same outline given by the plate's own contour has another cause.
+    expect_findings(panel_findings(panels[0], false),
+                    {{Severity::warning,
+                      "Face0 VerticalDrill 'a' 位于 (100, -100)，超出外轮廓范围 102.5"}});
 }
 
 }  // namespace
-}  // namespace dravel::view
+}  // namespace dravel::findings

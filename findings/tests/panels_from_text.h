@@ -8,7 +8,7 @@
 #include "sontrak_panels.h"
 #include "util/xml_reader.h"
 
-namespace dravel::view {
+namespace dravel::findings {
 
 // Parses a small document of the tests' own; the views of the XML reader are
 // copied into the records, so the text may go away afterwards.
@@ -28,4 +28,4 @@ inline std::string panel_with_face(const std::string& face_content) {
            face_content + "</PanelFace></PanelProduc></ProducData_ExpXML>";
 }
 
-}  // namespace dravel::view
+}  // namespace dravel::findings

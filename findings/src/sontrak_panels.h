@@ -9,7 +9,7 @@
 #include "util/point.h"
 #include "util/xml_reader.h"
 
-namespace dravel::view {
+namespace dravel::findings {
 
 // One attribute exactly as the document gives it, for the hover texts.
 struct AttributeText {
@@ -83,4 +83,4 @@ std::size_t count_features(const FaceView& face, FeatureKind kind);
 
 const char* element_name(FeatureKind kind);
 
-}  // namespace dravel::view
+}  // namespace dravel::findings

@@ -9,7 +9,7 @@
 #include "sontrak_panels.h"
 #include "util/point.h"
 
-namespace dravel::view {
+namespace dravel::findings {
 
 // How far geometry may reach beyond the outline before it counts: the
 // converter's own tolerance for "the same point".
@@ -72,4 +72,4 @@ double feature_overhang(const Feature& feature, const Box& box);
 double cutting_departure(const std::vector<PathVertex>& outline,
                          const std::vector<PathVertex>& cutting, double allowed);
 
-}  // namespace dravel::view
+}  // namespace dravel::findings

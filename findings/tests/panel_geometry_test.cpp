@@ -9,7 +9,7 @@
 
 #include "panels_from_text.h"
 
-namespace dravel::view {
+namespace dravel::findings {
 namespace {
 
 Feature feature_at(FeatureKind kind, double x, double y, double size_x, double size_y, int angle) {
@@ -173,4 +173,4 @@ TEST(CuttingDeparture, BandingMovesAreExpectedAndOnlyLargerDeparturesCount) {
 }
 
 }  // namespace
-}  // namespace dravel::view
+}  // namespace dravel::findings

@@ -11,7 +11,7 @@
 #include "util/text_rules.h"
 #include "util/values.h"
 
-namespace dravel::view {
+namespace dravel::findings {
 namespace {
 
 // FBFace keeps one decimal of each banding, so the true value may be up to
@@ -73,8 +73,8 @@ std::vector<std::optional<double>> fb_face_values(std::string_view text) {
     return values;
 }
 
-void add(std::vector<Finding>& findings, Severity severity, std::string text) {
-    findings.push_back({severity, std::move(text)});
+void add(std::vector<Finding>& findings, Rule rule, std::string text) {
+    findings.push_back({rule, severity_of(rule), std::move(text)});
 }
 
 void check_header(const PanelView& panel, std::vector<Finding>& findings) {
@@ -106,13 +106,21 @@ void check_header(const PanelView& panel, std::vector<Finding>& findings) {
         if (i > 0) text += "、";
         text += problems[i];
     }
-    add(findings, Severity::error, std::move(text));
+    add(findings, Rule::unusable_number, std::move(text));
+}
+
+// A panel without thickness cannot be machined to depth; T="0" reads as a
+// number and would pass every other check.
+void check_thickness(const PanelView& panel, std::vector<Finding>& findings) {
+    if (!panel.thickness) return;  // reported with the other missing numbers
+    const std::optional<double> thickness = parse_number(*panel.thickness);
+    if (thickness && *thickness == 0) add(findings, Rule::zero_thickness, "厚度 T 为 0");
 }
 
 void check_unreadable(const std::string& label, const VertexPath& path,
                       std::vector<Finding>& findings) {
     if (path.unreadable.empty()) return;
-    add(findings, Severity::error,
+    add(findings, Rule::unusable_number,
         label + ": " + count_text(path.unreadable.size()) + " 个顶点的 Value 无法读取，第一个为 '" +
             path.unreadable.front() + "'");
 }
@@ -127,17 +135,17 @@ void check_depths(const std::string& label, const std::vector<AttributeText>& at
     for (const char* name : {"Depth", "Size_z"}) {
         const AttributeText* attribute = find_attribute(attributes, name);
         if (attribute != nullptr && !is_finite_number(attribute->value)) {
-            add(findings, Severity::error,
+            add(findings, Rule::unusable_number,
                 label + ": " + name + " '" + attribute->value + "' 不是有限数");
         }
     }
 }
 
 // A plate without contour gets a rectangle from y 0 up to its depth, while
-// its machining keeps y from 0 down: say so where it fits, it is the usual
-// cause of machining outside the outline.
-std::string usual_cause(const Box& box, Point outside) {
-    if (box.min_y > -outline_tolerance && box.max_y > outline_tolerance &&
+// its machining keeps y from 0 down: say so where the conversion built that
+// rectangle and it explains the finding.
+std::string usual_cause(const Box& box, Point outside, bool outline_from_size) {
+    if (outline_from_size && box.min_y > -outline_tolerance && box.max_y > outline_tolerance &&
         outside.y < -outline_tolerance) {
         return "（外轮廓在 y ≥ 0，孔槽在 y < 0：多为缺少 points 轮廓的板件）";
     }
@@ -145,7 +153,7 @@ std::string usual_cause(const Box& box, Point outside) {
 }
 
 void check_inner_line(const std::string& label, const VertexPath& line, const Box* area,
-                      std::vector<Finding>& findings) {
+                      bool outline_from_size, std::vector<Finding>& findings) {
     check_unreadable(label, line, findings);
     check_depths(label, line.attributes, findings);
     if (area == nullptr) return;
@@ -160,10 +168,10 @@ void check_inner_line(const std::string& label, const VertexPath& line, const Bo
         farthest = std::max(farthest, distance);
     }
     if (first == nullptr) return;
-    add(findings, Severity::warning,
+    add(findings, Rule::outside_outline,
         label + ": " + count_text(outside) + " 个顶点在外轮廓范围之外，第一个位于 " +
             point_text(first->point) + "，最远超出 " + shown(farthest) +
-            usual_cause(*area, first->point));
+            usual_cause(*area, first->point, outline_from_size));
 }
 
 void check_cutting_outline(const std::string& label, const FaceView& face, double banding,
@@ -171,23 +179,24 @@ void check_cutting_outline(const std::string& label, const FaceView& face, doubl
     if (!face.cutting_outline || !face.cutting_outline->unreadable.empty()) return;
     const std::vector<PathVertex>& cutting = face.cutting_outline->vertices;
     if (cutting.empty()) {
-        add(findings, Severity::warning, label + " CuttingOutLine 没有顶点，开料轮廓缺失");
+        add(findings, Rule::cutting_outline, label + " CuttingOutLine 没有顶点，开料轮廓缺失");
         return;
     }
     const double allowed = banding + fb_face_rounding + outline_tolerance;
     const double departure = cutting_departure(face.outline->vertices, cutting, allowed);
     if (departure > 0) {
-        add(findings, Severity::warning,
+        add(findings, Rule::cutting_outline,
             label + " CuttingOutLine 偏离 OutLine " + shown(departure) + "，超过该板最厚的封边 " +
                 shown(banding) + "（FBFace）");
     }
 }
 
-void check_face(const FaceView& face, double banding, std::vector<Finding>& findings) {
+void check_face(const FaceView& face, double banding, bool outline_from_size,
+                std::vector<Finding>& findings) {
     const std::string label = face_label(face);
     const bool has_outline = face.outline && !face.outline->vertices.empty();
     if (!has_outline)
-        add(findings, Severity::error, label + " 没有外轮廓（OutLine），此面无法检查");
+        add(findings, Rule::no_outline, label + " 没有外轮廓（OutLine），此面无法检查");
     const std::optional<Box> outline_box =
         has_outline ? std::optional<Box>(box_of(face.outline->vertices)) : std::nullopt;
     const Box* box = outline_box ? &*outline_box : nullptr;
@@ -202,7 +211,7 @@ void check_face(const FaceView& face, double banding, std::vector<Finding>& find
     if (has_outline) check_cutting_outline(label, face, banding, findings);
     for (std::size_t i = 0; i < face.inner_lines.size(); ++i) {
         check_inner_line(label + " PLInnerLine " + count_text(i + 1), face.inner_lines[i], box,
-                         findings);
+                         outline_from_size, findings);
     }
     const Feature* first_outside = nullptr;
     std::size_t outside = 0;
@@ -210,7 +219,7 @@ void check_face(const FaceView& face, double banding, std::vector<Finding>& find
     for (const Feature& feature : face.features) {
         const std::string name = feature_label(face, feature);
         if (!feature.problem.empty()) {
-            add(findings, Severity::error, name + ": " + feature.problem);
+            add(findings, Rule::unusable_number, name + ": " + feature.problem);
             continue;
         }
         check_depths(name, feature.attributes, findings);
@@ -231,7 +240,8 @@ void check_face(const FaceView& face, double banding, std::vector<Finding>& find
                                     : label + ": " + count_text(outside) +
                                           " 个孔槽超出外轮廓范围，最远超出 " + shown(farthest) +
                                           "，第一个为 " + first.substr(label.size() + 1);
-    add(findings, Severity::warning, text + usual_cause(*box, first_outside->position));
+    add(findings, Rule::outside_outline,
+        text + usual_cause(*box, first_outside->position, outline_from_size));
 }
 
 // The thickest edge banding that FBFace gives, 0 when it gives none.
@@ -244,60 +254,64 @@ double largest_banding(const PanelView& panel) {
     return largest;
 }
 
-void errors_first(std::vector<Finding>& findings) {
-    std::stable_partition(findings.begin(), findings.end(), [](const Finding& finding) {
-        return finding.severity == Severity::error;
+}  // namespace
+
+Severity severity_of(Rule rule) {
+    switch (rule) {
+        case Rule::unusable_number:
+        case Rule::zero_thickness:
+        case Rule::no_outline:
+        case Rule::nothing_converted:
+            return Severity::error;
+        case Rule::skipped_panel:
+        case Rule::shared_barcode:
+        case Rule::empty_barcode:
+        case Rule::missing_barcode:
+        case Rule::outside_outline:
+        case Rule::cutting_outline:
+            return Severity::warning;
+        case Rule::turned_over:
+        case Rule::mirrored:
+            return Severity::note;
+    }
+    return Severity::error;
+}
+
+std::string_view rule_name(Rule rule) {
+    switch (rule) {
+        case Rule::unusable_number: return "unusable_number";
+        case Rule::zero_thickness: return "zero_thickness";
+        case Rule::no_outline: return "no_outline";
+        case Rule::nothing_converted: return "nothing_converted";
+        case Rule::skipped_panel: return "skipped_panel";
+        case Rule::shared_barcode: return "shared_barcode";
+        case Rule::empty_barcode: return "empty_barcode";
+        case Rule::missing_barcode: return "missing_barcode";
+        case Rule::outside_outline: return "outside_outline";
+        case Rule::cutting_outline: return "cutting_outline";
+        case Rule::turned_over: return "turned_over";
+        case Rule::mirrored: return "mirrored";
+    }
+    return "unknown";
+}
+
+Finding finding(Rule rule, std::string text) { return {rule, severity_of(rule), std::move(text)}; }
+
+void order_by_severity(std::vector<Finding>& findings) {
+    std::stable_sort(findings.begin(), findings.end(), [](const Finding& a, const Finding& b) {
+        return static_cast<int>(a.severity) < static_cast<int>(b.severity);
     });
 }
 
-// "#3、#7、#9 等": the other panels that carry the same barcode, a few by number.
-std::string other_holders(const std::vector<PanelView>& panels,
-                          const std::vector<std::size_t>& holders, std::size_t self) {
-    constexpr std::size_t named_at_most = 5;
-    std::string others;
-    std::size_t named = 0;
-    for (std::size_t j : holders) {
-        if (j == self) continue;
-        if (named == named_at_most) {
-            others += " 等";
-            break;
-        }
-        others += named++ == 0 ? "#" : "、#";
-        others += count_text(panels[j].number);
-    }
-    return others;
-}
-
-}  // namespace
-
-std::vector<Finding> panel_findings(const PanelView& panel) {
+std::vector<Finding> panel_findings(const PanelView& panel, bool outline_from_size) {
     std::vector<Finding> findings;
     check_header(panel, findings);
-    if (panel.faces.empty()) add(findings, Severity::error, "没有 PanelFace");
+    check_thickness(panel, findings);
+    if (panel.faces.empty()) add(findings, Rule::no_outline, "没有 PanelFace");
     const double banding = largest_banding(panel);
-    for (const FaceView& face : panel.faces) check_face(face, banding, findings);
-    errors_first(findings);
+    for (const FaceView& face : panel.faces) check_face(face, banding, outline_from_size, findings);
+    order_by_severity(findings);
     return findings;
 }
 
-std::vector<std::vector<Finding>> findings_of(const std::vector<PanelView>& panels) {
-    std::vector<std::vector<Finding>> findings;
-    findings.reserve(panels.size());
-    std::map<std::string_view, std::vector<std::size_t>> holders;
-    for (std::size_t i = 0; i < panels.size(); ++i) {
-        findings.push_back(panel_findings(panels[i]));
-        if (!panels[i].barcode0.empty()) holders[panels[i].barcode0].push_back(i);
-    }
-    for (const auto& [barcode, panel_indexes] : holders) {
-        if (panel_indexes.size() < 2) continue;
-        for (std::size_t i : panel_indexes) {
-            add(findings[i], Severity::warning,
-                "条码 Barcode0 '" + std::string(barcode) + "' 与另外 " +
-                    count_text(panel_indexes.size() - 1) +
-                    " 块板件相同: " + other_holders(panels, panel_indexes, i));
-        }
-    }
-    return findings;
-}
-
-}  // namespace dravel::view
+}  // namespace dravel::findings

@@ -8,7 +8,7 @@
 #include "panels_from_text.h"
 #include "util/decode_input.h"
 
-namespace dravel::view {
+namespace dravel::findings {
 namespace {
 
 TEST(ReadPanels, SampleDocumentGivesEveryPanelFaceAndFeature) {
@@ -80,4 +80,4 @@ TEST(ReadPanels, PanelsAreFoundWhereverTheyStandAndInAnyNamespace) {
 }
 
 }  // namespace
-}  // namespace dravel::view
+}  // namespace dravel::findings

@@ -6,7 +6,7 @@
 #include "util/text_rules.h"
 #include "util/xml_node.h"
 
-namespace dravel::view {
+namespace dravel::findings {
 namespace {
 
 // The tree's handle for an element of `document`.
@@ -217,4 +217,4 @@ const char* element_name(FeatureKind kind) {
     return "";
 }
 
-}  // namespace dravel::view
+}  // namespace dravel::findings

@@ -5,7 +5,7 @@
 #include <limits>
 #include <numbers>
 
-namespace dravel::view {
+namespace dravel::findings {
 
 void Box::add(Point point) {
     if (empty) {
@@ -180,4 +180,4 @@ double cutting_departure(const std::vector<PathVertex>& outline,
     return largest <= allowed ? 0 : largest;
 }
 
-}  // namespace dravel::view
+}  // namespace dravel::findings

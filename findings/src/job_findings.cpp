@@ -1,0 +1,160 @@
+#include "job_findings.h"
+
+#include <utility>
+
+#include "util/decode_input.h"
+#include "util/output_text.h"
+#include "util/xml_reader.h"
+
+namespace dravel::findings {
+namespace {
+
+std::string count_text(std::uint64_t count) { return integer_text(count); }
+
+std::string skip_reason(const PanelReport& report, Direction direction) {
+    if (report.outcome == PanelOutcome::failed) return "转换失败，未生成板件";
+    const bool forward = direction == Direction::forward;
+    const char* width = forward ? "宽度 width" : "宽度 W";
+    const char* depth = forward ? "深度 depth" : "深度 D";
+    std::string zero;
+    if (report.zero_width && report.zero_depth) {
+        zero = std::string(width) + " 和" + depth + " 都为 0";
+    } else {
+        zero = std::string(report.zero_width ? width : depth) + " 为 0";
+    }
+    return "尺寸为 0，未转换：" + zero + "（缺失或无法读取也按 0 计）";
+}
+
+std::optional<Finding> note_finding(const PanelNote& note) {
+    switch (note.kind) {
+        case PanelNoteKind::turned_over_shelf:
+            return finding(Rule::turned_over, "垂直孔全在反面，整板翻面（层板：X 镜像）");
+        case PanelNoteKind::turned_over_upright:
+            return finding(Rule::turned_over, "垂直孔全在反面，整板翻面（立板：轮廓和孔槽 Y 镜像）");
+        case PanelNoteKind::back_mirrored:
+            return finding(Rule::mirrored, "反面孔槽 X 镜像 (W−x)");
+        case PanelNoteKind::machined_both_faces:
+            return finding(Rule::mirrored, "双面都有垂直孔，Face5 不做 Y 镜像");
+        case PanelNoteKind::outline_reversed:
+        case PanelNoteKind::grooves:
+        case PanelNoteKind::arc_vertices:
+        case PanelNoteKind::outline_from_size:
+            break;
+    }
+    return std::nullopt;
+}
+
+bool has_note(const PanelReport& report, PanelNoteKind kind) {
+    for (const PanelNote& note : report.notes) {
+        if (note.kind == kind) return true;
+    }
+    return false;
+}
+
+void count(const std::vector<Finding>& findings, JobCounts& counts) {
+    for (const Finding& found : findings) {
+        switch (found.severity) {
+            case Severity::error: ++counts.errors; break;
+            case Severity::warning: ++counts.warnings; break;
+            case Severity::note: ++counts.notes; break;
+        }
+    }
+}
+
+}  // namespace
+
+void JobChecker::start(const ReportStart& start) {
+    job_.direction = start.direction;
+    job_.panels.reserve(start.selected);
+    for (const std::string& barcode : start.missing_barcodes) {
+        job_.job.push_back(finding(Rule::missing_barcode, "条码 " + barcode + " 没有对应的板件"));
+    }
+}
+
+void JobChecker::panel(const PanelReport& report, const PanelView* sontrak) {
+    PanelFindings panel;
+    panel.number = report.number;
+    panel.barcode = report.key;
+    panel.name = report.name;
+    if (report.outcome != PanelOutcome::converted) {
+        panel.skipped = true;
+        panel.findings.push_back(
+            finding(Rule::skipped_panel, skip_reason(report, job_.direction)));
+    }
+    if (sontrak != nullptr) {
+        panel.findings =
+            panel_findings(*sontrak, has_note(report, PanelNoteKind::outline_from_size));
+        if (sontrak->barcode0.empty()) {
+            panel.findings.push_back(finding(Rule::empty_barcode, "没有条码 Barcode0"));
+        } else {
+            holders_[sontrak->barcode0].push_back(job_.panels.size());
+        }
+    }
+    for (const PanelNote& note : report.notes) {
+        if (auto noted = note_finding(note)) panel.findings.push_back(std::move(*noted));
+    }
+    job_.panels.push_back(std::move(panel));
+}
+
+JobFindings JobChecker::finish(const ReportEnd& end) {
+    for (const auto& [barcode, holders] : holders_) {
+        if (holders.size() < 2) continue;
+        // The same text on every holder, so that the lines group them.
+        const std::string text =
+            "条码 Barcode0 '" + barcode + "' 用于 " + count_text(holders.size()) + " 块板件";
+        for (const std::size_t holder : holders) {
+            job_.panels[holder].findings.push_back(finding(Rule::shared_barcode, text));
+        }
+    }
+    if (end.converted == 0) {
+        std::string text = "没有转换出任何板件（共 ";
+        text += count_text(end.total);
+        text += " 块，全部跳过）";
+        job_.job.insert(job_.job.begin(), finding(Rule::nothing_converted, std::move(text)));
+    }
+    for (PanelFindings& panel : job_.panels) order_by_severity(panel.findings);
+    job_.counts = count_findings(job_);
+    job_.counts.panels = end.total;
+    return std::move(job_);
+}
+
+JobCounts count_findings(const JobFindings& job) {
+    JobCounts counts;
+    counts.panels = job.panels.size();
+    count(job.job, counts);
+    for (const PanelFindings& panel : job.panels) {
+        if (panel.skipped) ++counts.skipped;
+        count(panel.findings, counts);
+    }
+    return counts;
+}
+
+std::optional<PanelView> read_panel_text(std::string_view text) {
+    Result<xml::Document> document = xml::parse_document(text);
+    if (!document) return std::nullopt;
+    std::vector<PanelView> panels = read_panels(document.value());
+    if (panels.empty()) return std::nullopt;
+    return std::move(panels.front());
+}
+
+Result<std::vector<PanelView>> read_document_panels(std::string_view bytes) {
+    Result<std::string> text = decode_input(bytes);
+    if (!text) return std::move(text).take_error();
+    Result<xml::Document> document = xml::parse_document(text.value());
+    if (!document) return fail("XML 解析失败: " + document.error());
+    return read_panels(document.value());
+}
+
+std::string panel_label(const PanelFindings& panel) {
+    // Appended piece by piece: GCC 12 reports a false -Wrestrict for a literal
+    // followed by "+ temporary string".
+    std::string label = "#";
+    label += count_text(panel.number);
+    label += " [";
+    label += panel.barcode;
+    label += "] ";
+    label += panel.name;
+    return label;
+}
+
+}  // namespace dravel::findings

@@ -1,0 +1,70 @@
+#pragma once
+
+// One job's findings, gathered from the conversion's typed report as it
+// arrives: the rules of each panel on its own, then those that need the
+// whole job (shared barcodes, requested barcodes without panel, a job that
+// converted nothing).
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "panel_findings.h"
+#include "report/conversion_report.h"
+#include "sontrak_panels.h"
+#include "util/result.h"
+
+namespace dravel::findings {
+
+struct PanelFindings {
+    std::uint64_t number = 0;  // among the selected panels, from 1
+    std::string barcode;       // the key the selection compares
+    std::string name;          // as the conversion names the panel
+    bool skipped = false;
+    std::vector<Finding> findings;  // errors, warnings, notes
+};
+
+struct JobCounts {
+    std::uint64_t panels = 0;  // selected
+    std::uint64_t skipped = 0;
+    std::uint64_t errors = 0;
+    std::uint64_t warnings = 0;
+    std::uint64_t notes = 0;
+};
+
+struct JobFindings {
+    Direction direction = Direction::forward;
+    std::vector<Finding> job;           // findings of no single panel
+    std::vector<PanelFindings> panels;  // every selected panel, in order
+    JobCounts counts;
+};
+
+// Gathers the findings event by event; `finish` adds the job's own.
+class JobChecker {
+public:
+    void start(const ReportStart& start);
+    // `sontrak` is the panel as the machines get it (the converted panel, or
+    // for a Sontrak document the input's), null when there is none.
+    void panel(const PanelReport& report, const PanelView* sontrak);
+    JobFindings finish(const ReportEnd& end);
+
+private:
+    JobFindings job_;
+    std::map<std::string, std::vector<std::size_t>, std::less<>> holders_;  // Barcode0 -> panels
+};
+
+// The Sontrak panel of a converted panel's text, when it reads as one.
+std::optional<PanelView> read_panel_text(std::string_view text);
+
+// The PanelProduc elements of a Sontrak document given as file bytes.
+Result<std::vector<PanelView>> read_document_panels(std::string_view bytes);
+
+JobCounts count_findings(const JobFindings& job);
+
+// "#12 [BC008] 左侧板": how a panel is named in every program's lines.
+std::string panel_label(const PanelFindings& panel);
+
+}  // namespace dravel::findings
