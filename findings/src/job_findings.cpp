@@ -25,24 +25,27 @@ std::string skip_reason(const PanelReport& report, Direction direction) {
     return "尺寸为 0，未转换：" + zero + "（缺失或无法读取也按 0 计）";
 }
 
+}  // namespace
+
 std::optional<Finding> note_finding(const PanelNote& note) {
     switch (note.kind) {
         case PanelNoteKind::turned_over_shelf:
             return finding(Rule::turned_over, "垂直孔全在反面，整板翻面（层板：X 镜像）");
         case PanelNoteKind::turned_over_upright:
-            return finding(Rule::turned_over, "垂直孔全在反面，整板翻面（立板：轮廓和孔槽 Y 镜像）");
-        case PanelNoteKind::back_mirrored:
-            return finding(Rule::mirrored, "反面孔槽 X 镜像 (W−x)");
+            return finding(Rule::turned_over,
+                           "垂直孔全在反面，整板翻面（立板：轮廓和孔槽 Y 镜像）");
+        case PanelNoteKind::back_mirrored: return finding(Rule::mirrored, "反面孔槽 X 镜像 (W−x)");
         case PanelNoteKind::machined_both_faces:
             return finding(Rule::mirrored, "双面都有垂直孔，Face5 不做 Y 镜像");
         case PanelNoteKind::outline_reversed:
         case PanelNoteKind::grooves:
         case PanelNoteKind::arc_vertices:
-        case PanelNoteKind::outline_from_size:
-            break;
+        case PanelNoteKind::outline_from_size: break;
     }
     return std::nullopt;
 }
+
+namespace {
 
 bool has_note(const PanelReport& report, PanelNoteKind kind) {
     for (const PanelNote& note : report.notes) {
@@ -78,12 +81,13 @@ void JobChecker::panel(const PanelReport& report, const PanelView* sontrak) {
     panel.name = report.name;
     if (report.outcome != PanelOutcome::converted) {
         panel.skipped = true;
-        panel.findings.push_back(
-            finding(Rule::skipped_panel, skip_reason(report, job_.direction)));
+        panel.findings.push_back(finding(Rule::skipped_panel, skip_reason(report, job_.direction)));
     }
     if (sontrak != nullptr) {
-        panel.findings =
-            panel_findings(*sontrak, has_note(report, PanelNoteKind::outline_from_size));
+        for (Finding& found :
+             panel_findings(*sontrak, has_note(report, PanelNoteKind::outline_from_size))) {
+            panel.findings.push_back(std::move(found));
+        }
         if (sontrak->barcode0.empty()) {
             panel.findings.push_back(finding(Rule::empty_barcode, "没有条码 Barcode0"));
         } else {

@@ -64,6 +64,10 @@ Result<std::vector<PanelView>> read_document_panels(std::string_view bytes);
 
 JobCounts count_findings(const JobFindings& job);
 
+// The note finding of what the conversion did to a panel's geometry (turned
+// over, mirrored), nothing for what needs no mention.
+std::optional<Finding> note_finding(const PanelNote& note);
+
 // "#12 [BC008] 左侧板": how a panel is named in every program's lines.
 std::string panel_label(const PanelFindings& panel);
 

@@ -261,18 +261,15 @@ Severity severity_of(Rule rule) {
         case Rule::unusable_number:
         case Rule::zero_thickness:
         case Rule::no_outline:
-        case Rule::nothing_converted:
-            return Severity::error;
+        case Rule::nothing_converted: return Severity::error;
         case Rule::skipped_panel:
         case Rule::shared_barcode:
         case Rule::empty_barcode:
         case Rule::missing_barcode:
         case Rule::outside_outline:
-        case Rule::cutting_outline:
-            return Severity::warning;
+        case Rule::cutting_outline: return Severity::warning;
         case Rule::turned_over:
-        case Rule::mirrored:
-            return Severity::note;
+        case Rule::mirrored: return Severity::note;
     }
     return Severity::error;
 }

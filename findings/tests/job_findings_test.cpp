@@ -85,9 +85,10 @@ TEST(JobChecker, FindsWhatEachPanelAndTheWholeJobNeed) {
         plate("platenickname=\"B\" numbercode=\"BC2\" width=\"600\" depth=\"0\" height=\"18\"") +
         plate("platenickname=\"C\" numbercode=\"BC1\" width=\"600\" depth=\"400\"", square) +
         plate("platenickname=\"D\" width=\"600\" depth=\"400\" height=\"18\"", square) +
-        plate("platenickname=\"E\" numbercode=\"BC5\" width=\"600\" depth=\"400\" height=\"18\" "
-              "plateflag=\"层板\"",
-              square + back_hole) +
+        plate(
+            "platenickname=\"E\" numbercode=\"BC5\" width=\"600\" depth=\"400\" height=\"18\" "
+            "plateflag=\"层板\"",
+            square + back_hole) +
         "</plates></patch></patchs>";
     const BarcodeList barcodes = {"BC1", "BC2", "idx-3", "BC5", "BC9"};
     const JobFindings job = check_list(list, &barcodes);
@@ -120,9 +121,8 @@ TEST(JobChecker, FindsWhatEachPanelAndTheWholeJobNeed) {
 }
 
 TEST(JobChecker, AJobThatConvertsNothingIsAnError) {
-    const JobFindings job = check_list(
-        "<patchs>" + plate("width=\"0\" depth=\"0\"") + plate("platenickname=\"P\" depth=\"5\"") +
-        "</patchs>");
+    const JobFindings job = check_list("<patchs>" + plate("width=\"0\" depth=\"0\"") +
+                                       plate("platenickname=\"P\" depth=\"5\"") + "</patchs>");
     ASSERT_EQ(job.job.size(), 1u);
     EXPECT_EQ(job.job[0].rule, Rule::nothing_converted);
     EXPECT_EQ(job.job[0].text, "没有转换出任何板件（共 2 块，全部跳过）");

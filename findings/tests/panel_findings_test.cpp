@@ -176,9 +176,9 @@ TEST(PanelFindings, MachiningBelowAnOutlineFromZeroUpIsExplained) {
                       "Face0 VerticalDrill 'a' 位于 (100, -100)，超出外轮廓范围 102.5"
                       "（外轮廓在 y ≥ 0，孔槽在 y < 0：多为缺少 points 轮廓的板件）"}});
     // The same outline given by the plate's own contour has another cause.
-    expect_findings(panel_findings(panels[0], false),
-                    {{Severity::warning,
-                      "Face0 VerticalDrill 'a' 位于 (100, -100)，超出外轮廓范围 102.5"}});
+    expect_findings(
+        panel_findings(panels[0], false),
+        {{Severity::warning, "Face0 VerticalDrill 'a' 位于 (100, -100)，超出外轮廓范围 102.5"}});
 }
 
 }  // namespace

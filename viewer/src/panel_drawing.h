@@ -12,7 +12,6 @@ namespace dravel::view {
 // The page shows the panels and findings as the findings library reads them.
 using namespace dravel::findings;  // NOLINT(google-build-using-namespace)
 
-
 // The hover text of a feature is its element's name and its attributes, one
 // per line. Features of a job mostly share their list of attribute names, so
 // the page holds each list once and a feature carries only its values.

@@ -8,11 +8,12 @@
 
 namespace dravel::view {
 
-// Reads the bytes of a file as the job to preview. The root element decides
-// what it is: a Mirelda panel list (root `patchs`) is converted in memory as
-// dravel would convert it, each plate's log lines and skip reason go with its
-// card; anything else is read as a Sontrak production document. The error
-// texts are those dravel gives for the same input.
+// Reads the bytes of a file as the job to preview. The conversion core
+// decides what it is, as for every program: a document with Sontrak panels
+// and no plate is a production document, whose panels are shown as they are;
+// anything else is a Mirelda panel list, converted in memory as dravel
+// converts it, each plate's findings and conversion lines with its card. The
+// findings are those of every program; the error texts are dravel's.
 Result<PreviewJob> read_job(std::string_view bytes, std::string_view source_name);
 
 // read_job, then the page.

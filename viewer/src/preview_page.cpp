@@ -391,7 +391,8 @@ std::size_t count(const std::vector<Finding>& findings, Severity severity) {
 }
 
 std::size_t note_count(const PanelCard& card) {
-    return static_cast<std::size_t>(std::count_if(card.log.begin(), card.log.end(), is_note));
+    return static_cast<std::size_t>(std::count_if(card.log.begin(), card.log.end(),
+                                                  [](const LogLine& line) { return line.note; }));
 }
 
 const char* severity_class(Severity severity) {
@@ -449,11 +450,12 @@ void append_legend(std::string& out) {
                        "超出外轮廓范围的标记");
     out +=
         "</ul><p><b>错误</"
-        "b>：数值缺失、无法读取或不是有限数（NaN、inf）；面没有外轮廓；板件被跳过。"
-        "<b>警告</b>：垂直孔、槽或内部线超出外轮廓的范围（其外接矩形）0.01 "
+        "b>：数值缺失、无法读取或不是有限数（NaN、inf）；厚度为 0；面没有外轮廓；"
+        "没有转换出任何板件。"
+        "<b>警告</b>：板件被跳过；垂直孔、槽或内部线超出外轮廓的范围（其外接矩形）0.01 "
         "以上（水平孔只看入口点）；开料轮廓偏离外轮廓超过该板最厚的封边"
         "（FBFace，另加 0.05 的舍入）；多块板件的 Barcode0 "
-        "相同。<b>提示</b>：转换记录中的镜像与双面加工，不算问题。</p>"
+        "相同，或没有 Barcode0。<b>提示</b>：转换时的镜像、翻面与双面加工，不算问题。</p>"
         "</details>";
 }
 
@@ -477,8 +479,14 @@ struct Totals {
 
 Totals totals_of(const PreviewJob& job) {
     Totals totals;
+    totals.errors = count(job.job_findings, Severity::error);
+    totals.warnings = count(job.job_findings, Severity::warning);
+    totals.panels = job.cards.size();
     for (const PanelCard& card : job.cards) {
-        (card.panel ? totals.panels : totals.skipped) += 1;
+        const bool skipped =
+            std::any_of(card.findings.begin(), card.findings.end(),
+                        [](const Finding& found) { return found.rule == Rule::skipped_panel; });
+        totals.skipped += skipped ? 1 : 0;
         const std::size_t errors = count(card.findings, Severity::error);
         const std::size_t warnings = count(card.findings, Severity::warning);
         totals.errors += errors;
@@ -510,10 +518,18 @@ void append_finding_list(std::string& out, const PreviewJob& job) {
             order.push_back(&card);
     }
     std::size_t lines = 0;
-    std::size_t total = 0;
+    std::size_t total = job.job_findings.size();
     for (const PanelCard* card : order) total += card->findings.size();
     if (total == 0) return;
     out += "<ol class=\"finding-list\">";
+    for (const Finding& finding : job.job_findings) {
+        ++lines;
+        out += "<li class=\"";
+        out += severity_class(finding.severity);
+        out += "\"><span class=\"sev\">";
+        out += severity_label(finding.severity);
+        out += "</span><span>" + escape_html(finding.text) + "</span></li>";
+    }
     for (const PanelCard* card : order) {
         const std::string number = number_of(card->number);
         for (std::size_t i = 0; i < card->findings.size(); ++i) {
@@ -587,10 +603,6 @@ void append_controls(std::string& out, const Totals& totals, std::size_t cards) 
 
 }  // namespace
 
-bool is_note(std::string_view log_line) {
-    return log_line.find("几何检测") != std::string_view::npos;
-}
-
 void append_card_data(std::string& out, const PanelCard& card, SharedTexts& shared) {
     out += "{\"n\":" + number_of(card.number) +
            ",\"e\":" + number_of(count(card.findings, Severity::error)) +
@@ -611,10 +623,10 @@ void append_card_data(std::string& out, const PanelCard& card, SharedTexts& shar
         for (std::size_t i = 0; i < card.log.size(); ++i) {
             if (i > 0) out += ',';
             const auto [at, added] =
-                shared.line_index.try_emplace(card.log[i], shared.lines.size());
-            if (added) shared.lines.push_back(card.log[i]);
+                shared.line_index.try_emplace(card.log[i].text, shared.lines.size());
+            if (added) shared.lines.push_back(card.log[i].text);
             const std::string line = number_of(at->second);
-            out += is_note(card.log[i]) ? "[" + line + "]" : line;
+            out += card.log[i].note ? "[" + line + "]" : line;
         }
         out += ']';
     }

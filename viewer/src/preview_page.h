@@ -16,6 +16,13 @@ namespace dravel::view {
 // The page shows the panels and findings as the findings library reads them.
 using namespace dravel::findings;  // NOLINT(google-build-using-namespace)
 
+// A line of the conversion's log; a note tells of mirroring, turning over or
+// machining on both faces: for the operator's information, not a finding.
+struct LogLine {
+    std::string text;
+    bool note = false;
+    bool operator==(const LogLine&) const = default;
+};
 
 // One card of the page: a panel of the document, or a plate of a panel list
 // that produced none.
@@ -23,15 +30,16 @@ struct PanelCard {
     std::size_t number = 0;          // the panel's position, or the plate's in a panel list
     std::optional<PanelView> panel;  // nothing for a skipped plate
     std::string plate_name;          // the skipped plate's name as the conversion gave it
-    std::vector<Finding> findings;   // errors first
-    std::vector<std::string> log;    // the conversion's lines for this plate
+    std::vector<Finding> findings;   // errors, then warnings
+    std::vector<LogLine> log;        // the conversion's lines for this plate
 };
 
 struct PreviewJob {
     std::string source_name;
     bool from_panel_list = false;  // converted in memory from a Mirelda panel list
     std::vector<PanelCard> cards;
-    std::vector<std::string> job_log;  // conversion lines that belong to no plate
+    std::vector<Finding> job_findings;  // of no single panel
+    std::vector<std::string> job_log;   // conversion lines that belong to no plate
 };
 
 // The whole self-contained page: the summary with its counts and the list of
@@ -59,9 +67,5 @@ struct SharedTexts {
 // Lines are positions in the shared lines. A skipped plate has no "z" and no
 // "d"; empty lists are left out.
 void append_card_data(std::string& out, const PanelCard& card, SharedTexts& shared);
-
-// A log line that tells of mirroring or of machining on both faces: a note
-// for the operator, not a finding.
-bool is_note(std::string_view log_line);
 
 }  // namespace dravel::view

@@ -332,11 +332,12 @@ def check_faulty_job(driver, viewer, work):
     driver.screenshot(os.path.join(work, "faulty.png"))
     summary = driver.run(SUMMARY)
     counts = (summary["panels"], summary["skipped"], summary["errors"], summary["warnings"])
-    if counts != ("5", "1", "2", "3"):
+    if counts != ("6", "1", "1", "4"):
         raise AssertionError("faulty job: panels, skipped, errors, warnings are %r" % (counts,))
-    expected = [("error", "#2 零宽板", "尺寸为0，跳过"), ("error", "#3 坏宽度", 'W="NaN"'),
-                ("warning", "#4 无轮廓板", "超出外轮廓范围"), ("warning", "#5 重码一", "条码 Barcode0 'A5'"),
-                ("warning", "#6 重码二", "条码 Barcode0 'A5'")]
+    expected = [("error", "#3 坏宽度", 'W="NaN"'), ("warning", "#2 零宽板", "尺寸为 0，未转换"),
+                ("warning", "#4 无轮廓板", "多为缺少 points 轮廓的板件"),
+                ("warning", "#5 重码一", "条码 Barcode0 'A5' 用于 2 块板件"),
+                ("warning", "#6 重码二", "条码 Barcode0 'A5' 用于 2 块板件")]
     lines = summary["lines"]
     if len(lines) != len(expected):
         raise AssertionError("faulty job lists %r" % lines)
@@ -346,7 +347,7 @@ def check_faulty_job(driver, viewer, work):
         if line["top"] > summary["height"]:
             raise AssertionError("finding below the first screen: %r" % line)
 
-    for name, numbers in (("errors", [2, 3]), ("warnings", [4, 5, 6]), ("all", [1, 2, 3, 4, 5, 6])):
+    for name, numbers in (("errors", [3]), ("warnings", [2, 4, 5, 6]), ("all", [1, 2, 3, 4, 5, 6])):
         shown = driver.run(SHOWN_CARDS, name)
         if shown != numbers:
             raise AssertionError("filter %s shows cards %r, expected %r" % (name, shown, numbers))

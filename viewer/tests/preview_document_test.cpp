@@ -49,8 +49,9 @@ TEST(ReadJob, APanelListIsConvertedAndEachPlateKeepsItsLinesAndItsSkipReason) {
     EXPECT_FALSE(skipped.panel.has_value());
     EXPECT_EQ(skipped.plate_name, "A");
     ASSERT_EQ(skipped.findings.size(), 1u);
-    EXPECT_EQ(skipped.findings[0].severity, Severity::error);
-    EXPECT_EQ(skipped.findings[0].text, "板件 'A' 尺寸为0，跳过");
+    EXPECT_EQ(skipped.findings[0].severity, Severity::warning);
+    EXPECT_EQ(skipped.findings[0].text,
+              "尺寸为 0，未转换：宽度 width 为 0（缺失或无法读取也按 0 计）");
     EXPECT_TRUE(skipped.log.empty());
 
     const PanelCard& both_faces = job.cards[1];
@@ -62,17 +63,17 @@ TEST(ReadJob, APanelListIsConvertedAndEachPlateKeepsItsLinesAndItsSkipReason) {
     // Double-sided machining and mirroring are notes; the outline's
     // orientation is a plain line.
     ASSERT_EQ(both_faces.log.size(), 3u);
-    EXPECT_NE(both_faces.log[0].find("双面垂直孔"), std::string::npos);
-    EXPECT_NE(both_faces.log[1].find("顺时针"), std::string::npos);
-    EXPECT_NE(both_faces.log[2].find("X 镜像"), std::string::npos);
-    EXPECT_TRUE(is_note(both_faces.log[0]));
-    EXPECT_FALSE(is_note(both_faces.log[1]));
-    EXPECT_TRUE(is_note(both_faces.log[2]));
+    EXPECT_NE(both_faces.log[0].text.find("双面垂直孔"), std::string::npos);
+    EXPECT_NE(both_faces.log[1].text.find("顺时针"), std::string::npos);
+    EXPECT_NE(both_faces.log[2].text.find("X 镜像"), std::string::npos);
+    EXPECT_TRUE(both_faces.log[0].note);
+    EXPECT_FALSE(both_faces.log[1].note);
+    EXPECT_TRUE(both_faces.log[2].note);
 
     ASSERT_TRUE(job.cards[2].panel.has_value());
     EXPECT_EQ(job.cards[2].panel->name, "B");
     ASSERT_EQ(job.cards[2].log.size(), 1u);
-    EXPECT_NE(job.cards[2].log[0].find("顺时针"), std::string::npos);
+    EXPECT_NE(job.cards[2].log[0].text.find("顺时针"), std::string::npos);
 }
 
 TEST(ReadJob, ErrorsAreThoseOfTheConverter) {
@@ -85,6 +86,8 @@ TEST(ReadJob, ErrorsAreThoseOfTheConverter) {
         {"<ProducData_ExpXML Version=\"2\"></ProducData_ExpXML>",
          "未找到任何板件 (<PanelProduc>) 数据"},
         {"<patchs>", "XML 解析失败: the root node was opened but never closed"},
+        // Neither plates nor panels: a panel list without plates, as dravel says.
+        {"<a><b/></a>", "未找到任何板件 (<plate>) 数据"},
     };
     for (const Case& c : cases) {
         Result<PreviewJob> job = read_job(c.bytes, "x.xml");

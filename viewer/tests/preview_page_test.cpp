@@ -52,16 +52,18 @@ TEST(PreviewPage, UserTextNeverBreaksOutOfTheMarkupOrTheScript) {
     EXPECT_EQ(data.find("</"), std::string::npos);
     EXPECT_EQ(data.find("<!"), std::string::npos);
     const std::string name = "\"x\\u003c/script><img src=x onerror=alert(1)>\\u003c!--\\\"'&\"";
-    EXPECT_NE(data.find("{\"n\":1,\"e\":2,\"w\":0,\"m\":" + name), std::string::npos) << data;
+    // Without sizes the panel cannot be converted back either: skipped, a warning.
+    EXPECT_NE(data.find("{\"n\":1,\"e\":2,\"w\":1,\"m\":" + name), std::string::npos) << data;
     // One card a line, then the numbers and search keys of every card.
-    EXPECT_NE(data.find("}\n{\"cards\":[[1,2,0," + name.substr(0, name.size() - 1) + "\\n"),
+    EXPECT_NE(data.find("}\n{\"cards\":[[1,2,1," + name.substr(0, name.size() - 1) + "\\n"),
               std::string::npos);
     EXPECT_EQ(occurrences(data, "\n"), 1u);
 }
 
 TEST(PreviewPage, SummaryCountsAreMachineReadableAndACleanJobSaysSo) {
     const std::string clean =
-        "<ProducData_ExpXML><PanelProduc Name=\"P\" W=\"600\" D=\"400\" T=\"18\"><PanelFace "
+        "<ProducData_ExpXML><PanelProduc Name=\"P\" Barcode0=\"B1\" W=\"600\" D=\"400\" "
+        "T=\"18\"><PanelFace "
         "Index=\"0\"><OutLine>"
         "<Vertex Value=\"0 0 0\" /><Vertex Value=\"600 0 0\" /><Vertex Value=\"600 -400 0\" "
         "/></OutLine>"
@@ -82,13 +84,13 @@ TEST(PreviewPage, FindingsBeyondTheFirstScreenAreFolded) {
         PanelCard card;
         card.number = i;
         card.plate_name = "plate";
-        card.findings = {{Severity::warning, "w"}};
-        if (i == 20) card.findings.insert(card.findings.begin(), {Severity::error, "e"});
+        card.findings = {finding(Rule::outside_outline, "w")};
+        if (i == 20) card.findings.insert(card.findings.begin(), finding(Rule::no_outline, "e"));
         job.cards.push_back(std::move(card));
     }
     const std::string page = preview_page(job);
     EXPECT_NE(
-        page.find("data-panels=\"0\" data-skipped=\"20\" data-errors=\"1\" data-warnings=\"20\""),
+        page.find("data-panels=\"20\" data-skipped=\"0\" data-errors=\"1\" data-warnings=\"20\""),
         std::string::npos);
     // The card with an error leads, its error before its warning.
     const std::size_t list = page.find("<ol class=\"finding-list\">");
@@ -112,10 +114,10 @@ TEST(CardData, CarriesFactsFindingsLogAndDrawing) {
     card.number = 7;
     card.panel = panels[0];
     card.findings = panel_findings(panels[0]);
-    card.log = {"   几何检测: 'P' 反面孔槽 X 镜像 (W−x)", "   ✓ groove → 1 slot"};
+    card.log = {{"   几何检测: 'P' 反面孔槽 X 镜像 (W−x)", true}, {"   ✓ groove → 1 slot", false}};
     PanelCard second = card;
     second.number = 8;
-    second.log = {"   ✓ groove → 1 slot"};
+    second.log = {{"   ✓ groove → 1 slot", false}};
     SharedTexts shared;
     std::string data;
     append_card_data(data, card, shared);
@@ -133,7 +135,7 @@ TEST(CardData, CarriesFactsFindingsLogAndDrawing) {
               std::string::npos);
     EXPECT_NE(data.find("{\"n\":8,\"e\":1,\"w\":1,\"m\":\"P\""), std::string::npos);
     EXPECT_NE(data.find("\"l\":[1],\"z\""), std::string::npos);
-    EXPECT_EQ(shared.lines, card.log);
+    EXPECT_EQ(shared.lines, (std::vector<std::string>{card.log[0].text, card.log[1].text}));
     // Counts include the unreadable drill, which is not drawn.
     EXPECT_NE(data.find("\"l\":\"Face0\",\"b\":\"B\",\"k\":[3,0,1,0]"), std::string::npos);
     EXPECT_NE(data.find("\"o\":[\"M0,0 0,400 600,400 600,0Z\",4]"), std::string::npos);
@@ -154,7 +156,7 @@ TEST(CardData, CarriesFactsFindingsLogAndDrawing) {
     PanelCard skipped;
     skipped.number = 9;
     skipped.plate_name = "零宽板";
-    skipped.findings = {{Severity::error, "skipped"}};
+    skipped.findings = {finding(Rule::no_outline, "skipped")};
     data.clear();
     append_card_data(data, skipped, shared);
     EXPECT_EQ(data,

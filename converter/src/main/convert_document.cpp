@@ -10,15 +10,17 @@
 namespace dravel {
 namespace {
 
-// A document that holds panels of a Sontrak document and no plate is one;
-// anything else is taken for a panel list, whose driver names what is missing.
+// A document without plates is a production document when it holds its
+// panels or its root; anything else is taken for a panel list, whose driver
+// names what is missing.
 Direction direction_of(const xml::Document& document) {
-    bool panels = false;
+    bool production =
+        !document.elements.empty() && document.elements.front().local_name == "ProducData_ExpXML";
     for (const xml::Element& element : document.elements) {
         if (element.local_name == "plate") return Direction::forward;
-        panels = panels || element.local_name == "PanelProduc";
+        production = production || element.local_name == "PanelProduc";
     }
-    return panels ? Direction::reverse : Direction::forward;
+    return production ? Direction::reverse : Direction::forward;
 }
 
 // The log and warnings rendered from the report, with the document collected

@@ -22,8 +22,8 @@ namespace dravel {
 enum class Direction {
     forward,     // Mirelda panel list -> Sontrak production document
     reverse,     // Sontrak production document -> Mirelda panel list
-    by_content,  // reverse when the document holds PanelProduc elements and no
-                 // plate element, forward otherwise
+    by_content,  // reverse when the document holds no plate element but
+                 // PanelProduc elements or the root ProducData_ExpXML
 };
 
 struct ReportStart {
