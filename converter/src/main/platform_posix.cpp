@@ -456,8 +456,9 @@ Result<void> AnonymousFile::write(std::string_view bytes) {
 
 Result<std::size_t> AnonymousFile::read_at(std::uint64_t offset, char* buffer, std::size_t size) {
     for (;;) {
-        const ssize_t count = ::pread(state_->file.get(), buffer, std::min<std::size_t>(size, SSIZE_MAX),
-                                      static_cast<off_t>(offset));
+        const ssize_t count =
+            ::pread(state_->file.get(), buffer, std::min<std::size_t>(size, SSIZE_MAX),
+                    static_cast<off_t>(offset));
         if (count >= 0) return static_cast<std::size_t>(count);
         if (errno != EINTR) return fail(os_error_text(errno));
     }

@@ -265,7 +265,8 @@ FileIdentity identify_file(const std::string& path) {
     FileIdentity identity;
     const UniqueHandle handle(CreateFileW(wide_path(path).c_str(), 0, share_all, nullptr,
                                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-    if (handle && GetFileType(handle.get()) == FILE_TYPE_DISK) identity.file = identity_of(handle.get());
+    if (handle && GetFileType(handle.get()) == FILE_TYPE_DISK)
+        identity.file = identity_of(handle.get());
     identity.path = normalised_path(path);
     return identity;
 }
@@ -540,9 +541,9 @@ Result<AnonymousFile> AnonymousFile::create() {
         std::wstring path = folder;
         path += to_utf16(staging_path("dravel", PathStyle::windows, unguessable_number()));
         // Deleted by the system when the handle closes, however the process ends.
-        state->file = UniqueHandle(CreateFileW(
-            path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        state->file = UniqueHandle(
+            CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
         if (state->file) break;
         const DWORD error = GetLastError();
         if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 16)
