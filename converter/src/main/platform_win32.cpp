@@ -415,8 +415,7 @@ struct StagedFile::State {
                 return move_into_place();
             }
             const bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
-                              error == ERROR_UNABLE_TO_REMOVE_REPLACED ||
-                              error == ERROR_ACCESS_DENIED;
+                              error == ERROR_UNABLE_TO_REMOVE_REPLACED;
             if (!busy) {
                 SetLastError(error);
                 return false;

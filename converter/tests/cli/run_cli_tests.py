@@ -351,7 +351,8 @@ def check_replaced_while_held(runner, folder, holder):
                    and content == b"<old/>")
         if not (replaced or refused):
             faults.append(f"share mode {share}: status {run.returncode}, {run.stderr!r}, out.xml {content[:40]!r}")
-        left = sorted(set(os.listdir(folder)) - set(FIXTURES) - set(FOLDERS) - {"out.xml"})
+        left = sorted(name for name in os.listdir(folder)
+                      if os.path.isfile(os.path.join(folder, name)) and name not in FIXTURES and name != "out.xml")
         if left:
             faults.append(f"share mode {share}: left {left}")
     return faults
