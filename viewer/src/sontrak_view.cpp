@@ -50,7 +50,19 @@ std::string default_page_path(const std::string& input) {
     return page;
 }
 
+// A page given any other name could be a document, even the panel list
+// itself or another job's.
+bool is_page_path(std::string_view path) {
+    const auto ends_with = [path](std::string_view suffix) {
+        return path.size() > suffix.size() &&
+               equals_ignoring_ascii_case(path.substr(path.size() - suffix.size()), suffix);
+    };
+    return ends_with(".html") || ends_with(".htm");
+}
+
 int preview(const std::string& input, const std::string& output) {
+    if (auto refused = refuse_input_as_output(output, {input}); !refused)
+        return report(refused.error(), 1);
     Result<std::string> bytes = platform::read_file(input);
     if (!bytes) return report("无法读取 " + input + ": " + bytes.error(), 1);
     Result<std::string> page = view::preview_document(bytes.value(), file_name_of(input));
@@ -71,6 +83,11 @@ int run_viewer(const std::vector<std::string>& arguments) {
     }
     if (arguments.empty()) return report("usage: sontrak-view <in.xml> [out.html]", 1);
     const std::string& input = arguments[0];
+    if (arguments.size() > 1 && !is_page_path(arguments[1])) {
+        return report("sontrak-view: 输出文件名须以 .html 或 .htm 结尾: " + arguments[1] +
+                          "（用法: sontrak-view <in.xml> [out.html]）",
+                      2);
+    }
     try {
         return preview(input, arguments.size() > 1 ? arguments[1] : default_page_path(input));
     } catch (const std::bad_alloc&) {

@@ -37,6 +37,27 @@ Result<void> OutputFile::commit() {
     return success();
 }
 
+std::string input_as_output_message(std::string_view output, std::string_view input) {
+    std::string message = "拒绝写入 ";
+    message += output.empty() ? std::string_view("标准输出") : output;
+    message += ": 它与输入文件 ";
+    message += input;
+    message += " 是同一个文件，输入不会被覆盖";
+    return message;
+}
+
+Result<void> refuse_input_as_output(const std::string& output,
+                                    const std::vector<std::string>& inputs) {
+    const platform::FileIdentity target = output.empty()
+                                              ? platform::identify_stream(platform::Stream::output)
+                                              : platform::identify_file(output);
+    for (const std::string& input : inputs) {
+        if (platform::same_file(target, platform::identify_file(input)))
+            return fail(input_as_output_message(output, input));
+    }
+    return success();
+}
+
 Result<void> write_output_file(const std::string& path, std::string_view document) {
     Result<OutputFile> output = OutputFile::open(path);
     if (!output) return std::move(output).take_error();

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "main/platform.h"
 #include "util/result.h"
@@ -32,6 +33,15 @@ private:
     std::string path_;
     platform::StagedFile file_;
 };
+
+// Refuses, before anything is read or written, an output that would be the
+// same file as one of the inputs: "{output}" (or standard output when it is
+// empty) against each input by platform::same_file. A program that takes
+// paths from its user checks every output this way.
+Result<void> refuse_input_as_output(const std::string& output,
+                                    const std::vector<std::string>& inputs);
+// The message for such an output.
+std::string input_as_output_message(std::string_view output, std::string_view input);
 
 // The whole document to `path`, through an OutputFile.
 Result<void> write_output_file(const std::string& path, std::string_view document);

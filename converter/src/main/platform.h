@@ -4,6 +4,7 @@
 // texts are UTF-8. A failure is described as "{system text} (os error {code})"
 // with the platform's own code, or as "failed to write whole buffer".
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include "util/result.h"
 
 namespace dravel::platform {
+
+enum class Stream { output, error };
 
 // The whole content of a file.
 Result<std::string> read_file(const std::string& path);
@@ -25,9 +28,29 @@ Result<void> create_folders(const std::string& path);
 // Every entry of a folder except "." and "..", in the order the system gives.
 struct FolderEntry {
     std::string name;
-    bool is_directory = false;  // following links
+    bool is_directory = false;     // following links
+    bool is_regular_file = false;  // following links; not a device, pipe or socket
 };
 Result<std::vector<FolderEntry>> list_folder(const std::string& path);
+
+// What a path names, so that an output can be told apart from an input
+// however either is written. `file` is the identity of the file that is
+// there (device and inode on POSIX, volume serial and file index on
+// Windows), empty when nothing is; `path` is the path made absolute and
+// normalised (on Windows without case and without the trailing dots and
+// spaces that the system drops), for paths that do not name a file yet.
+struct FileIdentity {
+    std::string file;
+    std::string path;
+};
+FileIdentity identify_file(const std::string& path);
+// Standard output's file when it is a regular file (redirected into one),
+// with no path.
+FileIdentity identify_stream(Stream stream);
+// The one rule: the same file, or the same normalised path.
+inline bool same_file(const FileIdentity& a, const FileIdentity& b) {
+    return (!a.file.empty() && a.file == b.file) || (!a.path.empty() && a.path == b.path);
+}
 
 // A new file that takes the place of `target` in one step once it is
 // complete, so that a failure, a kill or a second writer never leaves a
@@ -36,8 +59,12 @@ Result<std::vector<FolderEntry>> list_folder(const std::string& path);
 // The bytes go to a temporary file with an unguessable name in the target's
 // own folder (the folder of the file that a symbolic link at the target
 // points to; a dangling link is replaced like a missing file). A target
-// that is not a regular file (a device, a pipe) cannot be replaced and takes
-// the bytes directly, as before.
+// that is not a regular file (a device, a pipe, a socket), and any path that
+// leads through a descriptor of a process ("/dev/stdout", "/dev/fd/N",
+// "/proc/PID/fd/N"), is written through instead: replacing it would put the
+// document in place of whatever file stands behind the descriptor. A
+// descriptor of this process is written through that descriptor itself, so
+// an appending redirection keeps appending.
 class StagedFile {
 public:
     // Creates the empty temporary file, with the permission bits of an
@@ -63,7 +90,27 @@ private:
     std::unique_ptr<State> state_;
 };
 
-enum class Stream { output, error };
+// A temporary file without a name (or whose name is gone at once), for a
+// document that has to be held back but does not fit in memory: however the
+// process ends, nothing of it is left on the disk.
+class AnonymousFile {
+public:
+    static Result<AnonymousFile> create();
+
+    AnonymousFile(AnonymousFile&&) noexcept;
+    AnonymousFile& operator=(AnonymousFile&&) noexcept;
+    ~AnonymousFile();
+
+    Result<void> write(std::string_view bytes);
+    // Up to `size` bytes from `offset` of what was written; 0 at the end.
+    Result<std::size_t> read_at(std::uint64_t offset, char* buffer, std::size_t size);
+
+    struct State;
+
+private:
+    explicit AnonymousFile(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
 
 // Writes all bytes to standard output or standard error: as Unicode text when
 // the stream is an interactive console, as the bytes themselves otherwise.
@@ -79,7 +126,9 @@ using NativeChar = wchar_t;
 using NativeChar = char;
 #endif
 
-// The entry of a command-line program: prepares the process, hands
+// The entry of a command-line program: prepares the process (an interruption
+// by SIGINT, SIGTERM or SIGHUP, or on Windows by Ctrl+C, Ctrl+Break or
+// closing the console, first removes a StagedFile's temporary file), hands
 // `program` the arguments after the program name as UTF-8 text and gives
 // its exit status. An argument that is not Unicode text, or memory running
 // out before `program` can say more, is reported here with status 1.

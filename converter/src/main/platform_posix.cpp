@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <csignal>
 #include <cstdlib>
@@ -82,7 +84,167 @@ void flush_folder(const std::string& file) {
     if (descriptor.is_open()) (void)::fsync(descriptor.get());
 }
 
+// The temporary file that an interruption has to remove. A signal handler
+// can reach nothing but process-wide state, so this is the one such record:
+// the path of the StagedFile being written (our programs write one output
+// at a time; a second one at once goes unrecorded). It is set once the file
+// exists and cleared only after the file has been renamed or removed, so the
+// handler finds either a file to remove or, at worst, a name that is gone.
+std::atomic<const char*> interrupted_temporary{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+extern "C" void remove_temporary_and_end(int signal_number) {
+    // unlink, sigaction and raise are async-signal-safe; the signal is
+    // blocked while this runs and ends the process with the default action
+    // as soon as it returns, so the status is the usual one for the signal.
+    if (const char* path = interrupted_temporary.load()) ::unlink(path);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    ::sigaction(signal_number, &default_action, nullptr);
+    ::raise(signal_number);
+}
+
+void clean_up_on_interruption() {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        // A signal that the caller ignores (nohup) stays ignored.
+        if (::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = remove_temporary_and_end;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal_number, &action, nullptr);
+    }
+}
+
+std::string decimal(auto value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::optional<int> descriptor_number(std::string_view name) {
+    int number = -1;
+    const auto result = std::from_chars(name.data(), name.data() + name.size(), number);
+    if (result.ec != std::errc() || result.ptr != name.data() + name.size() || number < 0)
+        return std::nullopt;
+    return number;
+}
+
+std::string last_component(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::optional<std::string> real_folder(const std::string& path) {
+    const std::string folder = parent_folder(path, PathStyle::posix);
+    char* resolved = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    std::string text = resolved;
+    std::free(resolved);
+    return text;
+}
+
+// Where a path leads when it goes through a descriptor: to one of this
+// process's own (its number), or to another process's (no number).
+struct DescriptorTarget {
+    std::optional<int> own_descriptor;
+};
+
+// Follows the path's links one at a time, since the last hop of
+// "/dev/stdout" is a descriptor's link to wherever the descriptor points,
+// and resolving it would lose the descriptor (and an appending redirection).
+std::optional<DescriptorTarget> descriptor_target(const std::string& path) {
+    const std::string own_process = decimal(::getpid());
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        const auto folder = real_folder(current);
+        if (!folder) return std::nullopt;
+        const std::string name = last_component(current);
+        if (*folder == "/dev") {
+            if (name == "stdin") return DescriptorTarget{0};
+            if (name == "stdout") return DescriptorTarget{1};
+            if (name == "stderr") return DescriptorTarget{2};
+        }
+        if (*folder == "/dev/fd") return DescriptorTarget{descriptor_number(name)};
+        // "/proc/PID/fd" and "/proc/PID/task/TID/fd"
+        if (folder->starts_with("/proc/") && folder->ends_with("/fd")) {
+            const std::string_view process = std::string_view(*folder).substr(6);
+            if (process.substr(0, process.find('/')) == own_process)
+                return DescriptorTarget{descriptor_number(name)};
+            return DescriptorTarget{};
+        }
+        const std::string full = *folder == "/" ? "/" + name : *folder + "/" + name;
+        struct stat entry {};
+        if (::lstat(full.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return std::nullopt;
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(full.c_str(), link, sizeof link);
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof link) return std::nullopt;
+        const std::string target(link, static_cast<std::size_t>(length));
+        current = target.starts_with('/') ? target : *folder + "/" + target;
+    }
+    return std::nullopt;
+}
+
+// The path made absolute with its folders' links resolved, or, when its
+// folder does not exist, with "." and ".." taken away by their text.
+std::string normalised_path(const std::string& path) {
+    if (const auto folder = real_folder(path)) {
+        const std::string name = last_component(path);
+        if (name != "." && name != ".." && !name.empty())
+            return *folder == "/" ? "/" + name : *folder + "/" + name;
+    }
+    std::string absolute = path;
+    if (!path.starts_with('/')) {
+        char* here = ::getcwd(nullptr, 0);
+        if (here == nullptr) return path;
+        absolute = std::string(here) + "/" + path;
+        std::free(here);
+    }
+    std::vector<std::string_view> parts;
+    std::string_view rest = absolute;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string normalised;
+    for (const std::string_view part : parts) {
+        normalised += '/';
+        normalised += part;
+    }
+    return normalised.empty() ? "/" : normalised;
+}
+
+std::string identity_of(const struct stat& info) {
+    return decimal(info.st_dev) + ":" + decimal(info.st_ino);
+}
+
 }  // namespace
+
+FileIdentity identify_file(const std::string& path) {
+    FileIdentity identity;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) identity.file = identity_of(info);
+    identity.path = normalised_path(path);
+    return identity;
+}
+
+FileIdentity identify_stream(Stream stream) {
+    FileIdentity identity;
+    struct stat info {};
+    if (::fstat(stream == Stream::output ? STDOUT_FILENO : STDERR_FILENO, &info) == 0 &&
+        S_ISREG(info.st_mode)) {
+        identity.file = identity_of(info);
+    }
+    return identity;
+}
 
 struct StagedFile::State {
     Descriptor file;
@@ -90,10 +252,23 @@ struct StagedFile::State {
     std::string temporary;  // empty once committed, and for a target written in place
     std::optional<Error> broken;
 
+    void record_temporary() {
+        const char* expected = nullptr;
+        interrupted_temporary.compare_exchange_strong(expected, temporary.c_str());
+    }
+    // After the file is gone (renamed or removed), never before.
+    void forget_temporary() {
+        const char* expected = temporary.c_str();
+        interrupted_temporary.compare_exchange_strong(expected, nullptr);
+    }
+
     // Gives up the temporary file; the target was never touched.
     void discard() {
         (void)file.close();
-        if (!temporary.empty()) ::unlink(temporary.c_str());
+        if (!temporary.empty()) {
+            ::unlink(temporary.c_str());
+            forget_temporary();
+        }
         temporary.clear();
     }
     ~State() { discard(); }
@@ -114,6 +289,14 @@ Result<StagedFile> StagedFile::create(const std::string& target) {
     if (ends_with_separator(target, PathStyle::posix)) return fail(os_error_text(EISDIR));
     auto state = std::make_unique<State>();
     state->target = target;
+
+    if (const auto through = descriptor_target(target)) {
+        state->file = through->own_descriptor
+                          ? Descriptor(::fcntl(*through->own_descriptor, F_DUPFD_CLOEXEC, 0))
+                          : Descriptor(::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+        if (!state->file.is_open()) return fail(os_error_text(errno));
+        return StagedFile(std::move(state));
+    }
 
     // A link stays a link: the file it points to is the one replaced. A
     // dangling link is replaced itself, as if nothing were there.
@@ -143,6 +326,7 @@ Result<StagedFile> StagedFile::create(const std::string& target) {
             Descriptor(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
         if (state->file.is_open()) {
             state->temporary = std::move(temporary);
+            state->record_temporary();
             break;
         }
         if (errno != EEXIST || attempt == 16) return fail(os_error_text(errno));
@@ -181,6 +365,7 @@ Result<void> StagedFile::commit() {
     if (::rename(state.temporary.c_str(), state.target.c_str()) != 0) {
         return state.break_with(os_error_text(errno));
     }
+    state.forget_temporary();
     state.temporary.clear();
     flush_folder(state.target);
     return success();
@@ -229,12 +414,54 @@ Result<std::vector<FolderEntry>> list_folder(const std::string& path) {
         if (entry == nullptr) break;
         const std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        entries.push_back({name, is_directory(prefix + name)});
+        struct stat info {};
+        const bool found = ::stat((prefix + name).c_str(), &info) == 0;
+        entries.push_back({name, found && S_ISDIR(info.st_mode), found && S_ISREG(info.st_mode)});
     }
     const int error = errno;
     ::closedir(folder);
     if (error != 0) return fail(os_error_text(error));
     return entries;
+}
+
+struct AnonymousFile::State {
+    Descriptor file;
+};
+
+AnonymousFile::AnonymousFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+AnonymousFile::AnonymousFile(AnonymousFile&&) noexcept = default;
+AnonymousFile& AnonymousFile::operator=(AnonymousFile&&) noexcept = default;
+AnonymousFile::~AnonymousFile() = default;
+
+Result<AnonymousFile> AnonymousFile::create() {
+    const char* folder = std::getenv("TMPDIR");
+    if (folder == nullptr || *folder == '\0') folder = "/tmp";
+    auto state = std::make_unique<State>();
+#ifdef O_TMPFILE
+    state->file = Descriptor(::open(folder, O_RDWR | O_TMPFILE | O_CLOEXEC, 0600));
+#endif
+    if (!state->file.is_open()) {
+        // No unnamed files here: the name is removed as soon as it is made.
+        std::string pattern = std::string(folder) + "/.dravel.XXXXXX";
+        state->file = Descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
+        if (!state->file.is_open()) return fail(os_error_text(errno));
+        ::unlink(pattern.c_str());
+    }
+    return AnonymousFile(std::move(state));
+}
+
+Result<void> AnonymousFile::write(std::string_view bytes) {
+    return write_all_to(state_->file.get(), bytes);
+}
+
+Result<std::size_t> AnonymousFile::read_at(std::uint64_t offset, char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t count =
+            ::pread(state_->file.get(), buffer, std::min<std::size_t>(size, SSIZE_MAX),
+                    static_cast<off_t>(offset));
+        if (count >= 0) return static_cast<std::size_t>(count);
+        if (errno != EINTR) return fail(os_error_text(errno));
+    }
 }
 
 Result<void> write_stream(Stream stream, std::string_view bytes) {
@@ -256,6 +483,7 @@ int run_program(int argc, NativeChar** argv, int (*program)(const std::vector<st
     // makes the write fail instead of killing the program.
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
+    clean_up_on_interruption();
     try {
         std::vector<std::string> arguments;
         for (int i = 1; i < argc; ++i) {

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -185,7 +186,101 @@ FolderAttempt make_folder(const std::string& path) {
     return {missing ? FolderAttempt::parent_missing : FolderAttempt::failed, os_error_text(error)};
 }
 
+// The temporary file that an interruption has to remove. The console's
+// control handler runs on a thread of its own and can reach nothing but
+// process-wide state, so this is the one such record: the path of the
+// StagedFile being written (our programs write one output at a time; a second
+// one at once goes unrecorded). It is set once the file exists and cleared
+// only after the file has been put in place or removed.
+std::atomic<const wchar_t*> interrupted_temporary{nullptr};
+
+BOOL WINAPI remove_temporary_on_interruption(DWORD event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            // The writer shares deletion, so the file goes as soon as its
+            // handle closes, which ending the process does.
+            if (const wchar_t* path = interrupted_temporary.load()) DeleteFileW(path);
+            break;
+        default: break;
+    }
+    // The default handler then ends the process with its usual status.
+    return FALSE;
+}
+
+// A path's identity text: the path made absolute, each component without
+// the trailing dots and spaces that Windows drops, in upper case as the file
+// system compares names.
+std::string normalised_path(const std::string& path) {
+    std::wstring full = absolute_wide_path(path);
+    std::wstring normalised;
+    std::size_t begin = 0;
+    while (begin <= full.size()) {
+        std::size_t end = full.find_first_of(L"\\/", begin);
+        if (end == std::wstring::npos) end = full.size();
+        std::wstring_view part(full.data() + begin, end - begin);
+        while (!part.empty() && (part.back() == L'.' || part.back() == L' ') && part != L"." &&
+               part != L"..")
+            part.remove_suffix(1);
+        normalised.append(part);
+        if (end < full.size()) normalised += L'\\';
+        begin = end + 1;
+    }
+    if (!normalised.empty())
+        CharUpperBuffW(normalised.data(), static_cast<DWORD>(normalised.size()));
+    return to_utf8(normalised).value_or(std::string());
+}
+
+std::string identity_of(HANDLE handle) {
+    BY_HANDLE_FILE_INFORMATION information;
+    if (!GetFileInformationByHandle(handle, &information)) return {};
+    const std::uint64_t index =
+        (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow;
+    return integer_text(information.dwVolumeSerialNumber) + ":" + integer_text(index);
+}
+
+// The names ReplaceFileW gives its own backups ("rf" and a number, ".tmp")
+// in the target's folder, which a failed or shared replacement can leave.
+std::vector<std::wstring> replacement_backups(const std::wstring& target) {
+    const std::size_t slash = target.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
+    std::vector<std::wstring> found;
+    WIN32_FIND_DATAW entry;
+    const HANDLE search = FindFirstFileW((folder + L"rf*.tmp").c_str(), &entry);
+    if (search == INVALID_HANDLE_VALUE) return found;
+    do {
+        if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+            found.push_back(folder + entry.cFileName);
+    } while (FindNextFileW(search, &entry));
+    FindClose(search);
+    return found;
+}
+
 }  // namespace
+
+FileIdentity identify_file(const std::string& path) {
+    FileIdentity identity;
+    const UniqueHandle handle(CreateFileW(wide_path(path).c_str(), 0, share_all, nullptr,
+                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    if (handle && GetFileType(handle.get()) == FILE_TYPE_DISK)
+        identity.file = identity_of(handle.get());
+    identity.path = normalised_path(path);
+    return identity;
+}
+
+FileIdentity identify_stream(Stream stream) {
+    FileIdentity identity;
+    const HANDLE handle =
+        GetStdHandle(stream == Stream::output ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+    if (handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+        GetFileType(handle) == FILE_TYPE_DISK) {
+        identity.file = identity_of(handle);
+    }
+    return identity;
+}
 
 Result<std::string> read_file(const std::string& path) {
     const UniqueHandle file(CreateFileW(wide_path(path).c_str(), GENERIC_READ, share_all, nullptr,
@@ -239,10 +334,12 @@ Result<std::vector<FolderEntry>> list_folder(const std::string& path) {
         auto text = to_utf8(name);
         if (!text) continue;
         FolderEntry listed{std::move(*text),
-                           (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0};
+                           (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0, false};
         // A link's own entry does not say what it leads to.
         if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)
             listed.is_directory = is_directory(prefix + listed.name);
+        listed.is_regular_file =
+            !listed.is_directory && (entry.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
         entries.push_back(std::move(listed));
     } while (FindNextFileW(search, &entry));
     const DWORD error = GetLastError();
@@ -258,10 +355,23 @@ struct StagedFile::State {
     bool target_exists = false;
     std::optional<Error> broken;
 
+    void record_temporary() {
+        const wchar_t* expected = nullptr;
+        interrupted_temporary.compare_exchange_strong(expected, temporary.c_str());
+    }
+    // After the file is gone (put in place or removed), never before.
+    void forget_temporary() {
+        const wchar_t* expected = temporary.c_str();
+        interrupted_temporary.compare_exchange_strong(expected, nullptr);
+    }
+
     // Gives up the temporary file; the target was never touched.
     void discard() {
         (void)file.close();
-        if (!temporary.empty()) DeleteFileW(temporary.c_str());
+        if (!temporary.empty()) {
+            DeleteFileW(temporary.c_str());
+            forget_temporary();
+        }
         temporary.clear();
     }
     ~State() { discard(); }
@@ -274,8 +384,24 @@ struct StagedFile::State {
 
     // ReplaceFileW keeps the replaced file's attributes and security; a
     // reader that has the old file open for a moment makes it fail, so it
-    // is given a few more chances.
+    // is given a few more chances, and then the plain move, which needs
+    // less of the holder's sharing. Wine's ReplaceFileW (like Windows' when
+    // it cannot finish) can leave its own "rf*.tmp" backups beside the
+    // target, even holding the old content: those that were not there
+    // before are removed, whatever the outcome.
     bool replace_target() {
+        const std::vector<std::wstring> before = replacement_backups(target);
+        const bool replaced = try_replace();
+        const DWORD error = GetLastError();
+        for (const std::wstring& backup : replacement_backups(target)) {
+            if (std::find(before.begin(), before.end(), backup) == before.end())
+                DeleteFileW(backup.c_str());
+        }
+        SetLastError(error);
+        return replaced;
+    }
+
+    bool try_replace() {
         for (int attempt = 1;; ++attempt) {
             if (ReplaceFileW(target.c_str(), temporary.c_str(), nullptr,
                              REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS,
@@ -290,7 +416,12 @@ struct StagedFile::State {
             }
             const bool busy = error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
                               error == ERROR_UNABLE_TO_REMOVE_REPLACED;
-            if (!busy || attempt == 5) {
+            if (!busy) {
+                SetLastError(error);
+                return false;
+            }
+            if (attempt == 5) {
+                if (move_into_place()) return true;
                 SetLastError(error);
                 return false;
             }
@@ -354,6 +485,7 @@ Result<StagedFile> StagedFile::create(const std::string& target) {
                                                CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (state->file) {
             state->temporary = std::move(temporary);
+            state->record_temporary();
             break;
         }
         const DWORD error = GetLastError();
@@ -385,8 +517,56 @@ Result<void> StagedFile::commit() {
     if (!state.file.close()) return state.break_with(last_error_text());
     const bool replaced = state.target_exists ? state.replace_target() : state.move_into_place();
     if (!replaced) return state.break_with(last_error_text());
+    state.forget_temporary();
     state.temporary.clear();
     return success();
+}
+
+struct AnonymousFile::State {
+    UniqueHandle file;
+};
+
+AnonymousFile::AnonymousFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+AnonymousFile::AnonymousFile(AnonymousFile&&) noexcept = default;
+AnonymousFile& AnonymousFile::operator=(AnonymousFile&&) noexcept = default;
+AnonymousFile::~AnonymousFile() = default;
+
+Result<AnonymousFile> AnonymousFile::create() {
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(static_cast<DWORD>(std::size(folder)), folder);
+    if (length == 0 || length > MAX_PATH) return fail(last_error_text());
+    auto state = std::make_unique<State>();
+    for (int attempt = 1;; ++attempt) {
+        std::wstring path = folder;
+        path += to_utf16(staging_path("dravel", PathStyle::windows, unguessable_number()));
+        // Deleted by the system when the handle closes, however the process ends.
+        state->file = UniqueHandle(
+            CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                        FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+        if (state->file) break;
+        const DWORD error = GetLastError();
+        if ((error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) || attempt == 16)
+            return fail(os_error_text(error));
+    }
+    return AnonymousFile(std::move(state));
+}
+
+Result<void> AnonymousFile::write(std::string_view bytes) {
+    return write_all_to(state_->file.get(), bytes);
+}
+
+Result<std::size_t> AnonymousFile::read_at(std::uint64_t offset, char* buffer, std::size_t size) {
+    OVERLAPPED position{};
+    position.Offset = static_cast<DWORD>(offset);
+    position.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD count = 0;
+    const auto wanted = static_cast<DWORD>(std::min<std::size_t>(size, 1u << 30));
+    if (!ReadFile(state_->file.get(), buffer, wanted, &count, &position)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_HANDLE_EOF) return std::size_t{0};
+        return fail(os_error_text(error));
+    }
+    return std::size_t{count};
 }
 
 Result<void> write_stream(Stream stream, std::string_view bytes) {
@@ -409,6 +589,7 @@ void report_out_of_memory(std::string_view path) noexcept {
 }
 
 int run_program(int argc, NativeChar** argv, int (*program)(const std::vector<std::string>&)) {
+    SetConsoleCtrlHandler(remove_temporary_on_interruption, TRUE);
     try {
         std::vector<std::string> arguments;
         for (int i = 1; i < argc; ++i) {

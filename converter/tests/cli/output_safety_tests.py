@@ -4,7 +4,12 @@ sontrak-view on POSIX: a failed write, a kill part-way and a second run on
 the same path leave either the old file or one complete new document, never
 a mix, and no temporary file stays behind after a reported failure.
 
-  output_safety_tests.py --dravel .../dravel --viewer .../sontrak-view --work DIR [--sanitized]
+It also holds the doors that atomic replacement does not guard: paths that
+lead to a descriptor, outputs that are an input, standard output on a late
+failure and runs ended by a signal.
+
+  output_safety_tests.py --dravel .../dravel --viewer .../sontrak-view --tool .../dravel-tool
+                         --generator .../generate_panels --work DIR [--sanitized]
 
 --sanitized leaves out the out-of-memory cases: the sanitizers' allocator
 neither runs under an address-space limit nor throws when it is exhausted.
@@ -13,6 +18,7 @@ neither runs under an address-space limit nor throws when it is exhausted.
 import argparse
 import errno
 import os
+import random
 import resource
 import shutil
 import signal
@@ -48,6 +54,8 @@ class Checks:
     def __init__(self, options):
         self.dravel = os.path.abspath(options.dravel)
         self.viewer = os.path.abspath(options.viewer)
+        self.tool = os.path.abspath(options.tool)
+        self.generator = os.path.abspath(options.generator)
         self.work = os.path.abspath(options.work)
         self.sanitized = options.sanitized
         self.failures = 0
@@ -263,17 +271,39 @@ def check_out_of_memory(checks):
         # name, program, arguments, input named in the message, address space
         ("dravel reading an endless input", checks.dravel, ["/dev/zero", "out.xml"], "/dev/zero", 100 << 20),
         ("dravel converting a large input", checks.dravel, ["in.xml", "out.xml"], "in.xml", 40 << 20),
-        ("sontrak-view reading an endless input", checks.viewer, ["/dev/zero", "out.xml"], "/dev/zero",
+        ("sontrak-view reading an endless input", checks.viewer, ["/dev/zero", "out.html"], "/dev/zero",
          100 << 20),
     ]
     for name, program, args, source, limit in cases:
-        with open(os.path.join(folder, "out.xml"), "wb") as file:
+        output = args[1]
+        with open(os.path.join(folder, output), "wb") as file:
             file.write(OLD)
         run = subprocess.run([program] + args, cwd=folder, capture_output=True, timeout=120,
                              preexec_fn=address_space_limit(limit))
         faults = expect_run(run, 1, f"内存不足: {source}\n")
-        faults += expect_folder(folder, {"in.xml": None, "out.xml": OLD})
+        faults += expect_folder(folder, {"in.xml": None, output: OLD})
+        os.remove(os.path.join(folder, output))
         checks.report(name, faults)
+
+    # Standard output cannot be taken back: a conversion that runs out of
+    # memory after its first pieces leaves it empty. The limit is raised
+    # until the same run, written through /dev/stdout, fails part-way.
+    faults = []
+    for limit in range(60 << 20, 1 << 30, 20 << 20):
+        through = subprocess.run([checks.dravel, "in.xml", "/dev/stdout"], cwd=folder,
+                                 capture_output=True, timeout=120, preexec_fn=address_space_limit(limit))
+        if through.returncode == 0:
+            faults.append("no limit made the conversion fail after its first piece")
+            break
+        if not through.stdout:
+            continue
+        held = subprocess.run([checks.dravel, "--stdout", "in.xml"], cwd=folder, capture_output=True,
+                              timeout=120, preexec_fn=address_space_limit(limit))
+        faults += expect_run(held, 1, "内存不足: in.xml\n")
+        if held.stdout:
+            faults.append(f"{len(held.stdout)} bytes on standard output under {limit >> 20} MiB")
+        break
+    checks.report("standard output stays empty when memory runs out part-way", faults)
 
 
 def check_viewer_arguments(checks):
@@ -302,10 +332,128 @@ def check_viewer_arguments(checks):
     checks.report("sontrak-view's default output and arguments", faults)
 
 
+def check_descriptor_doors(checks):
+    """A path that leads to a descriptor is written through it, never
+    replaced: the file behind an appending redirection keeps its content."""
+    folder = checks.folder("doors", {"in.xml": panel_list(2)})
+    document = checks.document_of(folder, "in.xml")
+    with open(os.path.join(folder, "doc.xml"), "wb") as file:
+        file.write(document)
+    os.symlink("/dev/stdout", os.path.join(folder, "page.html"))
+    os.symlink("/proc/self/fd/1", os.path.join(folder, "out.xml"))
+    summary = "板件 2 块（选中 2 块，跳过 0 块）"
+    cases = [
+        # program and arguments, the stream redirected, its expected message
+        ([checks.dravel, "in.xml", "/dev/stdout"], 1, "wrote /dev/stdout\n"),
+        ([checks.dravel, "in.xml", "/proc/self/fd/1"], 1, "wrote /proc/self/fd/1\n"),
+        ([checks.dravel, "in.xml", "/dev/fd/1"], 1, "wrote /dev/fd/1\n"),
+        ([checks.dravel, "in.xml", "out.xml"], 1, "wrote out.xml\n"),
+        ([checks.dravel, "in.xml", "/dev/stderr"], 2, None),
+        ([checks.tool, "convert", "in.xml", "-q", "-o", "/dev/stdout"], 1,
+         f"已写入 /dev/stdout: {summary}\n"),
+        ([checks.tool, "back", "doc.xml", "-q", "-o", "/proc/self/fd/1"], 1,
+         f"已写入 /proc/self/fd/1: {summary}\n"),
+        ([checks.viewer, "in.xml", "page.html"], 1, "wrote page.html\n"),
+    ]
+    for args, stream, message in cases:
+        log = os.path.join(folder, "log.txt")
+        with open(log, "wb") as file:
+            file.write(b"PREVIOUS\n")
+        with open(log, "ab") as appended:
+            run = subprocess.run(args, cwd=folder, timeout=120, stdout=appended if stream == 1 else subprocess.PIPE,
+                                 stderr=appended if stream == 2 else subprocess.PIPE)
+        faults = [] if run.returncode == 0 else [f"exit status {run.returncode}"]
+        if message is not None and run.stderr != message.encode():
+            faults.append(f"standard error {run.stderr!r}")
+        content = read(log)
+        if not content.startswith(b"PREVIOUS\n") or len(content) < 100:
+            faults.append(f"log.txt holds {content[:60]!r}... ({len(content)} bytes)")
+        if os.path.islink(log) or any(name.startswith(".") for name in os.listdir(folder)):
+            faults.append(f"folder holds {sorted(os.listdir(folder))}")
+        checks.report(f"{os.path.basename(args[0])} {' '.join(args[1:])} appended to a file", faults)
+
+
+def check_inputs_protected(checks):
+    """An output that is an input is refused before anything is read or
+    written, however it is named; the input stays as it was."""
+    folder = checks.folder("inputs", {"in.xml": panel_list(2)})
+    original = read(os.path.join(folder, "in.xml"))
+    os.symlink("in.xml", os.path.join(folder, "in.html"))
+    os.link(os.path.join(folder, "in.xml"), os.path.join(folder, "hard.html"))
+    refusal = "拒绝写入 {}: 它与输入文件 {} 是同一个文件，输入不会被覆盖\n"
+    cases = [
+        # arguments, standard output appended to in.xml, status, message
+        ([checks.viewer, "in.xml"], False, 1, refusal.format("in.html", "in.xml")),
+        ([checks.viewer, "in.xml", "hard.html"], False, 1, refusal.format("hard.html", "in.xml")),
+        ([checks.viewer, "in.xml", "./in.html"], False, 1, refusal.format("./in.html", "in.xml")),
+        ([checks.viewer, "in.xml", "other.xml"], False, 2,
+         "sontrak-view: 输出文件名须以 .html 或 .htm 结尾: other.xml（用法: sontrak-view <in.xml> [out.html]）\n"),
+        ([checks.tool, "convert", "in.xml", "--stdout"], True, 1, refusal.format("标准输出", "in.xml")),
+        ([checks.tool, "check", "hard.html"], True, 2, refusal.format("标准输出", "hard.html")),
+    ]
+    for args, into_input, rc, message in cases:
+        with open(os.path.join(folder, "in.xml"), "ab") as appended:
+            run = subprocess.run(args, cwd=folder, timeout=120, stderr=subprocess.PIPE,
+                                 stdout=appended if into_input else subprocess.PIPE)
+        faults = expect_run(run, rc, message)
+        faults += expect_folder(folder, {"in.xml": original, "in.html": None, "hard.html": original})
+        checks.report(f"{os.path.basename(args[0])} {' '.join(args[1:])}{' >> in.xml' if into_input else ''}",
+                      faults)
+
+
+def check_interrupted(checks):
+    """SIGINT, SIGTERM and SIGHUP at random moments of a large write: the
+    run ends by that signal and no temporary file is left behind."""
+    folder = checks.folder("interrupted", {})
+    subprocess.run([checks.generator, os.path.join(folder, "in.xml"), "--plates", "4000", "--seed", "7"],
+                   check=True, timeout=120, stdout=subprocess.DEVNULL)
+
+    def default_signals():
+        # An ignored signal stays ignored in the program, as it should
+        # (nohup); the test's own caller may ignore some.
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            signal.signal(number, signal.SIG_DFL)
+
+    chance = random.Random(24)
+    for number, tries in ((signal.SIGINT, 30), (signal.SIGTERM, 30), (signal.SIGHUP, 10)):
+        faults = []
+        interrupted = 0
+        for attempt in range(3 * tries):
+            if interrupted == tries:
+                break
+            child = subprocess.Popen([checks.dravel, "in.xml", "out.xml"], cwd=folder,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                     preexec_fn=default_signals)
+            while child.poll() is None and not any(n.startswith(".out.xml.") for n in os.listdir(folder)):
+                pass
+            # A random moment of the write that follows.
+            for _ in range(chance.randrange(20000)):
+                if child.poll() is not None:
+                    break
+            if child.poll() is None:
+                child.send_signal(number)
+                interrupted += 1
+            child.wait(timeout=60)
+            if child.returncode not in (0, -number):
+                faults.append(f"exit status {child.returncode}")
+            left = [n for n in os.listdir(folder) if n.startswith(".")]
+            if left:
+                faults.append(f"left {left}")
+                for name in left:
+                    os.remove(os.path.join(folder, name))
+            if faults:
+                break
+        if interrupted < tries and not faults:
+            faults.append(f"only {interrupted} runs interrupted")
+        checks.report(f"{tries} runs ended by {signal.Signals(number).name} while writing", faults)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--dravel", required=True)
     parser.add_argument("--viewer", required=True)
+    parser.add_argument("--tool", required=True)
+    parser.add_argument("--generator", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--sanitized", action="store_true")
     options = parser.parse_args()
@@ -319,6 +467,9 @@ def main():
     if not checks.sanitized:
         check_out_of_memory(checks)
     check_viewer_arguments(checks)
+    check_descriptor_doors(checks)
+    check_inputs_protected(checks)
+    check_interrupted(checks)
     print(f"{checks.count - checks.failures} of {checks.count} checks passed")
     return 1 if checks.failures else 0
 

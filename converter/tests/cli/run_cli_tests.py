@@ -328,12 +328,43 @@ def check_console(runner, folder):
     return []
 
 
+def check_replaced_while_held(runner, folder, holder):
+    """Another program holds the output open (share modes none, read,
+    read+write, read+write+delete) while dravel replaces it: dravel either
+    replaces it or fails with the write message, and afterwards the folder
+    holds only the input and the target, no backup of the replacement."""
+    faults = []
+    for share in (0, 1, 3, 7):
+        prepare_folder(folder, {"out.xml": b"<old/>"})
+        held = subprocess.Popen(["timeout", "60", runner.wine, holder, "out.xml", str(share)], cwd=folder,
+                                env=runner.environment, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        if held.stdout.readline() != b"ready\n":
+            faults.append(f"share mode {share}: the holder did not open out.xml")
+        run = runner.run(runner.command([b"a.xml", b"out.xml"]), folder)
+        held.stdin.close()
+        held.wait(timeout=60)
+        held.stdout.close()
+        with open(os.path.join(folder, "out.xml"), "rb") as file:
+            content = file.read()
+        replaced = run.returncode == 0 and run.stderr == b"wrote out.xml\n" and content.startswith(b"<?xml")
+        refused = (run.returncode == 1 and run.stderr.startswith("无法写入 out.xml（".encode())
+                   and content == b"<old/>")
+        if not (replaced or refused):
+            faults.append(f"share mode {share}: status {run.returncode}, {run.stderr!r}, out.xml {content[:40]!r}")
+        left = sorted(name for name in os.listdir(folder)
+                      if os.path.isfile(os.path.join(folder, name)) and name not in FIXTURES and name != "out.xml")
+        if left:
+            faults.append(f"share mode {share}: left {left}")
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--wine")
     parser.add_argument("--launcher")
+    parser.add_argument("--holder", help="share_holder.exe, for replacing a file that is held open")
     options = parser.parse_args()
     runner = Runner(options)
     if runner.wine:
@@ -344,6 +375,10 @@ def main():
     checks.append(("file and standard output agree", lambda folder: check_modes_agree(runner, folder)))
     if runner.wine and shutil.which("script"):
         checks.append(("interactive console", lambda folder: check_console(runner, folder)))
+    if runner.wine and options.holder:
+        holder = os.path.abspath(options.holder)
+        checks.append(("replacing a file another program holds open",
+                       lambda folder: check_replaced_while_held(runner, folder, holder)))
 
     failures = 0
     for number, (name, check) in enumerate(checks, 1):

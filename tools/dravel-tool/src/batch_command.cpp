@@ -1,5 +1,6 @@
 // batch: every Mirelda document directly in a folder, one after the other.
 #include <algorithm>
+#include <optional>
 
 #include "commands.h"
 #include "conversion.h"
@@ -26,6 +27,47 @@ bool is_batch_input(const platform::FolderEntry& entry) {
            !ends_with_ignoring_case(entry.name, ".mirelda.xml");
 }
 
+// One input and where its document goes; a job refused before anything is
+// converted carries the reason.
+struct BatchJob {
+    std::string name;
+    std::string input_path;
+    std::string output_path;
+    std::optional<std::string> refusal;
+};
+
+// Every output path is known before the first conversion, so that no job's
+// document can replace another job's, nor one of the inputs: both jobs of a
+// pair with one output fail, and nothing is written for them.
+std::vector<BatchJob> plan_jobs(const std::vector<std::string>& names, const std::string& folder,
+                                const std::string& output_folder) {
+    std::vector<BatchJob> jobs;
+    std::vector<platform::FileIdentity> inputs;
+    std::vector<platform::FileIdentity> outputs;
+    for (const std::string& name : names) {
+        BatchJob job{name, path_in_folder(folder, name, native_path_style),
+                     path_in_folder(output_folder, default_output_path(name, native_path_style),
+                                    native_path_style),
+                     std::nullopt};
+        inputs.push_back(platform::identify_file(job.input_path));
+        outputs.push_back(platform::identify_file(job.output_path));
+        jobs.push_back(std::move(job));
+    }
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        for (std::size_t k = 0; k < jobs.size() && !jobs[i].refusal; ++k) {
+            if (platform::same_file(outputs[i], inputs[k]))
+                jobs[i].refusal = input_as_output_message(jobs[i].output_path, jobs[k].input_path);
+        }
+        for (std::size_t k = 0; k < jobs.size() && !jobs[i].refusal; ++k) {
+            if (k != i && platform::same_file(outputs[i], outputs[k])) {
+                jobs[i].refusal = "与 " + jobs[k].name + " 的输出是同一个文件 " +
+                                  jobs[i].output_path + "，两个都不转换";
+            }
+        }
+    }
+    return jobs;
+}
+
 // Converts and writes one file; the text after "name: " on its progress line.
 Result<ConversionResult> convert_one(const std::string& input_path,
                                      const std::string& output_path) {
@@ -49,19 +91,26 @@ int run_batch(const Command& command) {
         return status_failed;
     }
     std::vector<std::string> names;
+    std::vector<std::string> not_files;
     for (const platform::FolderEntry& entry : entries.value()) {
-        if (is_batch_input(entry)) names.push_back(entry.name);
+        if (!is_batch_input(entry)) continue;
+        // A pipe or a device would block or never end; it is not a job.
+        (entry.is_regular_file ? names : not_files).push_back(entry.name);
     }
     std::sort(names.begin(), names.end());
+    std::sort(not_files.begin(), not_files.end());
+    for (const std::string& name : not_files) tell("跳过 " + name + ": 不是普通文件");
     if (names.empty()) {
         tell("文件夹 " + folder + " 中没有要转换的 .xml 文件");
         return status_failed;
     }
 
     const std::string& output_folder = command.output ? *command.output : folder;
+    const std::vector<BatchJob> jobs = plan_jobs(names, folder, output_folder);
     std::size_t failed = 0;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const std::string& name = names[i];
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        const BatchJob& job = jobs[i];
+        const std::string& name = job.name;
         std::string progress = "[";
         progress += count_text(i + 1);
         progress += '/';
@@ -69,9 +118,8 @@ int run_batch(const Command& command) {
         progress += "] ";
         progress += name;
         progress += ": ";
-        const std::string output_path = path_in_folder(
-            output_folder, default_output_path(name, native_path_style), native_path_style);
-        auto converted = convert_one(path_in_folder(folder, name, native_path_style), output_path);
+        auto converted = job.refusal ? Result<ConversionResult>(fail(*job.refusal))
+                                     : convert_one(job.input_path, job.output_path);
         if (!converted) {
             ++failed;
             tell(progress + "失败: " + converted.error());

@@ -2,6 +2,7 @@
 #include "check_report.h"
 #include "commands.h"
 #include "conversion.h"
+#include "main/output_file.h"
 #include "main/platform.h"
 #include "util/output_text.h"
 
@@ -29,6 +30,11 @@ Result<CheckedFile> check_file(const std::string& path) {
 }  // namespace
 
 int run_check(const Command& command) {
+    // The report would land in an input that standard output is redirected to.
+    if (auto refused = refuse_input_as_output({}, command.operands); !refused) {
+        tell(refused.error());
+        return status_usage;
+    }
     std::size_t failed = 0;
     std::size_t needing_look = 0;
     std::string report;

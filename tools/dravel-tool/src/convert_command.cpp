@@ -30,6 +30,17 @@ int run_convert(const Command& command) {
     const Direction direction =
         command.subcommand == Subcommand::back ? Direction::reverse : Direction::forward;
     const std::string& input_path = command.operands.front();
+    const std::string output_path = command.to_stdout ? std::string()
+                                    : command.output  ? *command.output
+                                    : direction == Direction::forward
+                                        ? default_output_path(input_path, native_path_style)
+                                        : reverse_output_path(input_path, native_path_style);
+    std::vector<std::string> inputs = command.barcode_files;
+    inputs.insert(inputs.begin(), input_path);
+    if (auto refused = refuse_input_as_output(output_path, inputs); !refused) {
+        tell(refused.error());
+        return status_failed;
+    }
 
     auto barcodes = collect_barcodes(command);
     if (!barcodes) {
@@ -63,10 +74,6 @@ int run_convert(const Command& command) {
         tell("已输出到标准输出: " + panel_counts(job.result));
         return status_ok;
     }
-    const std::string output_path = command.output ? *command.output
-                                    : direction == Direction::forward
-                                        ? default_output_path(input_path, native_path_style)
-                                        : reverse_output_path(input_path, native_path_style);
     if (auto written = write_output_file(output_path, job.result.document); !written) {
         tell(written.error());
         return status_failed;

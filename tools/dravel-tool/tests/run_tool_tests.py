@@ -61,8 +61,9 @@ def posix_error(code):
 
 
 DESCRIPTIONS = {
-    "posix": {"missing": posix_error(errno.ENOENT), "missing_folder": posix_error(errno.ENOENT)},
-    "windows": {"missing": "File not found. (os error 2)", "missing_folder": "Path not found. (os error 3)"},
+    "posix": {"missing": posix_error(errno.ENOENT), "missing_folder": posix_error(errno.ENOENT), "sep": "/"},
+    "windows": {"missing": "File not found. (os error 2)", "missing_folder": "Path not found. (os error 3)",
+                "sep": "\\"},
 }
 
 HINT = "（运行 dravel-tool --help 查看用法）"
@@ -107,13 +108,20 @@ CONVERT_JOB_LOG = """找到 4 块板件，开始转换...
 
 
 def case(name, args, stderr="", rc=0, stdout="", files=None, absent=(), setup=None, only=None,
-         run="plain", same=()):
+         run="plain", same=(), links=None):
     """`stdout` is a text, or a file name whose content standard output must
     equal; `files` maps a path to its expected content (bytes, a fixture name
     in the data folder as "data:NAME", or "any"); `same` lists pairs of paths
-    whose contents must be equal."""
+    whose contents must be equal; `links` maps a path to "symlink:TARGET",
+    "hard:TARGET" or "fifo"."""
     return dict(name=name, args=args, stderr=stderr, rc=rc, stdout=stdout, files=files or {},
-                absent=absent, setup=setup or {}, only=only, run=run, same=same)
+                absent=absent, setup=setup or {}, only=only, run=run, same=same, links=links or {})
+
+
+REFUSED = "拒绝写入 {}: 它与输入文件 {} 是同一个文件，输入不会被覆盖\n"
+# The job as it was, to compare with after a refusal.
+KEPT = {"kept.xml": "file:job.xml", "kept.Sontrak.xml": "file:three.Sontrak.xml"}
+UNCHANGED = (("job.xml", "kept.xml"), ("three.Sontrak.xml", "kept.Sontrak.xml"))
 
 
 CASES = [
@@ -177,6 +185,28 @@ CASES = [
     case("output path is a folder", ["convert", "job.xml", "-q", "-o", "empty_folder"],
          "板件 '踢脚板' 尺寸为0，跳过\n输出路径是文件夹，不是文件: empty_folder\n", rc=1),
 
+    # An output that is an input, however it is named, is refused before
+    # anything is read; the input stays as it was.
+    *[case(f"output is the input: {how}", args, REFUSED.format(output, input), rc=1, setup=KEPT,
+           same=UNCHANGED, links=links, only=only)
+      for how, args, output, input, links, only in [
+          ("same path", ["convert", "job.xml", "-o", "job.xml"], "job.xml", "job.xml", {}, None),
+          ("./ prefix", ["convert", "job.xml", "-o", "./job.xml"], "./job.xml", "job.xml", {}, None),
+          ("other case", ["convert", "job.xml", "-o", "JOB.XML"], "JOB.XML", "job.xml", {}, "windows"),
+          ("trailing space", ["convert", "job.xml", "-o", "job.xml "], "job.xml ", "job.xml", {}, "windows"),
+          ("trailing dot", ["convert", "job.xml", "-o", "job.xml."], "job.xml.", "job.xml", {}, "windows"),
+          ("symbolic link", ["convert", "job.xml", "-o", "link.xml"], "link.xml", "job.xml",
+           {"link.xml": "symlink:job.xml"}, None),
+          ("hard link", ["convert", "job.xml", "-q", "-o", "hard.xml"], "hard.xml", "job.xml",
+           {"hard.xml": "hard:job.xml"}, None),
+          ("the default path through a link", ["back", "three.Sontrak.xml"], "three.Mirelda.xml",
+           "three.Sontrak.xml", {"three.Mirelda.xml": "symlink:three.Sontrak.xml"}, None),
+          ("back, same path", ["back", "three.Sontrak.xml", "-o", "three.Sontrak.xml"], "three.Sontrak.xml",
+           "three.Sontrak.xml", {}, None),
+          ("the barcode file", ["convert", "job.xml", "--barcodes", "codes.txt", "-o", "codes.txt"],
+           "codes.txt", "codes.txt", {}, None),
+      ]],
+
     # back
     case("back equals the reverse conversion", ["back", "three.Sontrak.xml"],
          "找到 3 块板件，开始转换...\n  [1/3] 转换: 左侧板\n  [2/3] 转换: 板件2\n板件 '' 尺寸为0，跳过\n"
@@ -223,6 +253,23 @@ CASES = [
     case("batch: every file converted", ["batch", "中文"],
          "[1/1] 任务.xml: 板件 3 块（选中 3 块，跳过 0 块）\n合计: 1 个文件，成功 1 个，失败 0 个\n",
          files={"中文/任务.Sontrak.xml": "any"}),
+    case("batch: two inputs with one output both fail, nothing written for them",
+         ["batch", "jobs", "-q"],
+         "[1/4] a.XML: 失败: 与 a.xml 的输出是同一个文件 jobs{sep}a.Sontrak.xml，两个都不转换\n"
+         "[2/4] a.xml: 失败: 与 a.XML 的输出是同一个文件 jobs{sep}a.Sontrak.xml，两个都不转换\n"
+         "[3/4] b.XML: 板件 3 块（选中 4 块，跳过 1 块）\n  板件 '踢脚板' 尺寸为0，跳过\n"
+         "[4/4] broken.xml: 失败: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16\n"
+         "合计: 4 个文件，成功 1 个，失败 3 个\n",
+         rc=1, setup={"jobs/a.XML": "file:job.xml"}, files={"jobs/b.Sontrak.xml": "any"},
+         absent=["jobs/a.Sontrak.xml"]),
+    case("batch: a pipe and a link to a device are skipped unopened",
+         ["batch", "jobs", "-q"],
+         "跳过 device.xml: 不是普通文件\n跳过 pipe.xml: 不是普通文件\n"
+         "[2/3] b.XML: 板件 3 块（选中 4 块，跳过 1 块）\n  板件 '踢脚板' 尺寸为0，跳过\n"
+         "[3/3] broken.xml: 失败: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16\n"
+         "合计: 3 个文件，成功 2 个，失败 1 个\n",
+         rc=1, links={"jobs/pipe.xml": "fifo", "jobs/device.xml": "symlink:/dev/zero"},
+         absent=["jobs/pipe.Sontrak.xml", "jobs/device.Sontrak.xml"], only="posix"),
     case("batch: nothing to convert", ["batch", "empty_folder"],
          "文件夹 empty_folder 中没有要转换的 .xml 文件\n", rc=1),
     case("batch: missing folder", ["batch", "nope"], "无法读取文件夹 nope: {missing_folder}\n", rc=1),
@@ -302,7 +349,7 @@ class Context:
         return spec.format(version=self.runner.version, **DESCRIPTIONS[self.runner.target]).encode()
 
 
-def prepare_folder(runner, folder, setup):
+def prepare_folder(runner, folder, setup, links={}):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     for name in FOLDERS:
@@ -316,11 +363,19 @@ def prepare_folder(runner, folder, setup):
     for name, source in setup.items():
         with open(os.path.join(folder, name), "wb") as file:
             file.write(context.expected(source))
+    for name, kind in links.items():
+        path = os.path.join(folder, name)
+        if kind == "fifo":
+            os.mkfifo(path)
+        elif kind.startswith("hard:"):
+            os.link(os.path.join(folder, kind[5:]), path)
+        else:
+            os.symlink(kind[8:], path)
     return context
 
 
 def run_case(runner, spec, folder):
-    context = prepare_folder(runner, folder, spec["setup"])
+    context = prepare_folder(runner, folder, spec["setup"], spec["links"])
     if spec["run"] == "launcher":
         result = runner.run(["launcher"], folder)
     else:
@@ -352,6 +407,9 @@ def run_case(runner, spec, folder):
     for name in spec["absent"]:
         if os.path.lexists(os.path.join(folder, name)):
             faults.append(f"{name} exists but must not")
+    for first, second in spec["same"]:
+        if read(os.path.join(folder, first)) != read(os.path.join(folder, second)):
+            faults.append(f"{first} changed")
     return faults
 
 
