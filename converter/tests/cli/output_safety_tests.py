@@ -286,20 +286,31 @@ def check_out_of_memory(checks):
         checks.report(name, faults)
 
     # Standard output cannot be taken back: a conversion that runs out of
-    # memory after its first pieces leaves it empty. The limit is raised
-    # until the same run, written through /dev/stdout, fails part-way.
+    # memory after its first pieces leaves it empty. Small plates first, then
+    # one whose 60,000-vertex contour needs far more memory than they do: the
+    # limit is raised until the same run, written through /dev/stdout, fails
+    # at that plate.
+    contour = os.path.join(folder, "contour.xml")
+    subprocess.run([checks.generator, contour, "--plates", "1", "--contour-vertices", "60000"],
+                   check=True)
+    with open(contour, "rb") as file:
+        text = file.read()
+    last_plate = text[text.index(b"<plate "):text.rindex(b"</plate>") + len(b"</plate>")]
+    small = panel_list(2000)
+    with open(os.path.join(folder, "late.xml"), "wb") as file:
+        file.write(small.replace(b"</plates>", last_plate + b"</plates>"))
     faults = []
-    for limit in range(60 << 20, 1 << 30, 20 << 20):
-        through = subprocess.run([checks.dravel, "in.xml", "/dev/stdout"], cwd=folder,
+    for limit in range(30 << 20, 1 << 30, 10 << 20):
+        through = subprocess.run([checks.dravel, "late.xml", "/dev/stdout"], cwd=folder,
                                  capture_output=True, timeout=120, preexec_fn=address_space_limit(limit))
         if through.returncode == 0:
             faults.append("no limit made the conversion fail after its first piece")
             break
         if not through.stdout:
             continue
-        held = subprocess.run([checks.dravel, "--stdout", "in.xml"], cwd=folder, capture_output=True,
+        held = subprocess.run([checks.dravel, "--stdout", "late.xml"], cwd=folder, capture_output=True,
                               timeout=120, preexec_fn=address_space_limit(limit))
-        faults += expect_run(held, 1, "内存不足: in.xml\n")
+        faults += expect_run(held, 1, "内存不足: late.xml\n")
         if held.stdout:
             faults.append(f"{len(held.stdout)} bytes on standard output under {limit >> 20} MiB")
         break
