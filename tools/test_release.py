@@ -16,27 +16,37 @@ import subprocess
 import sys
 import zipfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import test_version_records  # noqa: E402
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PROGRAMS = ["dravel.exe", "dravel-tool.exe", "sontrak-view.exe", "quillet.so"]
+
+# What README.txt must tell an operator, each by a text it cannot do without.
+README_TEXTS = [
+    ("the operator's commands", "dravel-tool convert"),
+    ("files are dropped on dravel-tool.exe", "拖到 dravel-tool.exe 上"),
+    ("the dropped files' window waits", "按回车键关闭窗口"),
+    ("dravel.exe is for scripts", "供脚本调用"),
+    ("a double-click only flashes a window", "只会闪过一个窗口"),
+    ("a command prompt from the address bar", "输入 cmd"),
+    ("a command prompt from Shift and a right click", "按住 Shift 键"),
+    ("the hot folder", "dravel-tool watch"),
+    ("the hot folder's results", "已转换\\原文件\\"),
+    ("the hot folder's problem jobs", "有问题\\"),
+    ("Ctrl+C stops the hot folder", "Ctrl+C"),
+    ("exit status 0", "  0  成功"),
+    ("exit status 1", "  1  失败"),
+    ("exit status 2", "  2  用法错误"),
+    ("dravel's English success line", "wrote "),
+    ("the English texts stay for scripts", "脚本"),
+]
 
 
 def project_version(build):
     with open(os.path.join(build, "CMakeCache.txt"), encoding="utf-8") as cache:
         match = re.search(r"^CMAKE_PROJECT_VERSION:STATIC=(.+)$", cache.read(), re.M)
     return match.group(1)
-
-
-def resource_version(path):
-    """The FileVersion text of a binary's version resource (UTF-16 strings)."""
-    with open(path, "rb") as file:
-        data = file.read()
-    key = "FileVersion".encode("utf-16-le")
-    at = data.find(key)
-    if at < 0:
-        return None
-    value = data[at + len(key):at + len(key) + 64]
-    text = value.decode("utf-16-le", errors="replace").lstrip("\0")
-    return text.split("\0", 1)[0]
 
 
 class Checks:
@@ -72,17 +82,31 @@ def main():
     expected = sorted(f"{name}/{file}" for file in PROGRAMS + ["README.txt", "THIRD-PARTY-NOTICES.txt"])
     checks.expect(listed == expected, "archive holds the four binaries and the two texts", listed)
 
-    for program in PROGRAMS:
-        stamped = resource_version(os.path.join(folder, program))
-        checks.expect(stamped == version, f"{program} carries version {version}", stamped)
+    records = test_version_records.expected_records(version)
+    for binary, expected_record in records.items():
+        program = os.path.basename(binary)
+        faults = test_version_records.check(os.path.join(folder, program), expected_record,
+                                            test_version_records.four_parts(version))
+        checks.expect(not faults, f"{program} carries its version record", faults)
     with open(os.path.join(folder, "THIRD-PARTY-NOTICES.txt"), encoding="utf-8-sig") as notices:
         text = notices.read()
     checks.expect("Creative Commons Attribution 4.0" in text and "WHATWG" in text,
                   "third-party notices name the WHATWG index and its licence")
     with open(os.path.join(folder, "README.txt"), "rb") as readme:
-        text = readme.read()
-    checks.expect(b"dravel-tool convert" in text and f"dravel {version}".encode() in text and b"\r\n" in text,
-                  "README.txt: the operator's commands, the version, Windows line ends")
+        readme_bytes = readme.read()
+    checks.expect(readme_bytes.startswith("\ufeff".encode()) and b"\r\n" in readme_bytes
+                  and b"\n" not in readme_bytes.replace(b"\r\n", b""),
+                  "README.txt: a byte-order mark and Windows line ends")
+    readme = readme_bytes.decode("utf-8-sig").replace("\r\n", "\n")
+    checks.expect(readme.startswith(f"dravel {version} "), "README.txt names the version", readme[:80])
+    for what, text in README_TEXTS:
+        checks.expect(text in readme, f"README.txt: {what}", f"no {text!r}")
+    # Chinese first: each heading names its Chinese text before the English.
+    headings = re.findall(r"^(.+) / (.+)\n-+$", readme, re.M)
+    checks.expect(len(headings) >= 5 and all(re.search(r"[\u4e00-\u9fff]", chinese) and
+                                             not re.search(r"[\u4e00-\u9fff]", english)
+                                             for chinese, english in headings),
+                  "README.txt: Chinese first in every bilingual heading", headings)
 
     # One prefix of its own for every run, made first (quillet's scenarios need its settings).
     wine = shutil.which(options.wine) or options.wine
@@ -102,6 +126,11 @@ def main():
         return subprocess.run(["timeout", "120", wine, os.path.join(folder, program), *args],
                               cwd=jobs, env=environment, capture_output=True, timeout=180)
 
+    # README.txt quotes dravel's usage text as dravel.exe prints it.
+    result = run("dravel.exe")
+    usage = result.stderr.decode(errors="replace").strip()
+    checks.expect(result.returncode == 1 and usage.startswith("usage: dravel ") and usage in readme,
+                  "README.txt quotes dravel.exe's usage text", result)
     result = run("dravel.exe", "panels.xml")
     checks.expect(result.returncode == 0 and result.stderr == b"wrote panels.Sontrak.xml\n",
                   "dravel.exe converts", result)

@@ -1,7 +1,8 @@
 // sontrak-view IN.xml [OUT.html]: writes an HTML page that draws every panel
 // of a Sontrak production document, or of a Mirelda panel list converted in
 // memory, with what needs checking before the job goes to the machines.
-// Arguments, reading, messages and writing follow dravel.
+// Arguments, reading and writing follow dravel; a file that cannot be read
+// or written is explained as dravel-tool explains it.
 #include <algorithm>
 #include <new>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 
 #include "dravel_version.h"
 
+#include "main/file_trouble.h"
 #include "main/output_file.h"
 #include "main/output_path.h"
 #include "main/platform.h"
@@ -64,11 +66,11 @@ int preview(const std::string& input, const std::string& output) {
     if (auto refused = refuse_input_as_output(output, {input}); !refused)
         return report(refused.error(), 1);
     Result<std::string> bytes = platform::read_file(input);
-    if (!bytes) return report("无法读取 " + input + ": " + bytes.error(), 1);
+    if (!bytes) return report(failure_message("无法读取", input, PathUse::read, bytes.error()), 1);
     Result<std::string> page = view::preview_document(bytes.value(), file_name_of(input));
     if (!page) return report(page.error(), 1);
 
-    if (auto written = write_output_file(output, page.value()); !written)
+    if (auto written = write_output_file(output, page.value(), FailureWording::explained); !written)
         return report(written.error(), 1);
     return report("wrote " + output, 0);
 }

@@ -2,29 +2,43 @@
 
 #include <utility>
 
+#include "main/file_trouble.h"
 #include "main/output_path.h"
 
 namespace dravel {
+namespace {
 
-OutputFile::OutputFile(std::string path, platform::StagedFile file)
-    : path_(std::move(path)), file_(std::move(file)) {}
-
-Result<void> OutputFile::write_failure(const std::string& description) const {
-    return fail("无法写入 " + path_ + "（请关闭已打开的同名文件后重试）: " + description);
+std::string write_failure_text(const std::string& path, const std::string& description,
+                               FailureWording wording) {
+    if (wording == FailureWording::explained) {
+        if (const std::string_view reason = path_trouble(path, PathUse::replace); !reason.empty())
+            return "无法写入 " + path + ": " + std::string(reason) + ": " + description;
+    }
+    return "无法写入 " + path + "（请关闭已打开的同名文件后重试）: " + description;
 }
 
-Result<OutputFile> OutputFile::open(const std::string& path) {
+}  // namespace
+
+OutputFile::OutputFile(std::string path, platform::StagedFile file, FailureWording wording)
+    : path_(std::move(path)), file_(std::move(file)), wording_(wording) {}
+
+Result<void> OutputFile::write_failure(const std::string& description) const {
+    return fail(write_failure_text(path_, description, wording_));
+}
+
+Result<OutputFile> OutputFile::open(const std::string& path, FailureWording wording) {
     if (platform::is_directory(path)) return fail("输出路径是文件夹，不是文件: " + path);
     const std::string folder = parent_folder(path, native_path_style);
     if (!folder.empty()) {
         if (auto made = platform::create_folders(folder); !made) {
+            if (wording == FailureWording::explained)
+                return fail(failure_message("无法创建目录", folder, PathUse::folder, made.error()));
             return fail("无法创建目录 " + folder + ": " + made.error());
         }
     }
     Result<platform::StagedFile> file = platform::StagedFile::create(path);
-    if (!file)
-        return fail("无法写入 " + path + "（请关闭已打开的同名文件后重试）: " + file.error());
-    return OutputFile(path, std::move(file).value());
+    if (!file) return fail(write_failure_text(path, file.error(), wording));
+    return OutputFile(path, std::move(file).value(), wording);
 }
 
 Result<void> OutputFile::append(std::string_view text) {
@@ -58,8 +72,9 @@ Result<void> refuse_input_as_output(const std::string& output,
     return success();
 }
 
-Result<void> write_output_file(const std::string& path, std::string_view document) {
-    Result<OutputFile> output = OutputFile::open(path);
+Result<void> write_output_file(const std::string& path, std::string_view document,
+                               FailureWording wording) {
+    Result<OutputFile> output = OutputFile::open(path, wording);
     if (!output) return std::move(output).take_error();
     if (auto written = output.value().append(document); !written) return written;
     return output.value().commit();

@@ -9,6 +9,12 @@
 
 namespace dravel {
 
+// How an output words its failures: dravel's fixed texts, which scripts
+// read, or with the reason the operator can act on before the system's text
+// (a read-only file, a file held open by another program, a file where a
+// folder belongs).
+enum class FailureWording { fixed, explained };
+
 // A document on its way to its output path. Nothing appears at the path
 // until `commit`: the text goes to a temporary file beside it, which then
 // takes the path's place in one step. An output that is dropped without a
@@ -18,7 +24,8 @@ class OutputFile {
 public:
     // Refuses an existing folder, creates the missing parent folders and
     // starts the temporary file.
-    static Result<OutputFile> open(const std::string& path);
+    static Result<OutputFile> open(const std::string& path,
+                                   FailureWording wording = FailureWording::fixed);
 
     Result<void> append(std::string_view text);
     // Puts the complete document in place; it is there after a success.
@@ -27,11 +34,12 @@ public:
     const std::string& path() const { return path_; }
 
 private:
-    OutputFile(std::string path, platform::StagedFile file);
+    OutputFile(std::string path, platform::StagedFile file, FailureWording wording);
     Result<void> write_failure(const std::string& description) const;
 
     std::string path_;
     platform::StagedFile file_;
+    FailureWording wording_;
 };
 
 // Refuses, before anything is read or written, an output that would be the
@@ -44,6 +52,7 @@ Result<void> refuse_input_as_output(const std::string& output,
 std::string input_as_output_message(std::string_view output, std::string_view input);
 
 // The whole document to `path`, through an OutputFile.
-Result<void> write_output_file(const std::string& path, std::string_view document);
+Result<void> write_output_file(const std::string& path, std::string_view document,
+                               FailureWording wording = FailureWording::fixed);
 
 }  // namespace dravel

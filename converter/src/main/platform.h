@@ -22,6 +22,21 @@ Result<std::string> read_file(const std::string& path);
 // Whether the path names a directory, following links.
 bool is_directory(const std::string& path);
 
+// What stands at a path now, for telling the operator why it could not be
+// used. It describes the moment of the call, which is as close to the
+// failure as anyone can look.
+struct PathFacts {
+    bool exists = false;
+    bool is_directory = false;  // following links
+    // A file that its attribute or permission bits keep from being written.
+    bool read_only = false;
+    // Another program holds the file open and keeps others from reading it,
+    // or from writing and replacing it. Only Windows locks files so.
+    bool held_against_reading = false;
+    bool held_against_replacing = false;
+};
+PathFacts inspect_path(const std::string& path);
+
 // Creates a folder and every missing ancestor; existing folders are fine.
 Result<void> create_folders(const std::string& path);
 

@@ -399,6 +399,18 @@ bool is_directory(const std::string& path) {
     return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
+PathFacts inspect_path(const std::string& path) {
+    PathFacts facts;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return facts;
+    facts.exists = true;
+    facts.is_directory = S_ISDIR(info.st_mode);
+    // access() asks with the real user's rights, as the writer's own check does.
+    facts.read_only = S_ISREG(info.st_mode) && ::access(path.c_str(), W_OK) != 0 &&
+                      (errno == EACCES || errno == EROFS);
+    return facts;
+}
+
 Result<void> create_folders(const std::string& path) {
     return make_folder_chain(path, PathStyle::posix, make_folder);
 }

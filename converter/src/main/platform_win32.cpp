@@ -311,6 +311,30 @@ bool is_directory(const std::string& path) {
     return found && (*found & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+PathFacts inspect_path(const std::string& path) {
+    PathFacts facts;
+    const auto found = attributes(path);
+    if (!found) return facts;
+    facts.exists = true;
+    facts.is_directory = (*found & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    if (facts.is_directory) return facts;
+    facts.read_only = (*found & FILE_ATTRIBUTE_READONLY) != 0;
+    const std::wstring wide = wide_path(path);
+    // Opening with every sharing mode fails only for the other program's
+    // sharing mode (or its lock), and opening changes nothing.
+    const auto held_against = [&wide](DWORD access) {
+        const HANDLE probe = CreateFileW(wide.c_str(), access, share_all, nullptr, OPEN_EXISTING,
+                                         FILE_ATTRIBUTE_NORMAL, nullptr);
+        const DWORD error = GetLastError();
+        const UniqueHandle owned(probe);
+        return !owned && (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION);
+    };
+    facts.held_against_reading = held_against(GENERIC_READ);
+    // Replacing renames the old file away, which needs delete access as well.
+    facts.held_against_replacing = held_against(GENERIC_WRITE | DELETE);
+    return facts;
+}
+
 Result<void> create_folders(const std::string& path) {
     return make_folder_chain(path, PathStyle::windows, make_folder);
 }

@@ -4,6 +4,7 @@
 
 #include "commands.h"
 #include "conversion.h"
+#include "main/file_trouble.h"
 #include "main/output_file.h"
 #include "main/output_path.h"
 #include "main/platform.h"
@@ -72,10 +73,12 @@ std::vector<BatchJob> plan_jobs(const std::vector<std::string>& names, const std
 Result<ConversionResult> convert_one(const std::string& input_path,
                                      const std::string& output_path) {
     auto bytes = platform::read_file(input_path);
-    if (!bytes) return fail("无法读取 " + input_path + ": " + bytes.error());
+    if (!bytes) return fail(failure_message("无法读取", input_path, PathUse::read, bytes.error()));
     auto job = convert_job(bytes.value(), Direction::forward, {});
     if (!job) return std::move(job).take_error();
-    if (auto written = write_output_file(output_path, job.value().result.document); !written) {
+    if (auto written =
+            write_output_file(output_path, job.value().result.document, FailureWording::explained);
+        !written) {
         return std::move(written).take_error();
     }
     return std::move(job).value().result;
@@ -87,7 +90,7 @@ int run_batch(const Command& command) {
     const std::string& folder = command.operands.front();
     auto entries = platform::list_folder(folder);
     if (!entries) {
-        tell("无法读取文件夹 " + folder + ": " + entries.error());
+        tell(failure_message("无法读取文件夹", folder, PathUse::folder, entries.error()));
         return status_failed;
     }
     std::vector<std::string> names;

@@ -2,6 +2,7 @@
 #include "check_report.h"
 #include "commands.h"
 #include "conversion.h"
+#include "main/file_trouble.h"
 #include "main/output_file.h"
 #include "main/platform.h"
 #include "util/output_text.h"
@@ -12,7 +13,7 @@ namespace {
 // Reads and converts one file in the direction its root stands for.
 Result<CheckedFile> check_file(const std::string& path) {
     auto bytes = platform::read_file(path);
-    if (!bytes) return fail("无法读取 " + path + ": " + bytes.error());
+    if (!bytes) return fail(failure_message("无法读取", path, PathUse::read, bytes.error()));
     // The root decides the direction; the forward reading also serves to find it.
     auto document = read_job_document(bytes.value(), Direction::forward);
     if (!document) return fail(path + ": " + document.error());

@@ -2,6 +2,7 @@
 #include "barcode_list.h"
 #include "commands.h"
 #include "conversion.h"
+#include "main/file_trouble.h"
 #include "main/output_file.h"
 #include "main/output_path.h"
 #include "main/platform.h"
@@ -14,7 +15,8 @@ Result<std::vector<std::string>> collect_barcodes(const Command& command) {
     std::vector<std::string> barcodes = command.barcodes;
     for (const std::string& path : command.barcode_files) {
         auto bytes = platform::read_file(path);
-        if (!bytes) return fail("无法读取条码文件 " + path + ": " + bytes.error());
+        if (!bytes)
+            return fail(failure_message("无法读取条码文件", path, PathUse::read, bytes.error()));
         auto listed = parse_barcode_list(bytes.value());
         if (!listed) return fail("条码文件 " + path + " " + listed.error());
         // An empty file would silently select every panel.
@@ -49,7 +51,7 @@ int run_convert(const Command& command) {
     }
     auto input = platform::read_file(input_path);
     if (!input) {
-        tell("无法读取 " + input_path + ": " + input.error());
+        tell(failure_message("无法读取", input_path, PathUse::read, input.error()));
         return status_failed;
     }
     auto converted = convert_job(input.value(), direction, barcodes.value());
@@ -74,7 +76,9 @@ int run_convert(const Command& command) {
         tell("已输出到标准输出: " + panel_counts(job.result));
         return status_ok;
     }
-    if (auto written = write_output_file(output_path, job.result.document); !written) {
+    if (auto written =
+            write_output_file(output_path, job.result.document, FailureWording::explained);
+        !written) {
         tell(written.error());
         return status_failed;
     }

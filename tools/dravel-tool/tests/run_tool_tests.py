@@ -3,7 +3,11 @@
 native program or against dravel-tool.exe under Wine.
 
   run_tool_tests.py --program build/default/tools/dravel-tool/dravel-tool --data converter/tests/data --work DIR
-  run_tool_tests.py --program .../dravel-tool.exe --wine wine --launcher .../lone_surrogate_launcher.exe ...
+  run_tool_tests.py --program .../dravel-tool.exe --wine wine --launcher .../lone_surrogate_launcher.exe
+                    --holder .../hold_open_launcher.exe ...
+
+With --viewer, the cases of sontrak-view's messages about files it cannot
+use run too.
 
 Each case runs in a fresh folder holding the fixtures below. Expected texts
 use {placeholders} for what differs between the targets.
@@ -50,7 +54,14 @@ def fixtures(data):
         "jobs/old.MIRELDA.XML": broken,
         "jobs/broken.xml": broken,
         "jobs/notes.txt": b"not a job",
+        # Files an operator gets wrong: names with spaces in a Chinese folder.
+        "订单 一/样品 板件.xml": read(os.path.join(own, "for_information.xml")),
+        "订单 一/只读 输出.xml": OLD_OUTPUT,
+        "订单 一/占用 输出.xml": OLD_OUTPUT,
     }
+
+
+OLD_OUTPUT = b"<old>an earlier output, kept when the new one cannot be written</old>\n"
 
 
 FOLDERS = ["jobs/folder.xml", "empty_folder"]
@@ -61,9 +72,15 @@ def posix_error(code):
 
 
 DESCRIPTIONS = {
-    "posix": {"missing": posix_error(errno.ENOENT), "missing_folder": posix_error(errno.ENOENT), "sep": "/"},
+    "posix": {"missing": posix_error(errno.ENOENT), "missing_folder": posix_error(errno.ENOENT),
+              "read_folder": posix_error(errno.EISDIR), "list_file": posix_error(errno.ENOTDIR),
+              "folder_taken": posix_error(errno.EEXIST), "sep": "/"},
     "windows": {"missing": "File not found. (os error 2)", "missing_folder": "Path not found. (os error 3)",
-                "sep": "\\"},
+                "read_folder": "Access denied. (os error 5)", "list_file": "Invalid name. (os error 123)",
+                "folder_taken": "File already exists. (os error 183)",
+                "read_only_file": "Access denied. (os error 5)",
+                "held_for_reading": "Sharing violation. (os error 32)",
+                "held_for_replacing": "Sharing violation. (os error 32)", "sep": "\\"},
 }
 
 HINT = "（运行 dravel-tool --help 查看用法）"
@@ -108,20 +125,38 @@ CONVERT_JOB_LOG = """找到 4 块板件，开始转换...
 
 
 def case(name, args, stderr="", rc=0, stdout="", files=None, absent=(), setup=None, only=None,
-         run="plain", same=(), links=None):
+         run="plain", same=(), links=None, read_only=(), hold=None, program="tool"):
     """`stdout` is a text, or a file name whose content standard output must
     equal; `files` maps a path to its expected content (bytes, a fixture name
     in the data folder as "data:NAME", or "any"); `same` lists pairs of paths
     whose contents must be equal; `links` maps a path to "symlink:TARGET",
-    "hard:TARGET" or "fifo"."""
+    "hard:TARGET" or "fifo"; `read_only` takes the write permission from
+    files; `hold` is (sharing, path): another program holds that file open
+    while the program runs (Windows only); `program` is "tool" or "viewer"."""
     return dict(name=name, args=args, stderr=stderr, rc=rc, stdout=stdout, files=files or {},
-                absent=absent, setup=setup or {}, only=only, run=run, same=same, links=links or {})
+                absent=absent, setup=setup or {}, only=only, run=run, same=same, links=links or {},
+                read_only=read_only, hold=hold, program=program)
 
 
 REFUSED = "拒绝写入 {}: 它与输入文件 {} 是同一个文件，输入不会被覆盖\n"
 # The job as it was, to compare with after a refusal.
 KEPT = {"kept.xml": "file:job.xml", "kept.Sontrak.xml": "file:three.Sontrak.xml"}
 UNCHANGED = (("job.xml", "kept.xml"), ("three.Sontrak.xml", "kept.Sontrak.xml"))
+
+
+def explained(action, path, reason, system):
+    """A message of the operator's programs: the reason the operator can act
+    on, then the system's text."""
+    return f"{action} {path}: {reason}: {{{system}}}\n"
+
+
+IS_FOLDER = "是文件夹，不是文件"
+IS_FILE = "是文件，不是文件夹"
+READ_ONLY = "文件只读"
+IN_USE = "文件正被其他程序使用，请关闭后重试"
+SAMPLE = "订单 一/样品 板件.xml"
+READ_ONLY_OUTPUT = "订单 一/只读 输出.xml"
+HELD_OUTPUT = "订单 一/占用 输出.xml"
 
 
 CASES = [
@@ -273,6 +308,45 @@ CASES = [
     case("batch: nothing to convert", ["batch", "empty_folder"],
          "文件夹 empty_folder 中没有要转换的 .xml 文件\n", rc=1),
     case("batch: missing folder", ["batch", "nope"], "无法读取文件夹 nope: {missing_folder}\n", rc=1),
+
+    # Files the operator got wrong are told apart, the system's text kept at
+    # the end; dravel's own messages stay as they are (its tests pin them).
+    case("a folder given as the input", ["convert", "订单 一"],
+         explained("无法读取", "订单 一", IS_FOLDER, "read_folder"), rc=1),
+    case("a folder given to check", ["check", "订单 一", SAMPLE],
+         explained("无法读取", "订单 一", IS_FOLDER, "read_folder"),
+         stdout="re:合计: 2 个文件，0 个需要检查，1 个无法检查\n$", rc=2),
+    case("a folder given as the barcode file", ["convert", "job.xml", "--barcodes", "订单 一"],
+         explained("无法读取条码文件", "订单 一", IS_FOLDER, "read_folder"), rc=1),
+    case("a file given to batch as the folder", ["batch", SAMPLE],
+         explained("无法读取文件夹", SAMPLE, IS_FILE, "list_file"), rc=1),
+    case("a file given to batch as the output folder", ["batch", "中文", "-o", SAMPLE],
+         "[1/1] 任务.xml: 失败: " + explained("无法创建目录", SAMPLE, IS_FILE, "folder_taken") +
+         "合计: 1 个文件，成功 0 个，失败 1 个\n", rc=1, files={SAMPLE: "fixture:" + SAMPLE}),
+    # Root may replace any file on POSIX, and only Windows lets a program
+    # keep others from a file.
+    case("a read-only output", ["convert", SAMPLE, "-q", "-o", READ_ONLY_OUTPUT],
+         explained("无法写入", READ_ONLY_OUTPUT, READ_ONLY, "read_only_file"), rc=1,
+         read_only=[READ_ONLY_OUTPUT], files={READ_ONLY_OUTPUT: OLD_OUTPUT}, only="windows"),
+    case("an output that another program has open", ["convert", SAMPLE, "-q", "-o", HELD_OUTPUT],
+         explained("无法写入", HELD_OUTPUT, IN_USE, "held_for_replacing"), rc=1,
+         hold=("read", HELD_OUTPUT), files={HELD_OUTPUT: OLD_OUTPUT}, only="windows"),
+    case("batch writing over an output that another program has open", ["batch", "中文", "-q"],
+         "[1/1] 任务.xml: 失败: " + explained("无法写入", "中文\\任务.Sontrak.xml", IN_USE, "held_for_replacing") +
+         "合计: 1 个文件，成功 0 个，失败 1 个\n", rc=1, setup={"中文/任务.Sontrak.xml": OLD_OUTPUT},
+         hold=("read", "中文/任务.Sontrak.xml"), files={"中文/任务.Sontrak.xml": OLD_OUTPUT}, only="windows"),
+    case("an input that another program keeps to itself", ["check", SAMPLE],
+         explained("无法读取", SAMPLE, IN_USE, "held_for_reading"), rc=2,
+         hold=("none", SAMPLE), only="windows"),
+    case("sontrak-view: a folder given as the input", ["订单 一"],
+         explained("无法读取", "订单 一", IS_FOLDER, "read_folder"), rc=1, program="viewer"),
+    case("sontrak-view: a read-only page", [SAMPLE, READ_ONLY_OUTPUT],
+         explained("无法写入", READ_ONLY_OUTPUT, READ_ONLY, "read_only_file"), rc=1,
+         read_only=[READ_ONLY_OUTPUT], files={READ_ONLY_OUTPUT: OLD_OUTPUT}, program="viewer",
+         only="windows"),
+    case("sontrak-view: a page that another program has open", [SAMPLE, HELD_OUTPUT],
+         explained("无法写入", HELD_OUTPUT, IN_USE, "held_for_replacing"), rc=1,
+         hold=("read", HELD_OUTPUT), files={HELD_OUTPUT: OLD_OUTPUT}, program="viewer", only="windows"),
 ]
 
 
@@ -282,6 +356,8 @@ class Runner:
         self.data = os.path.abspath(options.data)
         self.wine = options.wine
         self.launcher = options.launcher and os.path.abspath(options.launcher)
+        self.holder = options.holder and os.path.abspath(options.holder)
+        self.viewer = options.viewer and os.path.abspath(options.viewer)
         self.target = "windows" if options.wine else "posix"
         self.environment = dict(os.environ)
         if self.wine:
@@ -298,15 +374,22 @@ class Runner:
         subprocess.run([server if os.path.exists(server) else "wineserver", "-p5"], **quiet)
         subprocess.run(self.command([b"--version"]), **quiet)
 
-    def command(self, args):
+    def command(self, args, program=None):
+        program = program or self.program
         if not self.wine:
-            return [self.program] + args
-        return ["timeout", "60", self.wine, self.program] + args
+            return [program] + args
+        return ["timeout", "60", self.wine, program] + args
 
-    def run(self, args, folder):
-        command = args if args and args[0] == "launcher" else self.command(args)
+    def run(self, args, folder, program=None, hold=None):
+        command = args if args and args[0] == "launcher" else self.command(args, program)
         if command and command[0] == "launcher":
             command = ["timeout", "60", self.wine, self.launcher, "Z:" + self.program.replace("/", "\\")]
+        if hold:
+            # The holder starts the program itself, by its Windows path.
+            sharing, path = hold
+            program = program or self.program
+            command = ["timeout", "60", self.wine, self.holder, sharing, path.encode(),
+                       "Z:" + program.replace("/", "\\")] + args
         return subprocess.run(command, cwd=folder, env=self.environment, stdout=subprocess.PIPE,
                               stderr=subprocess.PIPE, timeout=120)
 
@@ -337,7 +420,12 @@ class Context:
         return self.full[name]
 
     def expected(self, spec):
-        """Bytes for an expectation written as text, "file:", "data:" or "panels:"."""
+        """Bytes for an expectation given as bytes, or written as text,
+        "file:", "data:", "fixture:" or "panels:"."""
+        if isinstance(spec, bytes):
+            return spec
+        if spec.startswith("fixture:"):
+            return fixtures(self.runner.data)[spec[8:]]
         if spec.startswith("data:"):
             return read(os.path.join(self.runner.data, "reverse", spec[5:]))
         if spec.startswith("panels:"):
@@ -349,7 +437,7 @@ class Context:
         return spec.format(version=self.runner.version, **DESCRIPTIONS[self.runner.target]).encode()
 
 
-def prepare_folder(runner, folder, setup, links={}):
+def prepare_folder(runner, folder, setup, links={}, read_only=()):
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
     for name in FOLDERS:
@@ -371,15 +459,18 @@ def prepare_folder(runner, folder, setup, links={}):
             os.link(os.path.join(folder, kind[5:]), path)
         else:
             os.symlink(kind[8:], path)
+    for name in read_only:
+        os.chmod(os.path.join(folder, name), 0o444)
     return context
 
 
 def run_case(runner, spec, folder):
-    context = prepare_folder(runner, folder, spec["setup"], spec["links"])
+    context = prepare_folder(runner, folder, spec["setup"], spec["links"], spec["read_only"])
     if spec["run"] == "launcher":
         result = runner.run(["launcher"], folder)
     else:
-        result = runner.run(encode(spec["args"]), folder)
+        program = runner.viewer if spec["program"] == "viewer" else None
+        result = runner.run(encode(spec["args"]), folder, program, spec["hold"])
 
     faults = []
     expected_stderr = context.expected(spec["stderr"])
@@ -450,6 +541,8 @@ def main():
     parser.add_argument("--version", required=True, help="the project's version")
     parser.add_argument("--wine")
     parser.add_argument("--launcher")
+    parser.add_argument("--holder", help="hold_open_launcher.exe, for the cases of files held open")
+    parser.add_argument("--viewer", help="sontrak-view of the same build, for the cases of its messages")
     options = parser.parse_args()
     runner = Runner(options)
     if runner.wine:
@@ -457,7 +550,9 @@ def main():
     runner.version = options.version
 
     checks = [(spec["name"], lambda folder, spec=spec: run_case(runner, spec, folder))
-              for spec in CASES if spec["only"] in (None, runner.target)]
+              for spec in CASES if spec["only"] in (None, runner.target)
+              and (spec["program"] != "viewer" or runner.viewer)
+              and (not spec["hold"] or runner.holder)]
     if options.dravel:
         checks.append(("convert writes what dravel writes",
                        lambda folder: check_same_as_dravel(runner, folder, os.path.abspath(options.dravel))))
