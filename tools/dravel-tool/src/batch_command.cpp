@@ -1,11 +1,16 @@
 // batch: every Mirelda document directly in a folder, one after the other.
 #include <algorithm>
+#include <new>
+#include <optional>
+#include <stdexcept>
 
 #include "commands.h"
-#include "conversion.h"
-#include "main/output_file.h"
+#include "job_lines.h"
+#include "job_run.h"
+#include "main/document_writer.h"
 #include "main/output_path.h"
 #include "main/platform.h"
+#include "progress_line.h"
 #include "util/output_text.h"
 #include "util/text_rules.h"
 
@@ -26,17 +31,36 @@ bool is_batch_input(const platform::FolderEntry& entry) {
            !ends_with_ignoring_case(entry.name, ".mirelda.xml");
 }
 
-// Converts and writes one file; the text after "name: " on its progress line.
-Result<ConversionResult> convert_one(const std::string& input_path,
-                                     const std::string& output_path) {
+std::string count64(std::uint64_t count) { return integer_text(static_cast<std::int64_t>(count)); }
+
+// Converts one file into the temporary file beside its output and puts it in
+// place only when it has no error finding, or when forced.
+struct FileOutcome {
+    JobOutcome job;
+    bool written = false;
+};
+
+Result<FileOutcome> convert_one(const Command& command, const std::string& input_path,
+                                const std::string& output_path) {
     auto bytes = platform::read_file(input_path);
     if (!bytes) return fail("无法读取 " + input_path + ": " + bytes.error());
-    auto job = convert_job(bytes.value(), Direction::forward, {});
-    if (!job) return std::move(job).take_error();
-    if (auto written = write_output_file(output_path, job.value().result.document); !written) {
-        return std::move(written).take_error();
+    DocumentWriter writer = DocumentWriter::to_file(output_path);
+    ProgressLine progress(!command.quiet);
+    JobRequest request;
+    request.direction = Direction::forward;
+    request.sink = [&](std::string_view piece) { return writer.write(piece); };
+    request.progress = [&](std::uint64_t number, std::uint64_t total, std::string_view name) {
+        progress.show(number, total, name);
+    };
+    auto job = run_job(bytes.value(), request);
+    progress.clear();
+    if (!job) return fail(conversion_failure(input_path, job.error()));
+    FileOutcome outcome{std::move(job).value(), false};
+    if (outcome.job.findings.counts.errors == 0 || command.force) {
+        if (auto written = writer.finish(); !written) return std::move(written).take_error();
+        outcome.written = true;
     }
-    return std::move(job).value().result;
+    return outcome;
 }
 
 }  // namespace
@@ -71,17 +95,42 @@ int run_batch(const Command& command) {
         progress += ": ";
         const std::string output_path = path_in_folder(
             output_folder, default_output_path(name, native_path_style), native_path_style);
-        auto converted = convert_one(path_in_folder(folder, name, native_path_style), output_path);
+        const std::string input_path = path_in_folder(folder, name, native_path_style);
+        std::optional<Result<FileOutcome>> converted;
+        try {
+            converted.emplace(convert_one(command, input_path, output_path));
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
         if (!converted) {
             ++failed;
-            tell(progress + "失败: " + converted.error());
+            tell(progress + "失败: 内存不足: " + input_path);
             continue;
         }
-        const ConversionResult& result = converted.value();
-        const std::vector<std::string> skipped = skipped_lines(result, Direction::forward);
-        if (command.quiet && skipped.empty()) continue;
-        tell(progress + panel_counts(result));
-        for (const std::string& line : skipped) tell("  " + line);
+        if (!*converted) {
+            ++failed;
+            tell(progress + "失败: " + converted->error());
+            continue;
+        }
+        const FileOutcome& outcome = converted->value();
+        const findings::JobCounts& counts = outcome.job.findings.counts;
+        const std::vector<std::string> lines = finding_lines(outcome.job.findings, command.verbose);
+        if (!outcome.written) {
+            ++failed;
+            tell(progress + "失败: 有 " + count64(counts.errors) + " 项错误，未写入 " +
+                 output_path);
+        } else {
+            if (command.quiet && lines.empty()) continue;
+            std::string line = progress + panel_counts(outcome.job.end);
+            if (counts.errors > 0)
+                line += "，已按 --force 写入，其中有 " + count64(counts.errors) + " 项错误";
+            tell(line);
+        }
+        for (const std::string& found : lines) tell("  " + found);
+        if (outcome.written) {
+            if (const std::string summary = warning_summary(outcome.job.findings); !summary.empty())
+                tell("  " + summary);
+        }
     }
     tell("合计: " + count_text(names.size()) + " 个文件，成功 " +
          count_text(names.size() - failed) + " 个，失败 " + count_text(failed) + " 个");

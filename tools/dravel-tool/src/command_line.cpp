@@ -23,13 +23,17 @@ struct Accepts {
     bool to_stdout = false;
     bool barcodes = false;
     bool quiet = false;
+    bool verbose = false;
+    bool force = false;
+    bool json = false;
 };
 
 Accepts accepts(Subcommand subcommand) {
     switch (subcommand) {
         case Subcommand::convert:
-        case Subcommand::back: return {true, true, true, true};
-        case Subcommand::batch: return {true, false, false, true};
+        case Subcommand::back: return {true, true, true, true, true, true, false};
+        case Subcommand::batch: return {true, false, false, true, true, true, false};
+        case Subcommand::check: return {false, false, false, false, true, false, true};
         default: return {};
     }
 }
@@ -75,6 +79,12 @@ Result<Command> parse_subcommand(Subcommand subcommand, const std::vector<std::s
             command.barcode_files.push_back(std::move(path).value());
         } else if (argument == "-q" && allowed.quiet) {
             command.quiet = true;
+        } else if ((argument == "-v" || argument == "--verbose") && allowed.verbose) {
+            command.verbose = true;
+        } else if (argument == "--force" && allowed.force) {
+            command.force = true;
+        } else if (argument == "--json" && allowed.json) {
+            command.json = true;
         } else {
             return fail(std::string(subcommand_name(subcommand)) + " 不认识选项 " + argument);
         }

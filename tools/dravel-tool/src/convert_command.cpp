@@ -1,13 +1,24 @@
-// convert and back: one document, all panels or those of given barcodes.
+// convert and back: one document, all panels or those of given barcodes,
+// written only when the findings allow it.
+#include <new>
+#include <stdexcept>
+
 #include "barcode_list.h"
 #include "commands.h"
-#include "conversion.h"
-#include "main/output_file.h"
+#include "job_lines.h"
+#include "job_run.h"
+#include "main/document_writer.h"
 #include "main/output_path.h"
 #include "main/platform.h"
+#include "progress_line.h"
+#include "util/output_text.h"
 
 namespace dravel::tool {
 namespace {
+
+std::string count_text(std::uint64_t count) {
+    return integer_text(static_cast<std::int64_t>(count));
+}
 
 // -b first, then each file's barcodes in file order.
 Result<std::vector<std::string>> collect_barcodes(const Command& command) {
@@ -24,12 +35,21 @@ Result<std::vector<std::string>> collect_barcodes(const Command& command) {
     return barcodes;
 }
 
-}  // namespace
+// A long list of barcodes is cut after a few, with the number left out.
+std::string barcode_names(const std::vector<std::string>& barcodes) {
+    constexpr std::size_t shown = 10;
+    std::string text;
+    for (std::size_t i = 0; i < barcodes.size() && i < shown; ++i) {
+        if (i > 0) text += ", ";
+        text += barcodes[i];
+    }
+    if (barcodes.size() > shown) text += " 等 " + count_text(barcodes.size()) + " 个";
+    return text;
+}
 
-int run_convert(const Command& command) {
+int convert_input(const Command& command, const std::string& input_path) {
     const Direction direction =
         command.subcommand == Subcommand::back ? Direction::reverse : Direction::forward;
-    const std::string& input_path = command.operands.front();
 
     auto barcodes = collect_barcodes(command);
     if (!barcodes) {
@@ -41,38 +61,87 @@ int run_convert(const Command& command) {
         tell("无法读取 " + input_path + ": " + input.error());
         return status_failed;
     }
-    auto converted = convert_job(input.value(), direction, barcodes.value());
-    if (!converted) {
-        tell(converted.error());
-        return status_failed;
-    }
-    const JobConversion& job = converted.value();
-
-    for (const std::string& line : job.selection_warnings) tell(line);
-    if (!command.quiet) {
-        for (const std::string& line : job.result.log) tell(line);
-    }
-    // Quiet or not, the skipped panels are shown; the reverse direction has
-    // them among its log lines, already shown when not quiet.
-    if (direction == Direction::forward || command.quiet) {
-        for (const std::string& line : skipped_lines(job.result, direction)) tell(line);
-    }
-
-    if (command.to_stdout) {
-        if (!print(job.result.document)) return status_failed;
-        tell("已输出到标准输出: " + panel_counts(job.result));
-        return status_ok;
-    }
-    const std::string output_path = command.output ? *command.output
+    const std::string output_path = command.to_stdout ? std::string()
+                                    : command.output  ? *command.output
                                     : direction == Direction::forward
                                         ? default_output_path(input_path, native_path_style)
                                         : reverse_output_path(input_path, native_path_style);
-    if (auto written = write_output_file(output_path, job.result.document); !written) {
+
+    // The document waits in the temporary file (or here, for standard
+    // output, which cannot be taken back) until the findings allow it.
+    std::string held;
+    DocumentWriter writer = DocumentWriter::to_file(output_path);
+    ProgressLine progress(!command.quiet);
+    JobRequest request;
+    request.direction = direction;
+    if (!barcodes.value().empty()) request.barcodes = &barcodes.value();
+    if (command.to_stdout) {
+        request.sink = [&](std::string_view piece) -> Result<void> {
+            held += piece;
+            return success();
+        };
+    } else {
+        request.sink = [&](std::string_view piece) { return writer.write(piece); };
+    }
+    request.progress = [&](std::uint64_t number, std::uint64_t total, std::string_view name) {
+        progress.show(number, total, name);
+    };
+    auto ran = run_job(input.value(), request);
+    progress.clear();
+    if (!ran) {
+        std::string line = conversion_failure(input_path, ran.error());
+        if (!barcodes.value().empty())
+            line += "（指定的条码: " + barcode_names(barcodes.value()) + "）";
+        tell(line);
+        return status_failed;
+    }
+    const JobOutcome& job = ran.value();
+    const findings::JobCounts& counts = job.findings.counts;
+    const std::vector<std::string>& missing = job.start.missing_barcodes;
+    const std::string target = command.to_stdout ? std::string("标准输出") : output_path;
+
+    const bool refused = !command.force && (counts.errors > 0 || !missing.empty());
+    if (refused) {
+        for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
+        std::string reason;
+        if (counts.errors > 0) reason = "有 " + count_text(counts.errors) + " 项错误";
+        if (!missing.empty()) {
+            if (!reason.empty()) reason += "，";
+            reason += "条码没有对应的板件: " + barcode_names(missing);
+        }
+        tell("未写入 " + target + ": " + reason + "（确认无误后可加 --force 强制写入）");
+        return status_failed;
+    }
+    // A failed write is the one line of the failure, as every failure is.
+    if (command.to_stdout) {
+        if (!print(held)) return status_failed;
+    } else if (auto written = writer.finish(); !written) {
         tell(written.error());
         return status_failed;
     }
-    tell("已写入 " + output_path + ": " + panel_counts(job.result));
+    for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
+    if (counts.errors > 0 || !missing.empty()) {
+        tell("已按 --force 写入，其中有 " + count_text(counts.errors) + " 项错误" +
+             (missing.empty() ? std::string()
+                              : "，" + count_text(missing.size()) + " 个条码没有对应的板件"));
+    }
+    if (const std::string summary = warning_summary(job.findings); !summary.empty()) tell(summary);
+    tell((command.to_stdout ? std::string("已输出到标准输出") : "已写入 " + output_path) + ": " +
+         panel_counts(job.end));
     return status_ok;
+}
+
+}  // namespace
+
+int run_convert(const Command& command) {
+    const std::string& input_path = command.operands.front();
+    try {
+        return convert_input(command, input_path);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    platform::report_out_of_memory(input_path);
+    return status_failed;
 }
 
 }  // namespace dravel::tool

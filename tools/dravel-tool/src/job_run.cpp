@@ -1,0 +1,86 @@
+#include "job_run.h"
+
+#include <utility>
+#include <vector>
+
+#include "util/output_text.h"
+
+namespace dravel::tool {
+namespace {
+
+std::string count_text(std::uint64_t count) {
+    return integer_text(static_cast<std::int64_t>(count));
+}
+
+std::string wrong_kind(Direction wanted) {
+    if (wanted == Direction::forward) {
+        return "这是 Sontrak 生产文件（含 PanelProduc 板件，没有 plate），不是 Mirelda 板件清单；"
+               "转回 Mirelda 请用 dravel-tool back";
+    }
+    return "这是 Mirelda 板件清单（含 plate 板件），不是 Sontrak 生产文件；"
+           "转为 Sontrak 请用 dravel-tool convert";
+}
+
+}  // namespace
+
+Result<JobOutcome> run_job(std::string_view bytes, const JobRequest& request) {
+    JobOutcome outcome;
+    findings::JobChecker checker;
+    // A Sontrak document's panels are judged as given; the converted plates
+    // of the reverse direction are not what the machines get.
+    std::vector<findings::PanelView> input_panels;
+
+    const ReportSink report = [&](const ReportEvent& event) -> Result<void> {
+        if (const auto* start = std::get_if<ReportStart>(&event)) {
+            if (request.direction && *request.direction != start->direction) {
+                return fail(wrong_kind(*request.direction));
+            }
+            if (start->direction == Direction::reverse) {
+                auto panels = findings::read_document_panels(bytes);
+                if (panels) input_panels = std::move(panels).value();
+            }
+            outcome.start = *start;
+            checker.start(*start);
+        } else if (const auto* panel = std::get_if<PanelReport>(&event)) {
+            std::optional<findings::PanelView> converted;
+            const findings::PanelView* view = nullptr;
+            // A skipped panel keeps its one finding: the library replaces the
+            // panel's findings by those of its view.
+            if (panel->outcome == PanelOutcome::converted) {
+                if (outcome.start.direction == Direction::forward) {
+                    converted = findings::read_panel_text(panel->text);
+                    if (converted) view = &*converted;
+                } else if (panel->element_index < input_panels.size()) {
+                    view = &input_panels[panel->element_index];
+                }
+            }
+            checker.panel(*panel, view);
+            if (request.progress)
+                request.progress(panel->number, outcome.start.selected, panel->name);
+        } else if (const auto* end = std::get_if<ReportEnd>(&event)) {
+            outcome.end = *end;
+        }
+        return success();
+    };
+    const DocumentSink discard = [](std::string_view) -> Result<void> { return success(); };
+
+    auto ended = convert_with_report(bytes, Direction::by_content, request.barcodes,
+                                     request.sink ? request.sink : discard, report);
+    if (!ended) return std::move(ended).take_error();
+    outcome.end = ended.value();
+    outcome.findings = checker.finish(outcome.end);
+    return outcome;
+}
+
+std::string conversion_failure(const std::string& path, const std::string& error) {
+    std::string line = path + ": " + error;
+    if (error.starts_with("XML 解析失败")) line += " (文件不完整或不是板件清单，请重新导出)";
+    return line;
+}
+
+std::string panel_counts(const ReportEnd& end) {
+    return "板件 " + count_text(end.converted) + " 块（选中 " + count_text(end.total) +
+           " 块，跳过 " + count_text(end.total - end.converted) + " 块）";
+}
+
+}  // namespace dravel::tool
