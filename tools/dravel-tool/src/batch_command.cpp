@@ -54,7 +54,7 @@ Result<FileOutcome> convert_one(const Command& command, const std::string& input
     };
     auto job = run_job(bytes.value(), request);
     progress.clear();
-    if (!job) return fail(conversion_failure(input_path, job.error()));
+    if (!job) return fail(conversion_error(job.error()));
     FileOutcome outcome{std::move(job).value(), false};
     if (outcome.job.findings.counts.errors == 0 || command.force) {
         if (auto written = writer.finish(); !written) return std::move(written).take_error();

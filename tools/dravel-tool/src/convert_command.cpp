@@ -121,9 +121,16 @@ int convert_input(const Command& command, const std::string& input_path) {
     }
     for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
     if (counts.errors > 0 || !missing.empty()) {
-        tell("已按 --force 写入，其中有 " + count_text(counts.errors) + " 项错误" +
-             (missing.empty() ? std::string()
-                              : "，" + count_text(missing.size()) + " 个条码没有对应的板件"));
+        std::string line = "已按 --force 写入，其中";
+        if (counts.errors > 0) line += "有 " + count_text(counts.errors) + " 项错误";
+        if (counts.errors > 0 && !missing.empty()) line += "，";
+        if (!missing.empty()) {
+            // Piece by piece: GCC 12 reports a false -Wrestrict for "literal + temporary".
+            if (counts.errors == 0) line += ' ';
+            line += count_text(missing.size());
+            line += " 个条码没有对应的板件";
+        }
+        tell(line);
     }
     if (const std::string summary = warning_summary(job.findings); !summary.empty()) tell(summary);
     tell((command.to_stdout ? std::string("已输出到标准输出") : "已写入 " + output_path) + ": " +

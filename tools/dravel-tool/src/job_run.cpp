@@ -72,10 +72,13 @@ Result<JobOutcome> run_job(std::string_view bytes, const JobRequest& request) {
     return outcome;
 }
 
+std::string conversion_error(const std::string& error) {
+    if (!error.starts_with("XML 解析失败")) return error;
+    return error + " (文件不完整或不是板件清单，请重新导出)";
+}
+
 std::string conversion_failure(const std::string& path, const std::string& error) {
-    std::string line = path + ": " + error;
-    if (error.starts_with("XML 解析失败")) line += " (文件不完整或不是板件清单，请重新导出)";
-    return line;
+    return path + ": " + conversion_error(error);
 }
 
 std::string panel_counts(const ReportEnd& end) {

@@ -37,8 +37,9 @@ struct JobOutcome {
 // case nothing reached the sink.
 Result<JobOutcome> run_job(std::string_view bytes, const JobRequest& request);
 
-// The failure line of a conversion's error for the named input: parse
-// errors get the operator's hint.
+// A conversion's error as the operator reads it: parse errors get a hint.
+std::string conversion_error(const std::string& error);
+// The same naming the input.
 std::string conversion_failure(const std::string& path, const std::string& error);
 
 // "板件 {} 块（选中 {} 块，跳过 {} 块）"
