@@ -42,8 +42,8 @@ struct FileOutcome {
 
 Result<FileOutcome> convert_one(const Command& command, const std::string& input_path,
                                 const std::string& output_path) {
-    auto bytes = platform::read_file(input_path);
-    if (!bytes) return fail("无法读取 " + input_path + ": " + bytes.error());
+    auto bytes = read_input(input_path);
+    if (!bytes) return std::move(bytes).take_error();
     DocumentWriter writer = DocumentWriter::to_file(output_path);
     ProgressLine progress(!command.quiet);
     JobRequest request;

@@ -19,8 +19,8 @@ std::string count_text(std::uint64_t count) {
 
 // Reads and converts one file in the direction its content stands for.
 Result<JobOutcome> check_file(const std::string& path, bool show_progress) {
-    auto bytes = platform::read_file(path);
-    if (!bytes) return fail("无法读取 " + path + ": " + bytes.error());
+    auto bytes = read_input(path);
+    if (!bytes) return std::move(bytes).take_error();
     ProgressLine progress(show_progress);
     JobRequest request;
     request.progress = [&](std::uint64_t number, std::uint64_t total, std::string_view name) {

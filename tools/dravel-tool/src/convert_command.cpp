@@ -56,9 +56,9 @@ int convert_input(const Command& command, const std::string& input_path) {
         tell(barcodes.error());
         return status_failed;
     }
-    auto input = platform::read_file(input_path);
+    auto input = read_input(input_path);
     if (!input) {
-        tell("无法读取 " + input_path + ": " + input.error());
+        tell(input.error());
         return status_failed;
     }
     const std::string output_path = command.to_stdout ? std::string()

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "main/platform.h"
 #include "util/output_text.h"
 
 namespace dravel::tool {
@@ -70,6 +71,14 @@ Result<JobOutcome> run_job(std::string_view bytes, const JobRequest& request) {
     outcome.end = ended.value();
     outcome.findings = checker.finish(outcome.end);
     return outcome;
+}
+
+Result<std::string> read_input(const std::string& path) {
+    // The system's text for a folder differs between systems and rarely says "folder".
+    if (platform::is_directory(path)) return fail(path + " 是文件夹，不是文件");
+    auto bytes = platform::read_file(path);
+    if (!bytes) return fail("无法读取 " + path + ": " + bytes.error());
+    return bytes;
 }
 
 std::string conversion_error(const std::string& error) {

@@ -37,6 +37,9 @@ struct JobOutcome {
 // case nothing reached the sink.
 Result<JobOutcome> run_job(std::string_view bytes, const JobRequest& request);
 
+// The bytes of an input file, or the line that says why there are none.
+Result<std::string> read_input(const std::string& path);
+
 // A conversion's error as the operator reads it: parse errors get a hint.
 std::string conversion_error(const std::string& error);
 // The same naming the input.

@@ -196,6 +196,7 @@ CASES = [
          "转回 Mirelda 请用 dravel-tool back\n",
          rc=1, absent=["three.Sontrak.Sontrak.xml"]),
     case("missing input", ["convert", "nope.xml"], "无法读取 nope.xml: {missing}\n", rc=1),
+    case("a folder given as input says so", ["convert", "empty_folder"], "empty_folder 是文件夹，不是文件\n", rc=1),
     case("a parse error names the file, the core's text unchanged", ["convert", "dtd.xml", "-o", "out.xml"],
          "dtd.xml: XML 解析失败: XML with DTD detected (文件不完整或不是板件清单，请重新导出)\n", rc=1,
          absent=["out.xml"]),
@@ -232,11 +233,12 @@ CASES = [
     case("check --json: the counts of the findings library, one line per file", ["check", "--json", "job.xml", "info.xml"],
          stdout="json:job.xml=4,1,4,2,3;info.xml=3,0,0,1,3", rc=1),
     case("check: unreadable and unknown files give status 2, the others are still reported",
-         ["check", "nope.xml", "info.xml", "other_root.xml", "dtd.xml"],
+         ["check", "nope.xml", "info.xml", "other_root.xml", "dtd.xml", "jobs"],
          "无法读取 nope.xml: {missing}\n"
          "other_root.xml: 未找到任何板件 (<plate>) 数据\n"
-         "dtd.xml: XML 解析失败: XML with DTD detected (文件不完整或不是板件清单，请重新导出)\n",
-         stdout=CHECK_INFO + "合计: 4 个文件，1 个需要检查，3 个无法检查\n", rc=2),
+         "dtd.xml: XML 解析失败: XML with DTD detected (文件不完整或不是板件清单，请重新导出)\n"
+         "jobs 是文件夹，不是文件\n",
+         stdout=CHECK_INFO + "合计: 5 个文件，1 个需要检查，4 个无法检查\n", rc=2),
 
     # batch
     case("batch: inputs converted beside them, earlier outputs left alone, a file with errors and a broken file failed",
