@@ -37,6 +37,7 @@ std::string count64(std::uint64_t count) { return integer_text(static_cast<std::
 // place only when it has no error finding, or when forced.
 struct FileOutcome {
     JobOutcome job;
+    std::string output_path;
     bool written = false;
 };
 
@@ -55,12 +56,42 @@ Result<FileOutcome> convert_one(const Command& command, const std::string& input
     auto job = run_job(bytes.value(), request);
     progress.clear();
     if (!job) return fail(conversion_error(job.error()));
-    FileOutcome outcome{std::move(job).value(), false};
+    FileOutcome outcome{std::move(job).value(), output_path, false};
     if (outcome.job.findings.counts.errors == 0 || command.force) {
         if (auto written = writer.finish(); !written) return std::move(written).take_error();
         outcome.written = true;
     }
     return outcome;
+}
+
+// The file's lines; false when it was not written.
+bool report_file(const Command& command, const std::string& progress, const FileOutcome& outcome) {
+    const findings::JobCounts& counts = outcome.job.findings.counts;
+    const std::vector<std::string> lines = finding_lines(outcome.job.findings, command.verbose);
+    if (!outcome.written) {
+        std::string line = progress;
+        line += "失败: 有 ";
+        line += count64(counts.errors);
+        line += " 项错误，未写入 ";
+        line += outcome.output_path;
+        tell(line);
+    } else {
+        if (command.quiet && lines.empty()) return true;
+        std::string line = progress;
+        line += panel_counts(outcome.job.end);
+        if (counts.errors > 0) {
+            line += "，已按 --force 写入，其中有 ";
+            line += count64(counts.errors);
+            line += " 项错误";
+        }
+        tell(line);
+    }
+    for (const std::string& found : lines) tell("  " + found);
+    if (outcome.written) {
+        if (const std::string summary = warning_summary(outcome.job.findings); !summary.empty())
+            tell("  " + summary);
+    }
+    return outcome.written;
 }
 
 }  // namespace
@@ -112,25 +143,7 @@ int run_batch(const Command& command) {
             tell(progress + "失败: " + converted->error());
             continue;
         }
-        const FileOutcome& outcome = converted->value();
-        const findings::JobCounts& counts = outcome.job.findings.counts;
-        const std::vector<std::string> lines = finding_lines(outcome.job.findings, command.verbose);
-        if (!outcome.written) {
-            ++failed;
-            tell(progress + "失败: 有 " + count64(counts.errors) + " 项错误，未写入 " +
-                 output_path);
-        } else {
-            if (command.quiet && lines.empty()) continue;
-            std::string line = progress + panel_counts(outcome.job.end);
-            if (counts.errors > 0)
-                line += "，已按 --force 写入，其中有 " + count64(counts.errors) + " 项错误";
-            tell(line);
-        }
-        for (const std::string& found : lines) tell("  " + found);
-        if (outcome.written) {
-            if (const std::string summary = warning_summary(outcome.job.findings); !summary.empty())
-                tell("  " + summary);
-        }
+        if (!report_file(command, progress, converted->value())) ++failed;
     }
     tell("合计: " + count_text(names.size()) + " 个文件，成功 " +
          count_text(names.size() - failed) + " 个，失败 " + count_text(failed) + " 个");

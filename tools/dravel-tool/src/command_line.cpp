@@ -38,6 +38,22 @@ Accepts accepts(Subcommand subcommand) {
     }
 }
 
+// The options without a value; false for any other argument.
+bool set_flag(std::string_view argument, const Accepts& allowed, Command& command) {
+    if (argument == "-q" && allowed.quiet) {
+        command.quiet = true;
+    } else if ((argument == "-v" || argument == "--verbose") && allowed.verbose) {
+        command.verbose = true;
+    } else if (argument == "--force" && allowed.force) {
+        command.force = true;
+    } else if (argument == "--json" && allowed.json) {
+        command.json = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 Result<Command> parse_subcommand(Subcommand subcommand, const std::vector<std::string>& arguments) {
     Command command;
     command.subcommand = subcommand;
@@ -77,15 +93,7 @@ Result<Command> parse_subcommand(Subcommand subcommand, const std::vector<std::s
             auto path = value();
             if (!path) return std::move(path).take_error();
             command.barcode_files.push_back(std::move(path).value());
-        } else if (argument == "-q" && allowed.quiet) {
-            command.quiet = true;
-        } else if ((argument == "-v" || argument == "--verbose") && allowed.verbose) {
-            command.verbose = true;
-        } else if (argument == "--force" && allowed.force) {
-            command.force = true;
-        } else if (argument == "--json" && allowed.json) {
-            command.json = true;
-        } else {
+        } else if (!set_flag(argument, allowed, command)) {
             return fail(std::string(subcommand_name(subcommand)) + " 不认识选项 " + argument);
         }
     }

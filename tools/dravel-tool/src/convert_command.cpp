@@ -1,6 +1,7 @@
 // convert and back: one document, all panels or those of given barcodes,
 // written only when the findings allow it.
 #include <new>
+#include <optional>
 #include <stdexcept>
 
 #include "barcode_list.h"
@@ -47,10 +48,82 @@ std::string barcode_names(const std::vector<std::string>& barcodes) {
     return text;
 }
 
+// Why the document is not written, or nothing when it may be.
+std::optional<std::string> refusal(const Command& command, const JobOutcome& job) {
+    const std::uint64_t errors = job.findings.counts.errors;
+    const std::vector<std::string>& missing = job.start.missing_barcodes;
+    if (command.force || (errors == 0 && missing.empty())) return std::nullopt;
+    std::string reason;
+    if (errors > 0) reason = "有 " + count_text(errors) + " 项错误";
+    if (!missing.empty()) {
+        if (!reason.empty()) reason += "，";
+        reason += "条码没有对应的板件: ";
+        reason += barcode_names(missing);
+    }
+    return reason;
+}
+
+// "已按 --force 写入，其中有 4 项错误", or nothing when nothing was forced.
+std::optional<std::string> forced_line(const JobOutcome& job) {
+    const std::uint64_t errors = job.findings.counts.errors;
+    const std::vector<std::string>& missing = job.start.missing_barcodes;
+    if (errors == 0 && missing.empty()) return std::nullopt;
+    std::string line = "已按 --force 写入，其中";
+    if (errors > 0) line += "有 " + count_text(errors) + " 项错误";
+    if (errors > 0 && !missing.empty()) line += "，";
+    if (!missing.empty()) {
+        // Piece by piece: GCC 12 reports a false -Wrestrict for "literal + temporary".
+        if (errors == 0) line += ' ';
+        line += count_text(missing.size());
+        line += " 个条码没有对应的板件";
+    }
+    return line;
+}
+
+// Where the document goes: held for standard output, which cannot be taken
+// back, or the temporary file beside the output, put in place only at `finish`.
+class Destination {
+public:
+    Destination(const Command& command, std::string output_path)
+        : to_stdout_(command.to_stdout),
+          path_(std::move(output_path)),
+          writer_(DocumentWriter::to_file(path_)) {}
+
+    DocumentSink sink() {
+        if (to_stdout_) {
+            return [this](std::string_view piece) -> Result<void> {
+                held_ += piece;
+                return success();
+            };
+        }
+        return [this](std::string_view piece) { return writer_.write(piece); };
+    }
+
+    // Prints its own message on failure.
+    bool finish() {
+        if (to_stdout_) return print(held_);
+        if (auto written = writer_.finish(); !written) {
+            tell(written.error());
+            return false;
+        }
+        return true;
+    }
+
+    std::string name() const { return to_stdout_ ? std::string("标准输出") : path_; }
+    std::string done() const {
+        return to_stdout_ ? std::string("已输出到标准输出") : "已写入 " + path_;
+    }
+
+private:
+    bool to_stdout_;
+    std::string path_;
+    DocumentWriter writer_;
+    std::string held_;
+};
+
 int convert_input(const Command& command, const std::string& input_path) {
     const Direction direction =
         command.subcommand == Subcommand::back ? Direction::reverse : Direction::forward;
-
     auto barcodes = collect_barcodes(command);
     if (!barcodes) {
         tell(barcodes.error());
@@ -61,28 +134,16 @@ int convert_input(const Command& command, const std::string& input_path) {
         tell(input.error());
         return status_failed;
     }
-    const std::string output_path = command.to_stdout ? std::string()
-                                    : command.output  ? *command.output
-                                    : direction == Direction::forward
-                                        ? default_output_path(input_path, native_path_style)
-                                        : reverse_output_path(input_path, native_path_style);
-
-    // The document waits in the temporary file (or here, for standard
-    // output, which cannot be taken back) until the findings allow it.
-    std::string held;
-    DocumentWriter writer = DocumentWriter::to_file(output_path);
+    Destination destination(command, command.to_stdout ? std::string()
+                                     : command.output  ? *command.output
+                                     : direction == Direction::forward
+                                         ? default_output_path(input_path, native_path_style)
+                                         : reverse_output_path(input_path, native_path_style));
     ProgressLine progress(!command.quiet);
     JobRequest request;
     request.direction = direction;
     if (!barcodes.value().empty()) request.barcodes = &barcodes.value();
-    if (command.to_stdout) {
-        request.sink = [&](std::string_view piece) -> Result<void> {
-            held += piece;
-            return success();
-        };
-    } else {
-        request.sink = [&](std::string_view piece) { return writer.write(piece); };
-    }
+    request.sink = destination.sink();
     request.progress = [&](std::uint64_t number, std::uint64_t total, std::string_view name) {
         progress.show(number, total, name);
     };
@@ -96,45 +157,18 @@ int convert_input(const Command& command, const std::string& input_path) {
         return status_failed;
     }
     const JobOutcome& job = ran.value();
-    const findings::JobCounts& counts = job.findings.counts;
-    const std::vector<std::string>& missing = job.start.missing_barcodes;
-    const std::string target = command.to_stdout ? std::string("标准输出") : output_path;
-
-    const bool refused = !command.force && (counts.errors > 0 || !missing.empty());
-    if (refused) {
+    if (const auto reason = refusal(command, job)) {
         for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
-        std::string reason;
-        if (counts.errors > 0) reason = "有 " + count_text(counts.errors) + " 项错误";
-        if (!missing.empty()) {
-            if (!reason.empty()) reason += "，";
-            reason += "条码没有对应的板件: " + barcode_names(missing);
-        }
-        tell("未写入 " + target + ": " + reason + "（确认无误后可加 --force 强制写入）");
+        tell("未写入 " + destination.name() + ": " + *reason +
+             "（确认无误后可加 --force 强制写入）");
         return status_failed;
     }
     // A failed write is the one line of the failure, as every failure is.
-    if (command.to_stdout) {
-        if (!print(held)) return status_failed;
-    } else if (auto written = writer.finish(); !written) {
-        tell(written.error());
-        return status_failed;
-    }
+    if (!destination.finish()) return status_failed;
     for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
-    if (counts.errors > 0 || !missing.empty()) {
-        std::string line = "已按 --force 写入，其中";
-        if (counts.errors > 0) line += "有 " + count_text(counts.errors) + " 项错误";
-        if (counts.errors > 0 && !missing.empty()) line += "，";
-        if (!missing.empty()) {
-            // Piece by piece: GCC 12 reports a false -Wrestrict for "literal + temporary".
-            if (counts.errors == 0) line += ' ';
-            line += count_text(missing.size());
-            line += " 个条码没有对应的板件";
-        }
-        tell(line);
-    }
+    if (const auto forced = forced_line(job)) tell(*forced);
     if (const std::string summary = warning_summary(job.findings); !summary.empty()) tell(summary);
-    tell((command.to_stdout ? std::string("已输出到标准输出") : "已写入 " + output_path) + ": " +
-         panel_counts(job.end));
+    tell(destination.done() + ": " + panel_counts(job.end));
     return status_ok;
 }
 

@@ -57,9 +57,48 @@ const char* rule_title(Rule rule) {
 // Plates listed by label in a grouped line before the rest are only counted.
 constexpr std::size_t labels_shown = 5;
 
-struct Group {
-    std::vector<const PanelFindings*> panels;
-};
+// Equal findings of one rule and severity, in the order each first occurs,
+// with the plates that have them (each plate once).
+using Groups = std::vector<std::pair<const Finding*, std::vector<const PanelFindings*>>>;
+
+Groups grouped(const JobFindings& job, Severity severity) {
+    Groups groups;
+    std::map<std::tuple<Rule, std::string_view>, std::size_t> group_of;
+    for (const PanelFindings& panel : job.panels) {
+        for (const Finding& found : panel.findings) {
+            if (found.severity != severity) continue;
+            const auto [place, added] =
+                group_of.try_emplace({found.rule, found.text}, groups.size());
+            if (added) groups.push_back({&found, {}});
+            std::vector<const PanelFindings*>& members = groups[place->second].second;
+            if (members.empty() || members.back() != &panel) members.push_back(&panel);
+        }
+    }
+    return groups;
+}
+
+std::string group_line(Severity severity, const Finding& found,
+                       const std::vector<const PanelFindings*>& panels) {
+    std::string line = severity_prefix(severity);
+    if (panels.size() == 1) {
+        line += findings::panel_label(*panels.front());
+        line += ": ";
+        line += found.text;
+        return line;
+    }
+    line += found.text;
+    line += ": ";
+    for (std::size_t i = 0; i < panels.size() && i < labels_shown; ++i) {
+        if (i > 0) line += "、";
+        line += findings::panel_label(*panels[i]);
+    }
+    if (panels.size() > labels_shown) {
+        line += " 等 ";
+        line += count_text(panels.size());
+        line += " 块";
+    }
+    return line;
+}
 
 }  // namespace
 
@@ -70,40 +109,8 @@ std::vector<std::string> finding_lines(const JobFindings& job, bool verbose) {
         for (const Finding& found : job.job) {
             if (found.severity == severity) lines.push_back(severity_prefix(severity) + found.text);
         }
-        // Equal findings of one rule, in the order each first occurs.
-        std::vector<std::pair<const Finding*, Group>> groups;
-        std::map<std::tuple<Rule, std::string_view>, std::size_t> group_of;
-        for (const PanelFindings& panel : job.panels) {
-            for (const Finding& found : panel.findings) {
-                if (found.severity != severity) continue;
-                const auto [place, added] =
-                    group_of.try_emplace({found.rule, found.text}, groups.size());
-                if (added) groups.push_back({&found, {}});
-                std::vector<const PanelFindings*>& members = groups[place->second].second.panels;
-                // One finding per plate and group, however often the plate has it.
-                if (members.empty() || members.back() != &panel) members.push_back(&panel);
-            }
-        }
-        for (const auto& [found, group] : groups) {
-            std::string line = severity_prefix(severity);
-            if (group.panels.size() == 1) {
-                line += findings::panel_label(*group.panels.front());
-                line += ": ";
-                line += found->text;
-            } else {
-                line += found->text;
-                line += ": ";
-                for (std::size_t i = 0; i < group.panels.size() && i < labels_shown; ++i) {
-                    if (i > 0) line += "、";
-                    line += findings::panel_label(*group.panels[i]);
-                }
-                if (group.panels.size() > labels_shown) {
-                    line += " 等 ";
-                    line += count_text(group.panels.size());
-                    line += " 块";
-                }
-            }
-            lines.push_back(std::move(line));
+        for (const auto& [found, panels] : grouped(job, severity)) {
+            lines.push_back(group_line(severity, *found, panels));
         }
     }
     return lines;

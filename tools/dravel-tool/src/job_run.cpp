@@ -22,55 +22,74 @@ std::string wrong_kind(Direction wanted) {
            "转为 Sontrak 请用 dravel-tool convert";
 }
 
+// Follows the report, judging each panel as it comes.
+class JobListener {
+public:
+    JobListener(std::string_view bytes, const JobRequest& request)
+        : bytes_(bytes), request_(request) {}
+
+    Result<void> operator()(const ReportEvent& event) {
+        if (const auto* start = std::get_if<ReportStart>(&event)) return on_start(*start);
+        if (const auto* panel = std::get_if<PanelReport>(&event)) on_panel(*panel);
+        return success();
+    }
+
+    JobOutcome finish(const ReportEnd& end) {
+        outcome_.end = end;
+        outcome_.findings = checker_.finish(end);
+        return std::move(outcome_);
+    }
+
+private:
+    Result<void> on_start(const ReportStart& start) {
+        if (request_.direction && *request_.direction != start.direction) {
+            return fail(wrong_kind(*request_.direction));
+        }
+        if (start.direction == Direction::reverse) {
+            auto panels = findings::read_document_panels(bytes_);
+            if (panels) input_panels_ = std::move(panels).value();
+        }
+        outcome_.start = start;
+        checker_.start(start);
+        return success();
+    }
+
+    void on_panel(const PanelReport& panel) {
+        std::optional<findings::PanelView> converted;
+        const findings::PanelView* view = nullptr;
+        // A skipped panel keeps its one finding: the library replaces the
+        // panel's findings by those of its view.
+        if (panel.outcome == PanelOutcome::converted) {
+            if (outcome_.start.direction == Direction::forward) {
+                converted = findings::read_panel_text(panel.text);
+                if (converted) view = &*converted;
+            } else if (panel.element_index < input_panels_.size()) {
+                view = &input_panels_[panel.element_index];
+            }
+        }
+        checker_.panel(panel, view);
+        if (request_.progress) request_.progress(panel.number, outcome_.start.selected, panel.name);
+    }
+
+    std::string_view bytes_;
+    const JobRequest& request_;
+    JobOutcome outcome_;
+    findings::JobChecker checker_;
+    // A Sontrak document's panels are judged as given; the converted plates
+    // of the reverse direction are not what the machines get.
+    std::vector<findings::PanelView> input_panels_;
+};
+
 }  // namespace
 
 Result<JobOutcome> run_job(std::string_view bytes, const JobRequest& request) {
-    JobOutcome outcome;
-    findings::JobChecker checker;
-    // A Sontrak document's panels are judged as given; the converted plates
-    // of the reverse direction are not what the machines get.
-    std::vector<findings::PanelView> input_panels;
-
-    const ReportSink report = [&](const ReportEvent& event) -> Result<void> {
-        if (const auto* start = std::get_if<ReportStart>(&event)) {
-            if (request.direction && *request.direction != start->direction) {
-                return fail(wrong_kind(*request.direction));
-            }
-            if (start->direction == Direction::reverse) {
-                auto panels = findings::read_document_panels(bytes);
-                if (panels) input_panels = std::move(panels).value();
-            }
-            outcome.start = *start;
-            checker.start(*start);
-        } else if (const auto* panel = std::get_if<PanelReport>(&event)) {
-            std::optional<findings::PanelView> converted;
-            const findings::PanelView* view = nullptr;
-            // A skipped panel keeps its one finding: the library replaces the
-            // panel's findings by those of its view.
-            if (panel->outcome == PanelOutcome::converted) {
-                if (outcome.start.direction == Direction::forward) {
-                    converted = findings::read_panel_text(panel->text);
-                    if (converted) view = &*converted;
-                } else if (panel->element_index < input_panels.size()) {
-                    view = &input_panels[panel->element_index];
-                }
-            }
-            checker.panel(*panel, view);
-            if (request.progress)
-                request.progress(panel->number, outcome.start.selected, panel->name);
-        } else if (const auto* end = std::get_if<ReportEnd>(&event)) {
-            outcome.end = *end;
-        }
-        return success();
-    };
+    JobListener listener(bytes, request);
+    const ReportSink report = [&](const ReportEvent& event) { return listener(event); };
     const DocumentSink discard = [](std::string_view) -> Result<void> { return success(); };
-
     auto ended = convert_with_report(bytes, Direction::by_content, request.barcodes,
                                      request.sink ? request.sink : discard, report);
     if (!ended) return std::move(ended).take_error();
-    outcome.end = ended.value();
-    outcome.findings = checker.finish(outcome.end);
-    return outcome;
+    return listener.finish(ended.value());
 }
 
 Result<std::string> read_input(const std::string& path) {
