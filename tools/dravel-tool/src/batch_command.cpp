@@ -135,7 +135,10 @@ int run_batch(const Command& command) {
         }
         if (!converted) {
             ++failed;
-            tell(progress + "失败: 内存不足: " + input_path);
+            std::string line = progress;
+            line += "失败: 内存不足: ";
+            line += input_path;
+            tell(std::move(line));
             continue;
         }
         if (!*converted) {

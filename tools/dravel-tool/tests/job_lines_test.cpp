@@ -39,7 +39,7 @@ TEST(JobLines, EqualFindingsGroupedErrorsFirstNotesOnlyWhenVerbose) {
     };
     EXPECT_EQ(finding_lines(job, false), expected);
     std::vector<std::string> verbose = expected;
-    verbose.push_back("说明: #8 [C1] 底板: 反面孔槽 X 镜像 (W−x)");
+    verbose.emplace_back("说明: #8 [C1] 底板: 反面孔槽 X 镜像 (W−x)");
     EXPECT_EQ(finding_lines(job, true), verbose);
     EXPECT_EQ(warning_summary(job),
               "需检查 8 项：条码没有对应的板件 1 项、共用条码 7 项，可用 sontrak-view 查看");
