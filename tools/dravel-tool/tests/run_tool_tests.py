@@ -453,6 +453,48 @@ def check_same_as_dravel(runner, folder, dravel):
     return []
 
 
+def check_live_progress(runner, folder):
+    """On an interactive console the progress line arrives while the job is
+    still converting, not when it ends."""
+    import pty
+    prepare_folder(runner, folder, {})
+    panel_list = read(os.path.join(folder, "info.xml"))
+    plates = re.findall(rb"      <plate .*?\n      </plate>\n", panel_list, re.S)
+    head = panel_list[:panel_list.index(plates[0])]
+    tail = panel_list[panel_list.rindex(plates[-1]) + len(plates[-1]):]
+    with open(os.path.join(folder, "big.xml"), "wb") as file:
+        file.write(head + b"".join(plates) * 10000 + tail)
+    controller, console = pty.openpty()
+    child = subprocess.Popen(runner.command(["convert", "big.xml", "-o", "big.out.xml"]), cwd=folder,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=console)
+    os.close(console)
+    seen = b""
+    while b"\r[" not in seen:
+        try:
+            chunk = os.read(controller, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        seen += chunk
+    running = child.poll() is None
+    while True:
+        try:
+            if not os.read(controller, 4096):
+                break
+        except OSError:
+            break
+    os.close(controller)
+    faults = []
+    if child.wait(timeout=120) != 0:
+        faults.append(f"status {child.returncode}")
+    if b"\r[1/30000] " not in seen:
+        faults.append(f"no progress line: {seen[:200]!r}")
+    elif not running:
+        faults.append("the first progress line came only after the conversion ended")
+    return faults
+
+
 def check_console(runner, folder):
     """Behind a terminal Wine gives the program a console whose code page is
     437; the Chinese text arrives whole only through the Unicode interface."""
@@ -486,6 +528,8 @@ def main():
     if options.dravel:
         checks.append(("convert writes what dravel writes",
                        lambda folder: check_same_as_dravel(runner, folder, os.path.abspath(options.dravel))))
+    if not runner.wine:
+        checks.append(("live progress on a console", lambda folder: check_live_progress(runner, folder)))
     if runner.wine and shutil.which("script"):
         checks.append(("interactive console", lambda folder: check_console(runner, folder)))
 
