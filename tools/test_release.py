@@ -143,7 +143,8 @@ def main():
     checks.expect(result.returncode == 0 and os.path.isfile(os.path.join(jobs, "panels.Mirelda.xml")),
                   "dravel-tool.exe converts back", result)
     result = run("dravel-tool.exe", "check", "panels.xml", "panels.Sontrak.xml")
-    checks.expect(result.returncode == 0 and "结论".encode() in result.stdout, "dravel-tool.exe checks", result)
+    # The sample's inner lines and drills beyond the outline are warnings, as in the preview: status 1.
+    checks.expect(result.returncode == 1 and "结论".encode() in result.stdout, "dravel-tool.exe checks", result)
     result = run("sontrak-view.exe", "--version")
     checks.expect(result.stdout == f"sontrak-view {version}\n".encode(), "sontrak-view.exe --version", result)
     result = run("sontrak-view.exe", "panels.Sontrak.xml")

@@ -22,11 +22,16 @@ Result<void> holding_failure(const std::string& description) {
 
 }  // namespace
 
-DocumentWriter::DocumentWriter(std::optional<std::string> path) : path_(std::move(path)) {}
+DocumentWriter::DocumentWriter(std::optional<std::string> path, FailureWording wording)
+    : path_(std::move(path)), wording_(wording) {}
 
-DocumentWriter DocumentWriter::to_standard_output() { return DocumentWriter(std::nullopt); }
+DocumentWriter DocumentWriter::to_standard_output() {
+    return DocumentWriter(std::nullopt, FailureWording::fixed);
+}
 
-DocumentWriter DocumentWriter::to_file(std::string path) { return DocumentWriter(std::move(path)); }
+DocumentWriter DocumentWriter::to_file(std::string path, FailureWording wording) {
+    return DocumentWriter(std::move(path), wording);
+}
 
 Result<void> DocumentWriter::hold(std::string_view bytes) {
     if (!spill_ && held_.size() + bytes.size() <= held_in_memory) {
@@ -80,7 +85,7 @@ Result<void> DocumentWriter::release_held() {
 Result<void> DocumentWriter::send(std::string_view bytes) {
     if (!path_) return hold(bytes);
     if (!file_) {
-        Result<OutputFile> opened = OutputFile::open(*path_);
+        Result<OutputFile> opened = OutputFile::open(*path_, wording_);
         if (!opened) return std::move(opened).take_error();
         file_.emplace(std::move(opened).value());
     }

@@ -25,7 +25,10 @@ namespace dravel {
 class DocumentWriter {
 public:
     static DocumentWriter to_standard_output();
-    static DocumentWriter to_file(std::string path);
+    // `wording`: how a failure to write the file is told (dravel's fixed text,
+    // or the operator's programs' explained one).
+    static DocumentWriter to_file(std::string path,
+                                  FailureWording wording = FailureWording::fixed);
 
     // The conversion's sink.
     Result<void> write(std::string_view piece);
@@ -33,13 +36,14 @@ public:
     Result<void> finish();
 
 private:
-    explicit DocumentWriter(std::optional<std::string> path);
+    DocumentWriter(std::optional<std::string> path, FailureWording wording);
     Result<void> send(std::string_view bytes);
 
     Result<void> hold(std::string_view bytes);
     Result<void> release_held();
 
     std::optional<std::string> path_;  // none for standard output
+    FailureWording wording_;
     std::optional<OutputFile> file_;
     std::string pending_;
     // Standard output's document so far: `held_` alone until it outgrows the

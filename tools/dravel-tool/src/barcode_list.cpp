@@ -1,6 +1,6 @@
 #include "barcode_list.h"
 
-#include "util/output_text.h"
+#include "util/decode_input.h"
 #include "util/text_rules.h"
 #include "util/utf8.h"
 
@@ -10,16 +10,23 @@ Result<std::vector<std::string>> parse_barcode_list(std::string_view bytes) {
     constexpr std::string_view byte_order_mark = "\xEF\xBB\xBF";
     if (bytes.starts_with(byte_order_mark)) bytes.remove_prefix(byte_order_mark.size());
 
+    // A job file's decoder takes UTF-8 without a mark only when it holds a
+    // "<", which a barcode list never does: valid UTF-8 is taken as it is,
+    // so that a Chinese barcode is not read as GBK.
+    std::string decoded;
+    if (!check_utf8(bytes)) {
+        auto text = decode_input(bytes);
+        if (!text) return std::move(text).take_error();
+        decoded = std::move(text).value();
+        bytes = decoded;
+        if (bytes.starts_with(byte_order_mark)) bytes.remove_prefix(byte_order_mark.size());
+    }
+
     std::vector<std::string> barcodes;
-    std::int64_t line_number = 0;
     while (!bytes.empty()) {
-        ++line_number;
         const std::size_t end = bytes.find('\n');
         std::string_view line = bytes.substr(0, end);
         bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-
-        if (!check_utf8(line))
-            return fail("第 " + integer_text(line_number) + " 行不是有效的 UTF-8 文本");
         line = line.substr(0, line.find('#'));
         // Also drops the carriage return of a Windows line end.
         line = trim_text(line);

@@ -8,10 +8,10 @@
 
 namespace dravel::tool {
 
-// The barcodes of a barcode file: UTF-8 (a leading byte-order mark is
-// skipped), one barcode per line, "#" starts a comment, white space around a
-// barcode and blank lines are ignored. An error names the first line that is
-// not UTF-8 text ("第 {} 行不是有效的 UTF-8 文本").
+// The barcodes of a barcode file: one barcode per line, "#" starts a comment,
+// white space around a barcode and blank lines are ignored. The file may be
+// written in any encoding a job file may be (UTF-8 with or without a
+// byte-order mark, UTF-16 with a mark, GBK); an error is the decoder's text.
 Result<std::vector<std::string>> parse_barcode_list(std::string_view bytes);
 
 }  // namespace dravel::tool

@@ -1,13 +1,18 @@
 // batch: every Mirelda document directly in a folder, one after the other.
 #include <algorithm>
+#include <new>
 #include <optional>
+#include <stdexcept>
 
 #include "commands.h"
-#include "conversion.h"
+#include "job_lines.h"
+#include "job_run.h"
+#include "main/document_writer.h"
 #include "main/file_trouble.h"
 #include "main/output_file.h"
 #include "main/output_path.h"
 #include "main/platform.h"
+#include "progress_line.h"
 #include "util/output_text.h"
 #include "util/text_rules.h"
 
@@ -69,19 +74,67 @@ std::vector<BatchJob> plan_jobs(const std::vector<std::string>& names, const std
     return jobs;
 }
 
-// Converts and writes one file; the text after "name: " on its progress line.
-Result<ConversionResult> convert_one(const std::string& input_path,
-                                     const std::string& output_path) {
-    auto bytes = platform::read_file(input_path);
-    if (!bytes) return fail(failure_message("无法读取", input_path, PathUse::read, bytes.error()));
-    auto job = convert_job(bytes.value(), Direction::forward, {});
-    if (!job) return std::move(job).take_error();
-    if (auto written =
-            write_output_file(output_path, job.value().result.document, FailureWording::explained);
-        !written) {
-        return std::move(written).take_error();
+std::string count64(std::uint64_t count) { return integer_text(static_cast<std::int64_t>(count)); }
+
+// Converts one file into the temporary file beside its output and puts it in
+// place only when it has no error finding, or when forced.
+struct FileOutcome {
+    JobOutcome job;
+    std::string output_path;
+    bool written = false;
+};
+
+Result<FileOutcome> convert_one(const Command& command, const std::string& input_path,
+                                const std::string& output_path) {
+    auto bytes = read_input(input_path);
+    if (!bytes) return std::move(bytes).take_error();
+    DocumentWriter writer = DocumentWriter::to_file(output_path);
+    ProgressLine progress(!command.quiet);
+    JobRequest request;
+    request.direction = Direction::forward;
+    request.sink = [&](std::string_view piece) { return writer.write(piece); };
+    request.progress = [&](std::uint64_t number, std::uint64_t total, std::string_view name) {
+        progress.show(number, total, name);
+    };
+    auto job = run_job(bytes.value(), request);
+    progress.clear();
+    if (!job) return fail(conversion_error(job.error()));
+    FileOutcome outcome{std::move(job).value(), output_path, false};
+    if (outcome.job.findings.counts.errors == 0 || command.force) {
+        if (auto written = writer.finish(); !written) return std::move(written).take_error();
+        outcome.written = true;
     }
-    return std::move(job).value().result;
+    return outcome;
+}
+
+// The file's lines; false when it was not written.
+bool report_file(const Command& command, const std::string& progress, const FileOutcome& outcome) {
+    const findings::JobCounts& counts = outcome.job.findings.counts;
+    const std::vector<std::string> lines = finding_lines(outcome.job.findings, command.verbose);
+    if (!outcome.written) {
+        std::string line = progress;
+        line += "失败: 有 ";
+        line += count64(counts.errors);
+        line += " 项错误，未写入 ";
+        line += outcome.output_path;
+        tell(line);
+    } else {
+        if (command.quiet && lines.empty()) return true;
+        std::string line = progress;
+        line += panel_counts(outcome.job.end);
+        if (counts.errors > 0) {
+            line += "，已按 --force 写入，其中有 ";
+            line += count64(counts.errors);
+            line += " 项错误";
+        }
+        tell(line);
+    }
+    for (const std::string& found : lines) tell("  " + found);
+    if (outcome.written) {
+        if (const std::string summary = warning_summary(outcome.job.findings); !summary.empty())
+            tell("  " + summary);
+    }
+    return outcome.written;
 }
 
 }  // namespace
@@ -121,18 +174,31 @@ int run_batch(const Command& command) {
         progress += "] ";
         progress += name;
         progress += ": ";
-        auto converted = job.refusal ? Result<ConversionResult>(fail(*job.refusal))
-                                     : convert_one(job.input_path, job.output_path);
-        if (!converted) {
+        if (job.refusal) {
             ++failed;
-            tell(progress + "失败: " + converted.error());
+            tell(progress + "失败: " + *job.refusal);
             continue;
         }
-        const ConversionResult& result = converted.value();
-        const std::vector<std::string> skipped = skipped_lines(result, Direction::forward);
-        if (command.quiet && skipped.empty()) continue;
-        tell(progress + panel_counts(result));
-        for (const std::string& line : skipped) tell("  " + line);
+        std::optional<Result<FileOutcome>> converted;
+        try {
+            converted.emplace(convert_one(command, job.input_path, job.output_path));
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
+        if (!converted) {
+            ++failed;
+            std::string line = progress;
+            line += "失败: 内存不足: ";
+            line += job.input_path;
+            tell(std::move(line));
+            continue;
+        }
+        if (!*converted) {
+            ++failed;
+            tell(progress + "失败: " + converted->error());
+            continue;
+        }
+        if (!report_file(command, progress, converted->value())) ++failed;
     }
     tell("合计: " + count_text(names.size()) + " 个文件，成功 " +
          count_text(names.size() - failed) + " 个，失败 " + count_text(failed) + " 个");

@@ -1,31 +1,55 @@
 // check: converts in memory, writes nothing but a report on standard output.
-#include "check_report.h"
+#include <new>
+#include <optional>
+#include <stdexcept>
+
 #include "commands.h"
-#include "conversion.h"
-#include "main/file_trouble.h"
+#include "job_lines.h"
+#include "job_run.h"
 #include "main/output_file.h"
 #include "main/platform.h"
+#include "progress_line.h"
 #include "util/output_text.h"
 
 namespace dravel::tool {
 namespace {
 
-// Reads and converts one file in the direction its root stands for.
-Result<CheckedFile> check_file(const std::string& path) {
-    auto bytes = platform::read_file(path);
-    if (!bytes) return fail(failure_message("无法读取", path, PathUse::read, bytes.error()));
-    // The root decides the direction; the forward reading also serves to find it.
-    auto document = read_job_document(bytes.value(), Direction::forward);
-    if (!document) return fail(path + ": " + document.error());
-    const auto direction = direction_of_root(document.value().root_name);
-    if (!direction) {
-        return fail(
-            path + ": 根元素是 " + document.value().root_name +
-            "，既不是 Mirelda 板件清单 (patchs) 也不是 Sontrak 生产文件 (ProducData_ExpXML)");
+std::string count_text(std::uint64_t count) {
+    return integer_text(static_cast<std::int64_t>(count));
+}
+
+// Reads and converts one file in the direction its content stands for.
+Result<JobOutcome> check_file(const std::string& path, bool show_progress) {
+    auto bytes = read_input(path);
+    if (!bytes) return std::move(bytes).take_error();
+    ProgressLine progress(show_progress);
+    JobRequest request;
+    request.progress = [&](std::uint64_t number, std::uint64_t total, std::string_view name) {
+        progress.show(number, total, name);
+    };
+    auto job = run_job(bytes.value(), request);
+    if (!job) return fail(conversion_failure(path, job.error()));
+    return job;
+}
+
+std::string report_text(const std::string& path, const JobOutcome& job, bool verbose) {
+    const findings::JobCounts& counts = job.findings.counts;
+    std::string text = path + "\n";
+    text += job.start.direction == Direction::forward ? "  Mirelda 板件清单（convert 方向）: "
+                                                      : "  Sontrak 生产文件（back 方向）: ";
+    text += "板件 " + count_text(job.end.total) + " 块，转换 " + count_text(job.end.converted) +
+            " 块，跳过 " + count_text(job.end.total - job.end.converted) + " 块\n";
+    for (const std::string& line : finding_lines(job.findings, verbose)) text += "  " + line + "\n";
+    const std::uint64_t needing_look = counts.errors + counts.warnings;
+    if (needing_look == 0) {
+        text += "  结论: 没有需要检查的项目";
+    } else {
+        text += "  结论: " + count_text(needing_look) + " 项需要检查（错误 " +
+                count_text(counts.errors) + " 项，警告 " + count_text(counts.warnings) + " 项）";
     }
-    auto job = convert_job(bytes.value(), *direction, {});
-    if (!job) return fail(path + ": " + job.error());
-    return assess(path, *direction, job.value());
+    if (counts.notes > 0 && !verbose)
+        text += "；说明 " + count_text(counts.notes) + " 项（-v 显示）";
+    return text + "\n";
 }
 
 }  // namespace
@@ -38,20 +62,37 @@ int run_check(const Command& command) {
     }
     std::size_t failed = 0;
     std::size_t needing_look = 0;
-    std::string report;
     for (const std::string& path : command.operands) {
-        auto checked = check_file(path);
+        std::optional<Result<JobOutcome>> checked;
+        try {
+            checked.emplace(check_file(path, !command.json));
+        } catch (const std::bad_alloc&) {
+        } catch (const std::length_error&) {
+        }
         if (!checked) {
-            tell(checked.error());
+            platform::report_out_of_memory(path);
             ++failed;
             continue;
         }
-        report += report_text(checked.value());
-        if (checked.value().needs_look()) ++needing_look;
+        if (!*checked) {
+            tell(checked->error());
+            ++failed;
+            continue;
+        }
+        const JobOutcome& job = checked->value();
+        if (job.findings.counts.errors + job.findings.counts.warnings > 0) ++needing_look;
+        // Each file's report as soon as it is known: a long run shows its progress.
+        const std::string report = command.json ? json_line(path, job.findings) + "\n"
+                                                : report_text(path, job, command.verbose);
+        if (!print(report)) return status_usage;
     }
-    if (command.operands.size() > 1)
-        report += totals_text(command.operands.size(), needing_look, failed);
-    if (!report.empty() && !print(report)) return status_usage;
+    if (command.operands.size() > 1 && !command.json) {
+        if (!print("合计: " + count_text(command.operands.size()) + " 个文件，" +
+                   count_text(needing_look) + " 个需要检查，" + count_text(failed) +
+                   " 个无法检查\n")) {
+            return status_usage;
+        }
+    }
     if (failed > 0) return status_usage;
     return needing_look > 0 ? status_failed : status_ok;
 }

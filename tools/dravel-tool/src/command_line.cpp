@@ -23,15 +23,35 @@ struct Accepts {
     bool to_stdout = false;
     bool barcodes = false;
     bool quiet = false;
+    bool verbose = false;
+    bool force = false;
+    bool json = false;
 };
 
 Accepts accepts(Subcommand subcommand) {
     switch (subcommand) {
         case Subcommand::convert:
-        case Subcommand::back: return {true, true, true, true};
-        case Subcommand::batch: return {true, false, false, true};
+        case Subcommand::back: return {true, true, true, true, true, true, false};
+        case Subcommand::batch: return {true, false, false, true, true, true, false};
+        case Subcommand::check: return {false, false, false, false, true, false, true};
         default: return {};
     }
+}
+
+// The options without a value; false for any other argument.
+bool set_flag(std::string_view argument, const Accepts& allowed, Command& command) {
+    if (argument == "-q" && allowed.quiet) {
+        command.quiet = true;
+    } else if ((argument == "-v" || argument == "--verbose") && allowed.verbose) {
+        command.verbose = true;
+    } else if (argument == "--force" && allowed.force) {
+        command.force = true;
+    } else if (argument == "--json" && allowed.json) {
+        command.json = true;
+    } else {
+        return false;
+    }
+    return true;
 }
 
 Result<Command> parse_subcommand(Subcommand subcommand, const std::vector<std::string>& arguments) {
@@ -73,9 +93,7 @@ Result<Command> parse_subcommand(Subcommand subcommand, const std::vector<std::s
             auto path = value();
             if (!path) return std::move(path).take_error();
             command.barcode_files.push_back(std::move(path).value());
-        } else if (argument == "-q" && allowed.quiet) {
-            command.quiet = true;
-        } else {
+        } else if (!set_flag(argument, allowed, command)) {
             return fail(std::string(subcommand_name(subcommand)) + " 不认识选项 " + argument);
         }
     }

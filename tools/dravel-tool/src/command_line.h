@@ -21,6 +21,9 @@ struct Command {
     std::vector<std::string> barcodes;       // -b, trimmed, in the order given
     std::vector<std::string> barcode_files;  // --barcodes
     bool quiet = false;                      // -q
+    bool verbose = false;                    // -v, --verbose: notes too
+    bool force = false;                      // --force: written despite errors
+    bool json = false;                       // --json (check)
     // help: the subcommand asked about (`help convert`, `convert --help`).
     std::optional<Subcommand> help_topic;
 };

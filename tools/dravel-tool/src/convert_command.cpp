@@ -1,14 +1,27 @@
-// convert and back: one document, all panels or those of given barcodes.
+// convert and back: one document, all panels or those of given barcodes,
+// written only when the findings allow it.
+#include <new>
+#include <optional>
+#include <stdexcept>
+
 #include "barcode_list.h"
 #include "commands.h"
-#include "conversion.h"
+#include "job_lines.h"
+#include "job_run.h"
+#include "main/document_writer.h"
 #include "main/file_trouble.h"
 #include "main/output_file.h"
 #include "main/output_path.h"
 #include "main/platform.h"
+#include "progress_line.h"
+#include "util/output_text.h"
 
 namespace dravel::tool {
 namespace {
+
+std::string count_text(std::uint64_t count) {
+    return integer_text(static_cast<std::int64_t>(count));
+}
 
 // -b first, then each file's barcodes in file order.
 Result<std::vector<std::string>> collect_barcodes(const Command& command) {
@@ -26,12 +39,88 @@ Result<std::vector<std::string>> collect_barcodes(const Command& command) {
     return barcodes;
 }
 
-}  // namespace
+// A long list of barcodes is cut after a few, with the number left out.
+std::string barcode_names(const std::vector<std::string>& barcodes) {
+    constexpr std::size_t shown = 10;
+    std::string text;
+    for (std::size_t i = 0; i < barcodes.size() && i < shown; ++i) {
+        if (i > 0) text += ", ";
+        text += barcodes[i];
+    }
+    if (barcodes.size() > shown) text += " 等 " + count_text(barcodes.size()) + " 个";
+    return text;
+}
 
-int run_convert(const Command& command) {
+// Why the document is not written, or nothing when it may be.
+std::optional<std::string> refusal(const Command& command, const JobOutcome& job) {
+    const std::uint64_t errors = job.findings.counts.errors;
+    const std::vector<std::string>& missing = job.start.missing_barcodes;
+    if (command.force || (errors == 0 && missing.empty())) return std::nullopt;
+    std::string reason;
+    if (errors > 0) reason = "有 " + count_text(errors) + " 项错误";
+    if (!missing.empty()) {
+        if (!reason.empty()) reason += "，";
+        reason += "条码没有对应的板件: ";
+        reason += barcode_names(missing);
+    }
+    return reason;
+}
+
+// "已按 --force 写入，其中有 4 项错误", or nothing when nothing was forced.
+std::optional<std::string> forced_line(const JobOutcome& job) {
+    const std::uint64_t errors = job.findings.counts.errors;
+    const std::vector<std::string>& missing = job.start.missing_barcodes;
+    if (errors == 0 && missing.empty()) return std::nullopt;
+    std::string line = "已按 --force 写入，其中";
+    if (errors > 0) line += "有 " + count_text(errors) + " 项错误";
+    if (errors > 0 && !missing.empty()) line += "，";
+    if (!missing.empty()) {
+        // Piece by piece: GCC 12 reports a false -Wrestrict for "literal + temporary".
+        if (errors == 0) line += ' ';
+        line += count_text(missing.size());
+        line += " 个条码没有对应的板件";
+    }
+    return line;
+}
+
+// Where the document goes: standard output, held until the end since it
+// cannot be taken back, or the temporary file beside the output; either is
+// written out only at `finish`.
+class Destination {
+public:
+    Destination(const Command& command, std::string output_path)
+        : to_stdout_(command.to_stdout),
+          path_(std::move(output_path)),
+          writer_(to_stdout_ ? DocumentWriter::to_standard_output()
+                             : DocumentWriter::to_file(path_, FailureWording::explained)) {}
+
+    DocumentSink sink() {
+        return [this](std::string_view piece) { return writer_.write(piece); };
+    }
+
+    // Prints its own message on failure.
+    bool finish() {
+        if (auto written = writer_.finish(); !written) {
+            tell(written.error());
+            return false;
+        }
+        return true;
+    }
+
+    std::string name() const { return to_stdout_ ? std::string("标准输出") : path_; }
+    std::string done() const {
+        return to_stdout_ ? std::string("已输出到标准输出") : "已写入 " + path_;
+    }
+
+private:
+    bool to_stdout_;
+    std::string path_;
+    DocumentWriter writer_;
+};
+
+int convert_input(const Command& command, const std::string& input_path) {
     const Direction direction =
         command.subcommand == Subcommand::back ? Direction::reverse : Direction::forward;
-    const std::string& input_path = command.operands.front();
     const std::string output_path = command.to_stdout ? std::string()
                                     : command.output  ? *command.output
                                     : direction == Direction::forward
@@ -49,41 +138,56 @@ int run_convert(const Command& command) {
         tell(barcodes.error());
         return status_failed;
     }
-    auto input = platform::read_file(input_path);
+    auto input = read_input(input_path);
     if (!input) {
-        tell(failure_message("无法读取", input_path, PathUse::read, input.error()));
+        tell(input.error());
         return status_failed;
     }
-    auto converted = convert_job(input.value(), direction, barcodes.value());
-    if (!converted) {
-        tell(converted.error());
+    Destination destination(command, output_path);
+    ProgressLine progress(!command.quiet);
+    JobRequest request;
+    request.direction = direction;
+    if (!barcodes.value().empty()) request.barcodes = &barcodes.value();
+    request.sink = destination.sink();
+    request.progress = [&](std::uint64_t number, std::uint64_t total, std::string_view name) {
+        progress.show(number, total, name);
+    };
+    auto ran = run_job(input.value(), request);
+    progress.clear();
+    if (!ran) {
+        std::string line = conversion_failure(input_path, ran.error());
+        if (!barcodes.value().empty())
+            line += "（指定的条码: " + barcode_names(barcodes.value()) + "）";
+        tell(line);
         return status_failed;
     }
-    const JobConversion& job = converted.value();
-
-    for (const std::string& line : job.selection_warnings) tell(line);
-    if (!command.quiet) {
-        for (const std::string& line : job.result.log) tell(line);
-    }
-    // Quiet or not, the skipped panels are shown; the reverse direction has
-    // them among its log lines, already shown when not quiet.
-    if (direction == Direction::forward || command.quiet) {
-        for (const std::string& line : skipped_lines(job.result, direction)) tell(line);
-    }
-
-    if (command.to_stdout) {
-        if (!print(job.result.document)) return status_failed;
-        tell("已输出到标准输出: " + panel_counts(job.result));
-        return status_ok;
-    }
-    if (auto written =
-            write_output_file(output_path, job.result.document, FailureWording::explained);
-        !written) {
-        tell(written.error());
+    const JobOutcome& job = ran.value();
+    if (const auto reason = refusal(command, job)) {
+        for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
+        tell("未写入 " + destination.name() + ": " + *reason +
+             "（确认无误后可加 --force 强制写入）");
         return status_failed;
     }
-    tell("已写入 " + output_path + ": " + panel_counts(job.result));
+    // A failed write is the one line of the failure, as every failure is.
+    if (!destination.finish()) return status_failed;
+    for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
+    if (const auto forced = forced_line(job)) tell(*forced);
+    if (const std::string summary = warning_summary(job.findings); !summary.empty()) tell(summary);
+    tell(destination.done() + ": " + panel_counts(job.end));
     return status_ok;
+}
+
+}  // namespace
+
+int run_convert(const Command& command) {
+    const std::string& input_path = command.operands.front();
+    try {
+        return convert_input(command, input_path);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    platform::report_out_of_memory(input_path);
+    return status_failed;
 }
 
 }  // namespace dravel::tool

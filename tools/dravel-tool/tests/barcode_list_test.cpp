@@ -33,10 +33,39 @@ TEST(BarcodeList, OneBarcodePerLineWithoutCommentsBlanksAndSurroundingSpace) {
     }
 }
 
-TEST(BarcodeList, NamesTheLineThatIsNotUtf8) {
-    auto barcodes = parse_barcode_list("A1\nB2\n\xB0\xE5\n");  // GBK, not UTF-8
-    ASSERT_FALSE(barcodes.ok());
-    EXPECT_EQ(barcodes.error(), "第 3 行不是有效的 UTF-8 文本");
+TEST(BarcodeList, DecodedLikeJobFiles) {
+    struct Case {
+        std::string_view bytes;
+        Barcodes expected;
+    };
+    using namespace std::string_view_literals;
+    const Case cases[] = {
+        // GBK ("ANSI" in Notepad): 板 is B0 E5.
+        {"A1\nB2\n\xB0\xE5-3\n"sv, {"A1", "B2", "板-3"}},
+        // UTF-16 with a byte-order mark ("Unicode" in Notepad), both byte orders.
+        {"\xFF\xFE"
+         "A\0"
+         "1\0"
+         "\r\0\n\0"
+         "#\0"
+         "x\0"
+         "\n\0"
+         "\x7F\x67"
+         "\n\0"sv,
+         {"A1", "板"}},
+        {"\xFE\xFF"
+         "\0A"
+         "\0"
+         "1"
+         "\0\n"
+         "\0B"sv,
+         {"A1", "B"}},
+    };
+    for (const Case& c : cases) {
+        auto barcodes = parse_barcode_list(c.bytes);
+        ASSERT_TRUE(barcodes.ok()) << barcodes.error();
+        EXPECT_EQ(barcodes.value(), c.expected);
+    }
 }
 
 }  // namespace

@@ -42,6 +42,19 @@ TEST(CommandLine, CheckTakesSeveralFilesAndBatchAnOutputFolder) {
     EXPECT_EQ(batch.output, "out");
 }
 
+TEST(CommandLine, JudgingOptions) {
+    const Command check = parsed({"check", "--json", "a.xml", "-v"});
+    EXPECT_TRUE(check.json);
+    EXPECT_TRUE(check.verbose);
+    const Command convert = parsed({"convert", "a.xml", "--force", "--verbose"});
+    EXPECT_TRUE(convert.force);
+    EXPECT_TRUE(convert.verbose);
+    EXPECT_FALSE(convert.json);
+    const Command batch = parsed({"batch", "jobs", "--force"});
+    EXPECT_TRUE(batch.force);
+    EXPECT_FALSE(batch.verbose);
+}
+
 TEST(CommandLine, HelpAndVersion) {
     struct Case {
         Arguments arguments;
@@ -74,7 +87,8 @@ TEST(CommandLine, UsageErrorsNameTheProblem) {
         {{}, "缺少子命令"},
         {{"conver", "a.xml"}, "没有子命令 conver"},
         {{"--verbose"}, "不认识选项 --verbose"},
-        {{"convert", "a.xml", "--verbose"}, "convert 不认识选项 --verbose"},
+        {{"convert", "a.xml", "--json"}, "convert 不认识选项 --json"},
+        {{"check", "a.xml", "--force"}, "check 不认识选项 --force"},
         {{"check", "a.xml", "-q"}, "check 不认识选项 -q"},  // options belong to their subcommands
         {{"batch", "jobs", "--stdout"}, "batch 不认识选项 --stdout"},
         {{"batch", "jobs", "-b", "A1"}, "batch 不认识选项 -b"},

@@ -15,6 +15,7 @@ use {placeholders} for what differs between the targets.
 
 import argparse
 import errno
+import json
 import os
 import re
 import shutil
@@ -42,6 +43,9 @@ def fixtures(data):
         "three.Sontrak.xml": read(os.path.join(data, "reverse", "three_panels.sontrak.xml")),
         "codes.txt": "# 返工\r\nB003 \r\n\r\nB004  # 底板\r\nZZ9\r\n".encode(),
         "no_codes.txt": b"# nothing to re-cut\n",
+        # Notepad's "Unicode" and "ANSI".
+        "codes16.txt": "# 返工\r\nB002\r\n".encode("utf-16"),
+        "codes_gbk.txt": "# 返工\r\nB002  # 侧板\r\n".encode("gbk"),
         "dtd.xml": b'<?xml version="1.0"?>\n<!DOCTYPE patchs>\n<patchs/>',
         "other_root.xml": b"<orders><order/></orders>",
         "中文/任务.xml": read(os.path.join(own, "for_information.xml")),
@@ -86,42 +90,42 @@ DESCRIPTIONS = {
 HINT = "（运行 dravel-tool --help 查看用法）"
 THREE_BACK = "three_panels.mirelda.xml"  # expected reverse conversion of three.Sontrak.xml
 
-CHECK_JOB = """job.xml
-  Mirelda 板件清单（convert 方向）: 板件 4 块，转换 3 块，跳过 1 块
-  [需检查] 跳过: 板件 '踢脚板' 尺寸为0，跳过
-  [需检查] 重复条码: B003 用于 2 块板件: 活动层板, 踢脚板
-  [需检查] 非有限数值: 板件 '底板' 有 9 处，如 PanelProduc/W=NaN
-  [参考] 镜像: 几何检测: '侧板A' 反面孔槽 X 镜像 (W−x)
-  [参考] 镜像: ⚠ 几何检测: '活动层板' 垂直孔全在 Back → Face0=Back（X镜像）
-  [参考] 双面: 几何检测: '侧板A' 双面垂直孔, Face5 不做 Y 镜像
-  结论: 3 项需要检查
+# The findings of job.xml (needs_look.xml) as every command lists them.
+JOB_ERRORS = """错误: #4 [B004] 底板: 数值无效（缺失、无法读取或不是有限数）: W="NaN"、CutWidth="NaN"
+错误: #4 [B004] 底板: Face0 OutLine: 2 个顶点的 Value 无法读取，第一个为 'NaN -0 0'
+错误: #4 [B004] 底板: Face0 CuttingOutLine: 2 个顶点的 Value 无法读取，第一个为 'NaN 1 0'
+错误: #4 [B004] 底板: Face0 PLOutLine: 2 个顶点的 Value 无法读取，第一个为 'NaN -0 0'
+"""
+OUTSIDE = ("Face0: 3 个孔槽超出外轮廓范围，最远超出 150，第一个为 VerticalDrill '孔5' 位于 (500, -50)"
+           "（外轮廓在 y ≥ 0，孔槽在 y < 0：多为缺少 points 轮廓的板件）")
+SKIPPED = "#3 [B003] 踢脚板: 尺寸为 0，未转换：宽度 width 为 0（缺失或无法读取也按 0 计）"
+JOB_FINDINGS = JOB_ERRORS + "警告: #2 [B003] 活动层板: " + OUTSIDE + "\n警告: " + SKIPPED + "\n"
+JOB_SUMMARY = "需检查 2 项：加工超出轮廓 1 项、跳过的板件 1 项，可用 sontrak-view 查看\n"
+REFUSED = "（确认无误后可加 --force 强制写入）"
+INFO_FINDINGS = "警告: #3 [B003] 活动层板: " + OUTSIDE + "\n"
+INFO_NOTES = """说明: #2 [B002] 侧板A: 双面都有垂直孔，Face5 不做 Y 镜像
+说明: #2 [B002] 侧板A: 反面孔槽 X 镜像 (W−x)
+说明: #3 [B003] 活动层板: 垂直孔全在反面，整板翻面（层板：X 镜像）
+"""
+INFO_SUMMARY = "需检查 1 项：加工超出轮廓 1 项，可用 sontrak-view 查看\n"
+THREE_FINDINGS = """错误: #3 [idx-2] 背板: 数值无效（缺失、无法读取或不是有限数）: FBFace="0.0 0.0"
+警告: #1 [A001] 左侧板: Face5: 3 个孔槽超出外轮廓范围，最远超出 718，第一个为 HorizontalDrill '孔' 位于 (720, -280)
+警告: #2 [A002] 板件2: 尺寸为 0，未转换：宽度 W 为 0（缺失或无法读取也按 0 计）
 """
 
-CHECK_INFO = """info.xml
-  Mirelda 板件清单（convert 方向）: 板件 3 块，转换 3 块，跳过 0 块
-  [参考] 镜像: 几何检测: '侧板A' 反面孔槽 X 镜像 (W−x)
-  [参考] 镜像: ⚠ 几何检测: '活动层板' 垂直孔全在 Back → Face0=Back（X镜像）
-  [参考] 双面: 几何检测: '侧板A' 双面垂直孔, Face5 不做 Y 镜像
-  结论: 没有需要检查的项目
-"""
 
-CHECK_THREE = """three.Sontrak.xml
-  Sontrak 生产文件（back 方向）: 板件 3 块，转换 2 块，跳过 1 块
-  [需检查] 跳过: 板件 '' 尺寸为0，跳过
-  结论: 1 项需要检查
-"""
+def indented(lines):
+    return "".join("  " + line + "\n" for line in lines.splitlines())
 
-CONVERT_JOB_LOG = """找到 4 块板件，开始转换...
-  [1/4] 转换: 侧板A
-   几何检测: '侧板A' 双面垂直孔, Face5 不做 Y 镜像
-   几何检测: '侧板A' 反面孔槽 X 镜像 (W−x)
-  [2/4] 转换: 活动层板
-   ⚠ 几何检测: '活动层板' 垂直孔全在 Back → Face0=Back（X镜像）
-  [3/4] 转换: 踢脚板
-  [4/4] 转换: 底板
-转换完成: 成功 3/4 块
-板件 '踢脚板' 尺寸为0，跳过
-"""
+
+CHECK_JOB = ("job.xml\n  Mirelda 板件清单（convert 方向）: 板件 4 块，转换 3 块，跳过 1 块\n" + indented(JOB_FINDINGS) +
+             "  结论: 6 项需要检查（错误 4 项，警告 2 项）；说明 3 项（-v 显示）\n")
+CHECK_INFO = ("info.xml\n  Mirelda 板件清单（convert 方向）: 板件 3 块，转换 3 块，跳过 0 块\n" + indented(INFO_FINDINGS) +
+              "  结论: 1 项需要检查（错误 0 项，警告 1 项）；说明 3 项（-v 显示）\n")
+CHECK_INFO_VERBOSE = ("info.xml\n  Mirelda 板件清单（convert 方向）: 板件 3 块，转换 3 块，跳过 0 块\n" +
+                      indented(INFO_FINDINGS + INFO_NOTES) + "  结论: 1 项需要检查（错误 0 项，警告 1 项）\n")
+CHECK_THREE = ("three.Sontrak.xml\n  Sontrak 生产文件（back 方向）: 板件 3 块，转换 2 块，跳过 1 块\n" +
+               indented(THREE_FINDINGS) + "  结论: 3 项需要检查（错误 1 项，警告 2 项）\n")
 
 
 def case(name, args, stderr="", rc=0, stdout="", files=None, absent=(), setup=None, only=None,
@@ -168,8 +172,8 @@ CASES = [
     case("subcommand --help", ["check", "--help"], stdout="re:^用法: dravel-tool check IN\\.\\.\\."),
     case("no arguments", [], "dravel-tool: 缺少子命令" + HINT + "\n", rc=2),
     case("unknown subcommand", ["conver", "job.xml"], "dravel-tool: 没有子命令 conver" + HINT + "\n", rc=2),
-    case("unknown option named", ["convert", "job.xml", "--force"],
-         "dravel-tool: convert 不认识选项 --force" + HINT + "\n", rc=2, absent=["job.Sontrak.xml"]),
+    case("unknown option named", ["convert", "job.xml", "--frobnicate"],
+         "dravel-tool: convert 不认识选项 --frobnicate" + HINT + "\n", rc=2, absent=["job.Sontrak.xml"]),
     case("option of another subcommand", ["check", "job.xml", "-q"],
          "dravel-tool: check 不认识选项 -q" + HINT + "\n", rc=2),
     case("output and standard output together", ["back", "three.Sontrak.xml", "-o", "x.xml", "--stdout"],
@@ -181,44 +185,66 @@ CASES = [
     case("argument with an unpaired surrogate", [],
          "参数不是有效的 Unicode 文本: 第 1 个参数\n", rc=1, only="windows", run="launcher"),
 
-    # convert
-    case("convert: log, warnings and summary on standard error", ["convert", "job.xml"],
-         CONVERT_JOB_LOG + "已写入 job.Sontrak.xml: 板件 3 块（选中 4 块，跳过 1 块）\n",
-         files={"job.Sontrak.xml": "any"}),
-    case("convert -q: warnings and the summary only", ["convert", "job.xml", "-q", "-o", "out/新.xml"],
-         "板件 '踢脚板' 尺寸为0，跳过\n已写入 out/新.xml: 板件 3 块（选中 4 块，跳过 1 块）\n",
-         files={"out/新.xml": "any"}),
+    # convert and back: written only when the findings allow it.
+    case("convert: an error finding writes nothing and leaves the output as it was", ["convert", "job.xml", "-o", "old.xml"],
+         JOB_FINDINGS + "未写入 old.xml: 有 4 项错误" + REFUSED + "\n", rc=1,
+         setup={"old.xml": "old document"}, files={"old.xml": "old document"}),
+    case("convert --force: written anyway and said so", ["convert", "job.xml", "-q", "--force", "-o", "out/新.xml"],
+         JOB_FINDINGS + "已按 --force 写入，其中有 4 项错误\n" + JOB_SUMMARY +
+         "已写入 out/新.xml: 板件 3 块（选中 4 块，跳过 1 块）\n",
+         files={"out/新.xml": "convert:job.xml"}),
+    case("convert: warnings are written with one summary line", ["convert", "info.xml"],
+         INFO_FINDINGS + INFO_SUMMARY + "已写入 info.Sontrak.xml: 板件 3 块（选中 3 块，跳过 0 块）\n",
+         files={"info.Sontrak.xml": "any"}),
+    case("convert -v: the notes too, without ⚠", ["convert", "info.xml", "-v", "-q", "-o", "x.xml"],
+         INFO_FINDINGS + INFO_NOTES + INFO_SUMMARY + "已写入 x.xml: 板件 3 块（选中 3 块，跳过 0 块）\n",
+         files={"x.xml": "any"}),
     case("convert writes what dravel's rule names, in a Chinese folder", ["convert", "中文/任务.xml", "-q"],
-         "已写入 中文/任务.Sontrak.xml: 板件 3 块（选中 3 块，跳过 0 块）\n",
+         INFO_FINDINGS + INFO_SUMMARY + "已写入 中文/任务.Sontrak.xml: 板件 3 块（选中 3 块，跳过 0 块）\n",
          files={"中文/任务.Sontrak.xml": "any"}),
     case("Windows paths with backslashes", ["convert", "jobs\\a.xml", "-q", "-o", "out\\sub\\a.xml"],
-         "已写入 out\\sub\\a.xml: 板件 3 块（选中 3 块，跳过 0 块）\n",
+         INFO_FINDINGS + INFO_SUMMARY + "已写入 out\\sub\\a.xml: 板件 3 块（选中 3 块，跳过 0 块）\n",
          files={"out/sub/a.xml": "any"}, only="windows"),
-    case("convert --stdout: the document alone on standard output", ["convert", "--stdout", "job.xml", "-q"],
-         "板件 '踢脚板' 尺寸为0，跳过\n已输出到标准输出: 板件 3 块（选中 4 块，跳过 1 块）\n",
+    case("convert --stdout: the document alone on standard output", ["convert", "--stdout", "job.xml", "-q", "--force"],
+         JOB_FINDINGS + "已按 --force 写入，其中有 4 项错误\n" + JOB_SUMMARY +
+         "已输出到标准输出: 板件 3 块（选中 4 块，跳过 1 块）\n",
          stdout="file:full.Sontrak.xml", setup={"full.Sontrak.xml": "convert:job.xml"}),
-    case("barcode that matches no panel is warned about", ["convert", "job.xml", "-q", "-b", "B002", "-b", "NOPE"],
-         "警告: 条码 NOPE 没有对应的板件\n已写入 job.Sontrak.xml: 板件 1 块（选中 1 块，跳过 0 块）\n",
+    case("convert --stdout with an error finding: nothing on standard output", ["convert", "--stdout", "job.xml", "-q"],
+         JOB_FINDINGS + "未写入 标准输出: 有 4 项错误" + REFUSED + "\n", rc=1),
+    case("re-cut with a barcode without panel fails", ["convert", "job.xml", "-q", "-b", "B002", "-b", "NOPE"],
+         "警告: 条码 NOPE 没有对应的板件\n未写入 job.Sontrak.xml: 条码没有对应的板件: NOPE" + REFUSED + "\n",
+         rc=1, absent=["job.Sontrak.xml"]),
+    case("re-cut with a barcode without panel, forced", ["convert", "job.xml", "-q", "-b", "B002", "-b", "NOPE", "--force"],
+         "警告: 条码 NOPE 没有对应的板件\n已按 --force 写入，其中 1 个条码没有对应的板件\n"
+         "需检查 1 项：条码没有对应的板件 1 项，可用 sontrak-view 查看\n"
+         "已写入 job.Sontrak.xml: 板件 1 块（选中 1 块，跳过 0 块）\n",
          files={"job.Sontrak.xml": "panels:B002"}),
-    case("barcode of several panels is warned about; file and -b together",
+    case("barcode file and -b together; errors and missing barcodes both refuse",
          ["convert", "job.xml", "-q", "--barcodes", "codes.txt", "--stdout"],
-         "警告: 条码 B003 对应 2 块板件，都会被转换\n警告: 条码 ZZ9 没有对应的板件\n"
-         "板件 '踢脚板' 尺寸为0，跳过\n已输出到标准输出: 板件 2 块（选中 3 块，跳过 1 块）\n",
-         stdout="panels:B003,B004"),
+         JOB_ERRORS.replace("#4", "#3") + "警告: 条码 ZZ9 没有对应的板件\n"
+         "警告: #1 [B003] 活动层板: " + OUTSIDE + "\n警告: " + SKIPPED.replace("#3", "#2") + "\n"
+         "未写入 标准输出: 有 4 项错误，条码没有对应的板件: ZZ9" + REFUSED + "\n", rc=1),
+    case("barcode list saved as UTF-16", ["convert", "job.xml", "-q", "--barcodes", "codes16.txt", "--stdout"],
+         "已输出到标准输出: 板件 1 块（选中 1 块，跳过 0 块）\n", stdout="panels:B002"),
+    case("barcode list saved as GBK", ["convert", "job.xml", "-q", "--barcodes", "codes_gbk.txt", "--stdout"],
+         "已输出到标准输出: 板件 1 块（选中 1 块，跳过 0 块）\n", stdout="panels:B002"),
     case("no barcode matches: one line naming them", ["convert", "job.xml", "-b", "X1", "-b", "X2"],
-         "指定的条码都没有对应的板件: X1, X2\n", rc=1, absent=["job.Sontrak.xml"]),
+         "job.xml: 未找到任何板件 (<plate>) 数据（指定的条码: X1, X2）\n", rc=1, absent=["job.Sontrak.xml"]),
     case("barcode file without barcodes", ["convert", "job.xml", "--barcodes", "no_codes.txt"],
          "条码文件 no_codes.txt 中没有条码\n", rc=1, absent=["job.Sontrak.xml"]),
     case("missing barcode file", ["convert", "job.xml", "--barcodes", "nope.txt"],
          "无法读取条码文件 nope.txt: {missing}\n", rc=1),
     case("convert of a Sontrak document names back", ["convert", "three.Sontrak.xml"],
-         "这是 Sontrak 生产文件（根元素 ProducData_ExpXML），不是 Mirelda 板件清单；转回 Mirelda 请用 dravel-tool back\n",
+         "three.Sontrak.xml: 这是 Sontrak 生产文件（含 PanelProduc 板件，没有 plate），不是 Mirelda 板件清单；"
+         "转回 Mirelda 请用 dravel-tool back\n",
          rc=1, absent=["three.Sontrak.Sontrak.xml"]),
     case("missing input", ["convert", "nope.xml"], "无法读取 nope.xml: {missing}\n", rc=1),
-    case("the core's error text unchanged", ["convert", "dtd.xml", "-o", "out.xml"],
-         "XML 解析失败: XML with DTD detected\n", rc=1, absent=["out.xml"]),
-    case("output path is a folder", ["convert", "job.xml", "-q", "-o", "empty_folder"],
-         "板件 '踢脚板' 尺寸为0，跳过\n输出路径是文件夹，不是文件: empty_folder\n", rc=1),
+    case("a folder given as input says so", ["convert", "empty_folder"], "empty_folder 是文件夹，不是文件\n", rc=1),
+    case("a parse error names the file, the core's text unchanged", ["convert", "dtd.xml", "-o", "out.xml"],
+         "dtd.xml: XML 解析失败: XML with DTD detected (文件不完整或不是板件清单，请重新导出)\n", rc=1,
+         absent=["out.xml"]),
+    case("output path is a folder: the failure alone with -q", ["convert", "info.xml", "-q", "-o", "empty_folder"],
+         "输出路径是文件夹，不是文件: empty_folder\n", rc=1),
 
     # An output that is an input, however it is named, is refused before
     # anything is read; the input stays as it was.
@@ -243,50 +269,66 @@ CASES = [
       ]],
 
     # back
-    case("back equals the reverse conversion", ["back", "three.Sontrak.xml"],
-         "找到 3 块板件，开始转换...\n  [1/3] 转换: 左侧板\n  [2/3] 转换: 板件2\n板件 '' 尺寸为0，跳过\n"
-         "  [3/3] 转换: 背板\n转换完成: 成功 2/3 块\n已写入 three.Mirelda.xml: 板件 2 块（选中 3 块，跳过 1 块）\n",
+    case("back equals the reverse conversion", ["back", "three.Sontrak.xml", "--force"],
+         THREE_FINDINGS + "已按 --force 写入，其中有 1 项错误\n"
+         "需检查 2 项：加工超出轮廓 1 项、跳过的板件 1 项，可用 sontrak-view 查看\n"
+         "已写入 three.Mirelda.xml: 板件 2 块（选中 3 块，跳过 1 块）\n",
          files={"three.Mirelda.xml": "data:" + THREE_BACK}),
-    case("back -q keeps the skipped panel", ["back", "-q", "three.Sontrak.xml", "--stdout"],
-         "板件 '' 尺寸为0，跳过\n已输出到标准输出: 板件 2 块（选中 3 块，跳过 1 块）\n",
-         stdout="data:" + THREE_BACK),
+    case("back with an error finding in the Sontrak document writes nothing", ["back", "-q", "three.Sontrak.xml"],
+         THREE_FINDINGS + "未写入 three.Mirelda.xml: 有 1 项错误" + REFUSED + "\n", rc=1,
+         absent=["three.Mirelda.xml"]),
     case("back by barcode", ["back", "three.Sontrak.xml", "-q", "-b", "A001", "-o", "recut.xml"],
+         THREE_FINDINGS.splitlines(True)[1] + "需检查 1 项：加工超出轮廓 1 项，可用 sontrak-view 查看\n"
          "已写入 recut.xml: 板件 1 块（选中 1 块，跳过 0 块）\n", files={"recut.xml": "any"}),
     case("back of a panel list names convert", ["back", "job.xml"],
-         "这是 Mirelda 板件清单（根元素 patchs），不是 Sontrak 生产文件；转为 Sontrak 请用 dravel-tool convert\n",
+         "job.xml: 这是 Mirelda 板件清单（含 plate 板件），不是 Sontrak 生产文件；转为 Sontrak 请用 dravel-tool convert\n",
          rc=1, absent=["job.Mirelda.xml"]),
 
     # check: status 0, 1 and 2; nothing written.
-    case("check: nothing needs a look", ["check", "info.xml"], stdout=CHECK_INFO,
+    case("check: nothing needs a look, the notes only counted", ["check", "clean.xml"],
+         stdout="clean.xml\n  Mirelda 板件清单（convert 方向）: 板件 1 块，转换 1 块，跳过 0 块\n  结论: 没有需要检查的项目；说明 2 项（-v 显示）\n",
+         setup={"clean.xml": "plates:B002"}),
+    case("check: a warning needs a look; notes counted", ["check", "info.xml"], stdout=CHECK_INFO, rc=1,
          absent=["info.Sontrak.xml"]),
-    case("check: skipped, duplicate barcode, NaN; mirrored and double-sided for information",
-         ["check", "job.xml"], stdout=CHECK_JOB, rc=1, absent=["job.Sontrak.xml"]),
+    case("check -v: the notes listed", ["check", "-v", "info.xml"], stdout=CHECK_INFO_VERBOSE, rc=1),
+    case("check: errors and warnings of a mixed job", ["check", "job.xml"], stdout=CHECK_JOB, rc=1,
+         absent=["job.Sontrak.xml"]),
     case("check: both directions and a total", ["check", "info.xml", "three.Sontrak.xml"],
-         stdout=CHECK_INFO + CHECK_THREE + "合计: 2 个文件，1 个需要检查，0 个无法检查\n", rc=1),
+         stdout=CHECK_INFO + CHECK_THREE + "合计: 2 个文件，2 个需要检查，0 个无法检查\n", rc=1),
+    case("check --json: the counts of the findings library, one line per file", ["check", "--json", "job.xml", "info.xml"],
+         stdout="json:job.xml=4,1,4,2,3;info.xml=3,0,0,1,3", rc=1),
     case("check: unreadable and unknown files give status 2, the others are still reported",
-         ["check", "nope.xml", "info.xml", "other_root.xml", "dtd.xml"],
+         ["check", "nope.xml", "info.xml", "other_root.xml", "dtd.xml", "jobs"],
          "无法读取 nope.xml: {missing}\n"
-         "other_root.xml: 根元素是 orders，既不是 Mirelda 板件清单 (patchs) 也不是 Sontrak 生产文件 (ProducData_ExpXML)\n"
-         "dtd.xml: XML 解析失败: XML with DTD detected\n",
-         stdout=CHECK_INFO + "合计: 4 个文件，0 个需要检查，3 个无法检查\n", rc=2),
+         "other_root.xml: 未找到任何板件 (<plate>) 数据\n"
+         "dtd.xml: XML 解析失败: XML with DTD detected (文件不完整或不是板件清单，请重新导出)\n"
+         "jobs 是文件夹，不是文件\n",
+         stdout=CHECK_INFO + "合计: 5 个文件，1 个需要检查，4 个无法检查\n", rc=2),
 
     # batch
-    case("batch: inputs converted beside them, earlier outputs left alone, going on after a broken file",
+    case("batch: inputs converted beside them, earlier outputs left alone, a file with errors and a broken file failed",
          ["batch", "jobs"],
-         "[1/3] a.xml: 板件 3 块（选中 3 块，跳过 0 块）\n"
-         "[2/3] b.XML: 板件 3 块（选中 4 块，跳过 1 块）\n  板件 '踢脚板' 尺寸为0，跳过\n"
-         "[3/3] broken.xml: 失败: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16\n"
-         "合计: 3 个文件，成功 2 个，失败 1 个\n",
-         rc=1, files={"jobs/a.Sontrak.xml": "any", "jobs/b.Sontrak.xml": "any"},
-         absent=["jobs/broken.Sontrak.xml", "jobs/old.Sontrak.Sontrak.xml", "jobs/old.MIRELDA.Sontrak.xml"]),
-    case("batch -q into another folder", ["batch", "jobs", "-q", "-o", "out/new"],
-         "[2/3] b.XML: 板件 3 块（选中 4 块，跳过 1 块）\n  板件 '踢脚板' 尺寸为0，跳过\n"
-         "[3/3] broken.xml: 失败: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16\n"
+         "[1/3] a.xml: 板件 3 块（选中 3 块，跳过 0 块）\n" + indented(INFO_FINDINGS) + "  " + INFO_SUMMARY +
+         "[2/3] b.XML: 失败: 有 4 项错误，未写入 jobs/b.Sontrak.xml\n" + indented(JOB_FINDINGS) +
+         "[3/3] broken.xml: 失败: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16 (文件不完整或不是板件清单，请重新导出)\n"
+         "合计: 3 个文件，成功 1 个，失败 2 个\n",
+         rc=1, files={"jobs/a.Sontrak.xml": "any"},
+         absent=["jobs/b.Sontrak.xml", "jobs/broken.Sontrak.xml", "jobs/old.Sontrak.Sontrak.xml",
+                 "jobs/old.MIRELDA.Sontrak.xml"]),
+    case("batch -q --force into another folder", ["batch", "jobs", "-q", "--force", "-o", "out/new"],
+         "[1/3] a.xml: 板件 3 块（选中 3 块，跳过 0 块）\n" + indented(INFO_FINDINGS) + "  " + INFO_SUMMARY +
+         "[2/3] b.XML: 板件 3 块（选中 4 块，跳过 1 块），已按 --force 写入，其中有 4 项错误\n" +
+         indented(JOB_FINDINGS) + "  " + JOB_SUMMARY +
+         "[3/3] broken.xml: 失败: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16 (文件不完整或不是板件清单，请重新导出)\n"
          "合计: 3 个文件，成功 2 个，失败 1 个\n",
          rc=1, files={"out/new/a.Sontrak.xml": "any", "out/new/b.Sontrak.xml": "any"},
          absent=["jobs/a.Sontrak.xml"]),
+    case("batch -q: a clean file gives no line", ["batch", "clean", "-q"],
+         "合计: 1 个文件，成功 1 个，失败 0 个\n",
+         setup={"clean/c.xml": "plates:B002"}, files={"clean/c.Sontrak.xml": "any"}),
     case("batch: every file converted", ["batch", "中文"],
-         "[1/1] 任务.xml: 板件 3 块（选中 3 块，跳过 0 块）\n合计: 1 个文件，成功 1 个，失败 0 个\n",
+         "[1/1] 任务.xml: 板件 3 块（选中 3 块，跳过 0 块）\n" + indented(INFO_FINDINGS) + "  " + INFO_SUMMARY +
+         "合计: 1 个文件，成功 1 个，失败 0 个\n",
          files={"中文/任务.Sontrak.xml": "any"}),
     case("batch: two inputs with one output both fail, nothing written for them",
          ["batch", "jobs", "-q"],
@@ -406,6 +448,42 @@ def envelope_of(document, barcodes):
     return b"\n".join(head + kept + [tail])
 
 
+def plates_of(panel_list, keys):
+    """The panel list with only the plates of the given numbercodes."""
+    def keep(match):
+        key = re.search(rb'numbercode="([^"]*)"', match.group(0)).group(1).decode()
+        return match.group(0) if key in keys else b""
+    return re.sub(rb"      <plate [^\n]*/>\n|      <plate .*?\n      </plate>\n", keep, panel_list, flags=re.S)
+
+
+def json_faults(output, expected):
+    """`expected` is "FILE=panels,skipped,errors,warnings,notes;…", one line per file."""
+    faults = []
+    lines = output.decode().splitlines()
+    wanted = [item.split("=") for item in expected.split(";")]
+    if len(lines) != len(wanted):
+        return [f"{len(lines)} lines, expected {len(wanted)}: {output[:500]!r}"]
+    for line, (name, counts) in zip(lines, wanted):
+        try:
+            report = json.loads(line)
+        except ValueError as error:
+            faults.append(f"not JSON ({error}): {line}")
+            continue
+        keys = ["panels", "skipped", "errors", "warnings", "notes"]
+        actual = [report.get(key) for key in keys]
+        if report.get("file") != name or actual != [int(n) for n in counts.split(",")]:
+            faults.append(f"{line[:300]} does not hold {name} with {keys} = {counts}")
+            continue
+        by_severity = {"error": 0, "warning": 0, "note": 0}
+        for found in report["findings"]:
+            by_severity[found["severity"]] += 1
+            if set(found) != {"severity", "rule", "panel", "barcode", "name", "text"}:
+                faults.append(f"finding with fields {sorted(found)}")
+        if [by_severity[k] for k in ("error", "warning", "note")] != actual[2:]:
+            faults.append(f"{name}: findings {by_severity} differ from the counts {actual[2:]}")
+    return faults
+
+
 class Context:
     def __init__(self, runner, folder):
         self.runner = runner
@@ -415,7 +493,7 @@ class Context:
     def full_conversion(self, name):
         """The document of a whole conversion, made by the program under test."""
         if name not in self.full:
-            result = self.runner.run(encode(["convert", "--stdout", "-q", name]), self.folder)
+            result = self.runner.run(encode(["convert", "--stdout", "-q", "--force", name]), self.folder)
             self.full[name] = result.stdout
         return self.full[name]
 
@@ -428,6 +506,8 @@ class Context:
             return fixtures(self.runner.data)[spec[8:]]
         if spec.startswith("data:"):
             return read(os.path.join(self.runner.data, "reverse", spec[5:]))
+        if spec.startswith("plates:"):
+            return plates_of(read(os.path.join(self.folder, "job.xml")), spec[7:].split(","))
         if spec.startswith("panels:"):
             return envelope_of(self.full_conversion("job.xml"), spec[7:].split(","))
         if spec.startswith("convert:"):
@@ -449,6 +529,7 @@ def prepare_folder(runner, folder, setup, links={}, read_only=()):
             file.write(content)
     context = Context(runner, folder)
     for name, source in setup.items():
+        os.makedirs(os.path.dirname(os.path.join(folder, name)), exist_ok=True)
         with open(os.path.join(folder, name), "wb") as file:
             file.write(context.expected(source))
     for name, kind in links.items():
@@ -479,7 +560,9 @@ def run_case(runner, spec, folder):
     if result.stderr != expected_stderr:
         faults.append("standard error:\n" + result.stderr.decode(errors="replace") +
                       "expected:\n" + expected_stderr.decode(errors="replace"))
-    if spec["stdout"].startswith("re:"):
+    if spec["stdout"].startswith("json:"):
+        faults += json_faults(result.stdout, spec["stdout"][5:])
+    elif spec["stdout"].startswith("re:"):
         if not re.search(spec["stdout"][3:], result.stdout.decode(errors="replace"), re.S):
             faults.append(f"standard output {result.stdout[:300]!r} does not match {spec['stdout'][3:]!r}")
     else:
@@ -507,7 +590,7 @@ def run_case(runner, spec, folder):
 def check_same_as_dravel(runner, folder, dravel):
     """convert writes exactly what dravel writes."""
     prepare_folder(runner, folder, {})
-    tool = runner.run(encode(["convert", "job.xml", "-q", "-o", "tool.xml"]), folder)
+    tool = runner.run(encode(["convert", "job.xml", "-q", "--force", "-o", "tool.xml"]), folder)
     command = [dravel, "job.xml", "dravel.xml"]
     if runner.wine:
         command = ["timeout", "60", runner.wine] + command
@@ -517,6 +600,48 @@ def check_same_as_dravel(runner, folder, dravel):
     if read(os.path.join(folder, "tool.xml")) != read(os.path.join(folder, "dravel.xml")):
         return ["dravel-tool convert and dravel wrote different documents"]
     return []
+
+
+def check_live_progress(runner, folder):
+    """On an interactive console the progress line arrives while the job is
+    still converting, not when it ends."""
+    import pty
+    prepare_folder(runner, folder, {})
+    panel_list = read(os.path.join(folder, "info.xml"))
+    plates = re.findall(rb"      <plate .*?\n      </plate>\n", panel_list, re.S)
+    head = panel_list[:panel_list.index(plates[0])]
+    tail = panel_list[panel_list.rindex(plates[-1]) + len(plates[-1]):]
+    with open(os.path.join(folder, "big.xml"), "wb") as file:
+        file.write(head + b"".join(plates) * 10000 + tail)
+    controller, console = pty.openpty()
+    child = subprocess.Popen(runner.command(["convert", "big.xml", "-o", "big.out.xml"]), cwd=folder,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=console)
+    os.close(console)
+    seen = b""
+    while b"\r[" not in seen:
+        try:
+            chunk = os.read(controller, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        seen += chunk
+    running = child.poll() is None
+    while True:
+        try:
+            if not os.read(controller, 4096):
+                break
+        except OSError:
+            break
+    os.close(controller)
+    faults = []
+    if child.wait(timeout=120) != 0:
+        faults.append(f"status {child.returncode}")
+    if b"\r[1/30000] " not in seen:
+        faults.append(f"no progress line: {seen[:200]!r}")
+    elif not running:
+        faults.append("the first progress line came only after the conversion ended")
+    return faults
 
 
 def check_console(runner, folder):
@@ -556,6 +681,8 @@ def main():
     if options.dravel:
         checks.append(("convert writes what dravel writes",
                        lambda folder: check_same_as_dravel(runner, folder, os.path.abspath(options.dravel))))
+    if not runner.wine:
+        checks.append(("live progress on a console", lambda folder: check_live_progress(runner, folder)))
     if runner.wine and shutil.which("script"):
         checks.append(("interactive console", lambda folder: check_console(runner, folder)))
 

@@ -1,0 +1,116 @@
+#include "job_run.h"
+
+#include <utility>
+#include <vector>
+
+#include "main/file_trouble.h"
+#include "main/platform.h"
+#include "util/output_text.h"
+
+namespace dravel::tool {
+namespace {
+
+std::string count_text(std::uint64_t count) {
+    return integer_text(static_cast<std::int64_t>(count));
+}
+
+std::string wrong_kind(Direction wanted) {
+    if (wanted == Direction::forward) {
+        return "这是 Sontrak 生产文件（含 PanelProduc 板件，没有 plate），不是 Mirelda 板件清单；"
+               "转回 Mirelda 请用 dravel-tool back";
+    }
+    return "这是 Mirelda 板件清单（含 plate 板件），不是 Sontrak 生产文件；"
+           "转为 Sontrak 请用 dravel-tool convert";
+}
+
+// Follows the report, judging each panel as it comes.
+class JobListener {
+public:
+    JobListener(std::string_view bytes, const JobRequest& request)
+        : bytes_(bytes), request_(request) {}
+
+    Result<void> operator()(const ReportEvent& event) {
+        if (const auto* start = std::get_if<ReportStart>(&event)) return on_start(*start);
+        if (const auto* panel = std::get_if<PanelReport>(&event)) on_panel(*panel);
+        return success();
+    }
+
+    JobOutcome finish(const ReportEnd& end) {
+        outcome_.end = end;
+        outcome_.findings = checker_.finish(end);
+        return std::move(outcome_);
+    }
+
+private:
+    Result<void> on_start(const ReportStart& start) {
+        if (request_.direction && *request_.direction != start.direction) {
+            return fail(wrong_kind(*request_.direction));
+        }
+        if (start.direction == Direction::reverse) {
+            auto panels = findings::read_document_panels(bytes_);
+            if (panels) input_panels_ = std::move(panels).value();
+        }
+        outcome_.start = start;
+        checker_.start(start);
+        return success();
+    }
+
+    void on_panel(const PanelReport& panel) {
+        std::optional<findings::PanelView> converted;
+        const findings::PanelView* view = nullptr;
+        // A skipped panel keeps its one finding: the library replaces the
+        // panel's findings by those of its view.
+        if (panel.outcome == PanelOutcome::converted) {
+            if (outcome_.start.direction == Direction::forward) {
+                converted = findings::read_panel_text(panel.text);
+                if (converted) view = &*converted;
+            } else if (panel.element_index < input_panels_.size()) {
+                view = &input_panels_[panel.element_index];
+            }
+        }
+        checker_.panel(panel, view);
+        if (request_.progress) request_.progress(panel.number, outcome_.start.selected, panel.name);
+    }
+
+    std::string_view bytes_;
+    const JobRequest& request_;
+    JobOutcome outcome_;
+    findings::JobChecker checker_;
+    // A Sontrak document's panels are judged as given; the converted plates
+    // of the reverse direction are not what the machines get.
+    std::vector<findings::PanelView> input_panels_;
+};
+
+}  // namespace
+
+Result<JobOutcome> run_job(std::string_view bytes, const JobRequest& request) {
+    JobListener listener(bytes, request);
+    const ReportSink report = [&](const ReportEvent& event) { return listener(event); };
+    const DocumentSink discard = [](std::string_view) -> Result<void> { return success(); };
+    auto ended = convert_with_report(bytes, Direction::by_content, request.barcodes,
+                                     request.sink ? request.sink : discard, report);
+    if (!ended) return std::move(ended).take_error();
+    return listener.finish(ended.value());
+}
+
+Result<std::string> read_input(const std::string& path) {
+    auto bytes = platform::read_file(path);
+    if (!bytes) return fail(failure_message("无法读取", path, PathUse::read, bytes.error()));
+    return bytes;
+}
+
+std::string conversion_error(const std::string& error) {
+    if (!error.starts_with("XML 解析失败")) return error;
+    return error + " (文件不完整或不是板件清单，请重新导出)";
+}
+
+std::string conversion_failure(const std::string& path, const std::string& error) {
+    return path + ": " + conversion_error(error);
+}
+
+std::string panel_counts(const ReportEnd& end) {
+    return "板件 " + count_text(end.converted) + " 块（选中 " + count_text(end.total) +
+           " 块，跳过 " + count_text(end.total - end.converted) + " 块）";
+}
+
+}  // namespace dravel::tool
