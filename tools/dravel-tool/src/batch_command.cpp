@@ -88,7 +88,7 @@ Result<FileOutcome> convert_one(const Command& command, const std::string& input
                                 const std::string& output_path) {
     auto bytes = read_input(input_path);
     if (!bytes) return std::move(bytes).take_error();
-    DocumentWriter writer = DocumentWriter::to_file(output_path);
+    DocumentWriter writer = DocumentWriter::to_file(output_path, FailureWording::explained);
     ProgressLine progress(!command.quiet);
     JobRequest request;
     request.direction = Direction::forward;

@@ -142,7 +142,7 @@ def case(name, args, stderr="", rc=0, stdout="", files=None, absent=(), setup=No
                 read_only=read_only, hold=hold, program=program)
 
 
-REFUSED = "拒绝写入 {}: 它与输入文件 {} 是同一个文件，输入不会被覆盖\n"
+SAME_FILE = "拒绝写入 {}: 它与输入文件 {} 是同一个文件，输入不会被覆盖\n"
 # The job as it was, to compare with after a refusal.
 KEPT = {"kept.xml": "file:job.xml", "kept.Sontrak.xml": "file:three.Sontrak.xml"}
 UNCHANGED = (("job.xml", "kept.xml"), ("three.Sontrak.xml", "kept.Sontrak.xml"))
@@ -239,7 +239,6 @@ CASES = [
          "转回 Mirelda 请用 dravel-tool back\n",
          rc=1, absent=["three.Sontrak.Sontrak.xml"]),
     case("missing input", ["convert", "nope.xml"], "无法读取 nope.xml: {missing}\n", rc=1),
-    case("a folder given as input says so", ["convert", "empty_folder"], "empty_folder 是文件夹，不是文件\n", rc=1),
     case("a parse error names the file, the core's text unchanged", ["convert", "dtd.xml", "-o", "out.xml"],
          "dtd.xml: XML 解析失败: XML with DTD detected (文件不完整或不是板件清单，请重新导出)\n", rc=1,
          absent=["out.xml"]),
@@ -248,7 +247,7 @@ CASES = [
 
     # An output that is an input, however it is named, is refused before
     # anything is read; the input stays as it was.
-    *[case(f"output is the input: {how}", args, REFUSED.format(output, input), rc=1, setup=KEPT,
+    *[case(f"output is the input: {how}", args, SAME_FILE.format(output, input), rc=1, setup=KEPT,
            same=UNCHANGED, links=links, only=only)
       for how, args, output, input, links, only in [
           ("same path", ["convert", "job.xml", "-o", "job.xml"], "job.xml", "job.xml", {}, None),
@@ -302,14 +301,14 @@ CASES = [
          "无法读取 nope.xml: {missing}\n"
          "other_root.xml: 未找到任何板件 (<plate>) 数据\n"
          "dtd.xml: XML 解析失败: XML with DTD detected (文件不完整或不是板件清单，请重新导出)\n"
-         "jobs 是文件夹，不是文件\n",
+         "无法读取 jobs: 是文件夹，不是文件: {read_folder}\n",
          stdout=CHECK_INFO + "合计: 5 个文件，1 个需要检查，4 个无法检查\n", rc=2),
 
     # batch
     case("batch: inputs converted beside them, earlier outputs left alone, a file with errors and a broken file failed",
          ["batch", "jobs"],
          "[1/3] a.xml: 板件 3 块（选中 3 块，跳过 0 块）\n" + indented(INFO_FINDINGS) + "  " + INFO_SUMMARY +
-         "[2/3] b.XML: 失败: 有 4 项错误，未写入 jobs/b.Sontrak.xml\n" + indented(JOB_FINDINGS) +
+         "[2/3] b.XML: 失败: 有 4 项错误，未写入 jobs{sep}b.Sontrak.xml\n" + indented(JOB_FINDINGS) +
          "[3/3] broken.xml: 失败: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16 (文件不完整或不是板件清单，请重新导出)\n"
          "合计: 3 个文件，成功 1 个，失败 2 个\n",
          rc=1, files={"jobs/a.Sontrak.xml": "any"},
@@ -334,17 +333,19 @@ CASES = [
          ["batch", "jobs", "-q"],
          "[1/4] a.XML: 失败: 与 a.xml 的输出是同一个文件 jobs{sep}a.Sontrak.xml，两个都不转换\n"
          "[2/4] a.xml: 失败: 与 a.XML 的输出是同一个文件 jobs{sep}a.Sontrak.xml，两个都不转换\n"
-         "[3/4] b.XML: 板件 3 块（选中 4 块，跳过 1 块）\n  板件 '踢脚板' 尺寸为0，跳过\n"
-         "[4/4] broken.xml: 失败: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16\n"
-         "合计: 4 个文件，成功 1 个，失败 3 个\n",
-         rc=1, setup={"jobs/a.XML": "file:job.xml"}, files={"jobs/b.Sontrak.xml": "any"},
-         absent=["jobs/a.Sontrak.xml"]),
+         "[3/4] b.XML: 失败: 有 4 项错误，未写入 jobs{sep}b.Sontrak.xml\n" + indented(JOB_FINDINGS) +
+         "[4/4] broken.xml: 失败: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16 "
+         "(文件不完整或不是板件清单，请重新导出)\n"
+         "合计: 4 个文件，成功 0 个，失败 4 个\n",
+         rc=1, setup={"jobs/a.XML": "file:job.xml"}, absent=["jobs/a.Sontrak.xml", "jobs/b.Sontrak.xml"]),
     case("batch: a pipe and a link to a device are skipped unopened",
          ["batch", "jobs", "-q"],
          "跳过 device.xml: 不是普通文件\n跳过 pipe.xml: 不是普通文件\n"
-         "[2/3] b.XML: 板件 3 块（选中 4 块，跳过 1 块）\n  板件 '踢脚板' 尺寸为0，跳过\n"
-         "[3/3] broken.xml: 失败: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16\n"
-         "合计: 3 个文件，成功 2 个，失败 1 个\n",
+         "[1/3] a.xml: 板件 3 块（选中 3 块，跳过 0 块）\n" + indented(INFO_FINDINGS) + "  " + INFO_SUMMARY +
+         "[2/3] b.XML: 失败: 有 4 项错误，未写入 jobs{sep}b.Sontrak.xml\n" + indented(JOB_FINDINGS) +
+         "[3/3] broken.xml: 失败: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16 "
+         "(文件不完整或不是板件清单，请重新导出)\n"
+         "合计: 3 个文件，成功 1 个，失败 2 个\n",
          rc=1, links={"jobs/pipe.xml": "fifo", "jobs/device.xml": "symlink:/dev/zero"},
          absent=["jobs/pipe.Sontrak.xml", "jobs/device.Sontrak.xml"], only="posix"),
     case("batch: nothing to convert", ["batch", "empty_folder"],
@@ -357,7 +358,7 @@ CASES = [
          explained("无法读取", "订单 一", IS_FOLDER, "read_folder"), rc=1),
     case("a folder given to check", ["check", "订单 一", SAMPLE],
          explained("无法读取", "订单 一", IS_FOLDER, "read_folder"),
-         stdout="re:合计: 2 个文件，0 个需要检查，1 个无法检查\n$", rc=2),
+         stdout="re:合计: 2 个文件，1 个需要检查，1 个无法检查\n$", rc=2),
     case("a folder given as the barcode file", ["convert", "job.xml", "--barcodes", "订单 一"],
          explained("无法读取条码文件", "订单 一", IS_FOLDER, "read_folder"), rc=1),
     case("a file given to batch as the folder", ["batch", SAMPLE],
