@@ -318,9 +318,29 @@ def plate(name, code, width="600", depth="400", points=True, holes=True):
 HOSTILE_NAME = "好板</script><img src=x onerror=\"window.injected=1\"><!--'&<b>"
 
 
-def check_faulty_job(driver, viewer, work):
+def same_counts_in_the_tool(tool, faulty, counts):
+    """The operator's tool judges the job as the page does: check's counts are
+    the page's, and convert refuses it for its error, writes it with --force
+    and sums up the same warnings."""
+    checked = subprocess.run([tool, "check", "--json", faulty], capture_output=True, text=True)
+    report = json.loads(checked.stdout)
+    tool_counts = tuple(str(report[key]) for key in ("panels", "skipped", "errors", "warnings"))
+    if checked.returncode != 1 or tool_counts != counts:
+        raise AssertionError("check --json gives %r (status %d), the page %r" %
+                             (tool_counts, checked.returncode, counts))
+    output = os.path.join(os.path.dirname(faulty), "faulty.Sontrak.xml")
+    refused = subprocess.run([tool, "convert", faulty, "-q", "-o", output], capture_output=True, text=True)
+    if refused.returncode != 1 or os.path.exists(output) or "有 %s 项错误" % counts[2] not in refused.stderr:
+        raise AssertionError("convert of a job with errors: status %d, %r" % (refused.returncode, refused.stderr))
+    forced = subprocess.run([tool, "convert", faulty, "-q", "--force", "-o", output], capture_output=True,
+                            text=True)
+    if forced.returncode != 0 or "需检查 %s 项" % counts[3] not in forced.stderr:
+        raise AssertionError("convert --force: status %d, %r" % (forced.returncode, forced.stderr))
+
+
+def check_faulty_job(driver, viewer, work, tool=None):
     """A panel list with one fault of each kind: each shows with its severity,
-    errors first, at the top of the page."""
+    errors first, at the top of the page; the operator's tool counts the same."""
     plates = [plate(HOSTILE_NAME, "A1"), plate("零宽板", "A2", width="0"), plate("坏宽度", "A3", width="NaN"),
               plate("无轮廓板", "A4", points=False), plate("重码一", "A5"), plate("重码二", "A5")]
     faulty = os.path.join(work, "faulty.xml")
@@ -334,6 +354,8 @@ def check_faulty_job(driver, viewer, work):
     counts = (summary["panels"], summary["skipped"], summary["errors"], summary["warnings"])
     if counts != ("6", "1", "1", "4"):
         raise AssertionError("faulty job: panels, skipped, errors, warnings are %r" % (counts,))
+    if tool:
+        same_counts_in_the_tool(tool, faulty, counts)
     expected = [("error", "#3 坏宽度", 'W="NaN"'), ("warning", "#2 零宽板", "尺寸为 0，未转换"),
                 ("warning", "#4 无轮廓板", "多为缺少 points 轮廓的板件"),
                 ("warning", "#5 重码一", "条码 Barcode0 'A5' 用于 2 块板件"),
@@ -428,6 +450,7 @@ def main():
                         help="a document with unreadable or extreme values: checked for errors and drawings only")
     parser.add_argument("--work", required=True, help="folder for pages and screenshots")
     parser.add_argument("--generator", help="generate_panels, for a clean job previewed directly")
+    parser.add_argument("--tool", help="dravel-tool, whose check and convert must count as the page does")
     parser.add_argument("--docs-screenshot", help="where to save a screenshot of the --mirelda list's page")
     arguments = parser.parse_args()
 
@@ -453,7 +476,7 @@ def main():
         try:
             for document, name, every_feature_readable in documents:
                 check_document(driver, arguments.viewer, document, arguments.work, name, every_feature_readable)
-            check_faulty_job(driver, arguments.viewer, arguments.work)
+            check_faulty_job(driver, arguments.viewer, arguments.work, arguments.tool)
             if arguments.generator:
                 check_clean_job(driver, arguments.viewer, arguments.generator, arguments.work)
                 report_load_time(driver, arguments.viewer, arguments.generator, arguments.work)
