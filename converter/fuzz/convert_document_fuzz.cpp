@@ -3,15 +3,65 @@
 // 2: with a list) and is not part of the input; with a list, the text up to
 // the first line feed after it holds the barcodes, separated by ",". Any
 // other input is converted forward whole, so that plain panel lists serve as
-// seeds.
+// seeds. Each input is then judged as the operator's programs judge it: the
+// direction by content, the findings gathered from the typed report.
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
+#include "job_findings.h"
 #include "main/convert_document.h"
+
+namespace {
+
+// What the preview and the tool do with a job; the counts must add up.
+void judge(std::string_view input, const dravel::BarcodeList* barcodes) {
+    using namespace dravel;
+    findings::JobChecker checker;
+    std::vector<findings::PanelView> input_panels;
+    bool reverse = false;
+    std::uint64_t reported = 0;
+    const auto end = convert_with_report(
+        input, Direction::by_content, barcodes, [](std::string_view) { return success(); },
+        [&](const ReportEvent& event) -> Result<void> {
+            if (const auto* start = std::get_if<ReportStart>(&event)) {
+                reverse = start->direction == Direction::reverse;
+                if (reverse) {
+                    auto panels = findings::read_document_panels(input);
+                    if (!panels) __builtin_trap();  // it converted, so it reads
+                    input_panels = std::move(panels).value();
+                }
+                checker.start(*start);
+            } else if (const auto* panel = std::get_if<PanelReport>(&event)) {
+                ++reported;
+                std::optional<findings::PanelView> view;
+                if (reverse) {
+                    if (panel->element_index >= input_panels.size()) __builtin_trap();
+                    view = input_panels[panel->element_index];
+                } else if (panel->outcome == PanelOutcome::converted) {
+                    view = findings::read_panel_text(panel->text);
+                    if (!view) __builtin_trap();  // the core's own text always reads
+                }
+                checker.panel(*panel, view ? &*view : nullptr);
+            } else {
+                const auto& last = std::get<ReportEnd>(event);
+                const findings::JobFindings found = checker.finish(last);
+                if (reported != last.total || found.panels.size() != last.total ||
+                    found.counts.skipped != last.total - last.converted) {
+                    __builtin_trap();
+                }
+            }
+            return success();
+        });
+    if (!end.ok() && end.error().empty()) __builtin_trap();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string_view input(reinterpret_cast<const char*>(data), size);
@@ -34,6 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
         }
     }
+    judge(input, barcodes ? &*barcodes : nullptr);
     const auto result = dravel::convert_document(input, (mode & 1) != 0, std::move(barcodes));
     // A failure is one line of text; a success never converts more than it selects.
     if (!result.ok() &&
