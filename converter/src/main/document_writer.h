@@ -27,8 +27,7 @@ public:
     static DocumentWriter to_standard_output();
     // `wording`: how a failure to write the file is told (dravel's fixed text,
     // or the operator's programs' explained one).
-    static DocumentWriter to_file(std::string path,
-                                  FailureWording wording = FailureWording::fixed);
+    static DocumentWriter to_file(std::string path, FailureWording wording = FailureWording::fixed);
 
     // The conversion's sink.
     Result<void> write(std::string_view piece);
