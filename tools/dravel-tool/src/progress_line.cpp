@@ -56,11 +56,27 @@ std::string fitted(std::string_view text) {
 
 }  // namespace
 
-ProgressLine::ProgressLine(bool wanted) : active_(wanted && error_is_console()) {}
+// Below this a job is over before a log reader would look.
+constexpr std::uint64_t logged_job_size = 1000;
+
+ProgressLine::ProgressLine(bool wanted) : wanted_(wanted), active_(wanted && error_is_console()) {}
 
 ProgressLine::~ProgressLine() { clear(); }
 
 void ProgressLine::show(std::uint64_t number, std::uint64_t total, std::string_view name) {
+    if (wanted_ && !active_) {
+        if (total < logged_job_size || number * 10 < next_tenth_ * total) return;
+        next_tenth_ = number * 10 / total + 1;
+        std::string line = "[";
+        line += integer_text(number);
+        line += '/';
+        line += integer_text(total);
+        line += "] ";
+        line += name;
+        line += '\n';
+        (void)platform::write_stream(platform::Stream::error, line);
+        return;
+    }
     if (!active_) return;
     // A console that redraws every plate of a large job slows the job down.
     const auto now = std::chrono::steady_clock::now();

@@ -1,6 +1,8 @@
 #pragma once
 
-// The one updating progress line of an interactive console.
+// Progress while a job converts: on an interactive console one line updated
+// in place; into a file or a pipe, for a large job, a plain line at every
+// tenth of it, so that a log read while the job runs shows how far it got.
 
 #include <chrono>
 #include <cstdint>
@@ -10,7 +12,7 @@ namespace dravel::tool {
 
 class ProgressLine {
 public:
-    // Shows nothing unless standard error is an interactive console and `wanted`.
+    // Shows nothing unless `wanted`.
     explicit ProgressLine(bool wanted);
     ~ProgressLine();
     ProgressLine(const ProgressLine&) = delete;
@@ -22,7 +24,9 @@ public:
     void clear();
 
 private:
-    bool active_ = false;
+    bool wanted_ = false;
+    bool active_ = false;  // an interactive console
+    std::uint64_t next_tenth_ = 1;
     std::size_t columns_ = 0;  // of the line now shown
     std::chrono::steady_clock::time_point last_{};
 };

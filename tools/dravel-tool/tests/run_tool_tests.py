@@ -603,10 +603,8 @@ def check_same_as_dravel(runner, folder, dravel):
     return []
 
 
-def check_live_progress(runner, folder):
-    """On an interactive console the progress line arrives while the job is
-    still converting, not when it ends."""
-    import pty
+def write_big_job(runner, folder):
+    """30,000 plates: long enough to watch the progress while it converts."""
     prepare_folder(runner, folder, {})
     panel_list = read(os.path.join(folder, "info.xml"))
     plates = re.findall(rb"      <plate .*?\n      </plate>\n", panel_list, re.S)
@@ -614,6 +612,36 @@ def check_live_progress(runner, folder):
     tail = panel_list[panel_list.rindex(plates[-1]) + len(plates[-1]):]
     with open(os.path.join(folder, "big.xml"), "wb") as file:
         file.write(head + b"".join(plates) * 10000 + tail)
+
+
+def check_logged_progress(runner, folder):
+    """Into a pipe or a file, a large job logs a line at every tenth of it,
+    each as it is reached, not all at the end."""
+    write_big_job(runner, folder)
+    child = subprocess.Popen(runner.command(["convert", "big.xml", "-o", "big.out.xml"]), cwd=folder,
+                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    first = child.stderr.readline()
+    running = child.poll() is None
+    rest = child.stderr.read()
+    faults = []
+    if child.wait(timeout=120) != 0:
+        faults.append(f"status {child.returncode}")
+    progress = [line for line in (first + rest).split(b"\n") if line.startswith(b"[")]
+    expected = [f"[{tenth * 3000}/30000] ".encode() for tenth in range(1, 11)]
+    if [line[:len(start)] for line, start in zip(progress, expected)] != expected or len(progress) != 10:
+        faults.append(f"progress lines {progress!r}")
+    elif not first.startswith(b"[3000/30000] "):
+        faults.append(f"the first line is {first!r}")
+    elif not running:
+        faults.append("the first progress line came only after the conversion ended")
+    return faults
+
+
+def check_live_progress(runner, folder):
+    """On an interactive console the progress line arrives while the job is
+    still converting, not when it ends."""
+    import pty
+    write_big_job(runner, folder)
     controller, console = pty.openpty()
     child = subprocess.Popen(runner.command(["convert", "big.xml", "-o", "big.out.xml"]), cwd=folder,
                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=console)
@@ -684,6 +712,7 @@ def main():
                        lambda folder: check_same_as_dravel(runner, folder, os.path.abspath(options.dravel))))
     if not runner.wine:
         checks.append(("live progress on a console", lambda folder: check_live_progress(runner, folder)))
+        checks.append(("progress logged into a pipe", lambda folder: check_logged_progress(runner, folder)))
     if runner.wine and shutil.which("script"):
         checks.append(("interactive console", lambda folder: check_console(runner, folder)))
 
