@@ -329,6 +329,8 @@ def same_counts_in_the_tool(tool, faulty, counts):
         raise AssertionError("check --json gives %r (status %d), the page %r" %
                              (tool_counts, checked.returncode, counts))
     output = os.path.join(os.path.dirname(faulty), "faulty.Sontrak.xml")
+    if os.path.exists(output):
+        os.remove(output)
     refused = subprocess.run([tool, "convert", faulty, "-q", "-o", output], capture_output=True, text=True)
     if refused.returncode != 1 or os.path.exists(output) or "有 %s 项错误" % counts[2] not in refused.stderr:
         raise AssertionError("convert of a job with errors: status %d, %r" % (refused.returncode, refused.stderr))

@@ -3,6 +3,7 @@
 #include <map>
 #include <tuple>
 
+#include "util/json_text.h"
 #include "util/output_text.h"
 
 namespace dravel::tool {
@@ -147,26 +148,8 @@ std::string warning_summary(const JobFindings& job) {
 }
 
 std::string json_string(std::string_view text) {
-    std::string quoted = "\"";
-    for (const char c : text) {
-        switch (c) {
-            case '"': quoted += "\\\""; break;
-            case '\\': quoted += "\\\\"; break;
-            case '\n': quoted += "\\n"; break;
-            case '\r': quoted += "\\r"; break;
-            case '\t': quoted += "\\t"; break;
-            default:
-                if (static_cast<unsigned char>(c) < 0x20) {
-                    constexpr char digits[] = "0123456789abcdef";
-                    quoted += "\\u00";
-                    quoted += digits[(c >> 4) & 0xF];
-                    quoted += digits[c & 0xF];
-                } else {
-                    quoted += c;
-                }
-        }
-    }
-    quoted += '"';
+    std::string quoted;
+    append_json_string(quoted, text);
     return quoted;
 }
 
