@@ -616,9 +616,9 @@ std::optional<FileStamp> stamp_file(const std::string& path) {
 }
 
 bool opens_exclusively(const std::string& path) {
-    return static_cast<bool>(UniqueHandle(CreateFileW(wide_path(path).c_str(), GENERIC_READ, 0,
-                                                      nullptr, OPEN_EXISTING,
-                                                      FILE_ATTRIBUTE_NORMAL, nullptr)));
+    return static_cast<bool>(
+        UniqueHandle(CreateFileW(wide_path(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr)));
 }
 
 Result<void> move_file(const std::string& from, const std::string& to) {

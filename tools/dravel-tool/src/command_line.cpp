@@ -37,7 +37,8 @@ Accepts accepts(Subcommand subcommand) {
         case Subcommand::convert:
         case Subcommand::back: return {true, true, true, true, true, true, false};
         case Subcommand::batch: return {true, false, false, true, true, true, false, true};
-        case Subcommand::watch: return {false, false, false, false, false, false, false, false, true};
+        case Subcommand::watch:
+            return {false, false, false, false, false, false, false, false, true};
         case Subcommand::check: return {false, false, false, false, true, false, true};
         default: return {};
     }

@@ -117,14 +117,12 @@ private:
     DocumentWriter writer_;
 };
 
-int convert_input(const Command& command, const std::string& input_path,
-                  const ConvertHow& how) {
+int convert_input(const Command& command, const std::string& input_path, const ConvertHow& how) {
     const auto output_for = [&](Direction direction) -> std::string {
         if (command.to_stdout) return {};
         if (command.output) return *command.output;
-        return direction == Direction::forward
-                   ? default_output_path(input_path, native_path_style)
-                   : reverse_output_path(input_path, native_path_style);
+        return direction == Direction::forward ? default_output_path(input_path, native_path_style)
+                                               : reverse_output_path(input_path, native_path_style);
     };
     std::vector<std::string> inputs = command.barcode_files;
     inputs.insert(inputs.begin(), input_path);

@@ -192,7 +192,8 @@ int run_watch(const Command& command) {
         std::map<std::string, Sighting> still;
         for (const platform::FolderEntry& entry : entries.value()) {
             if (!entry.is_regular_file || !is_job_name(entry.name)) continue;
-            const auto stamp = platform::stamp_file(path_in_folder(watched, entry.name, native_path_style));
+            const auto stamp =
+                platform::stamp_file(path_in_folder(watched, entry.name, native_path_style));
             if (!stamp) continue;
             if (const auto done = handled.find(entry.name);
                 done != handled.end() && done->second == *stamp) {
@@ -206,7 +207,8 @@ int run_watch(const Command& command) {
             // A copy or a save still under way either changes the file or,
             // on Windows, keeps it open.
             if (now - earlier->second.since < settle ||
-                !platform::opens_exclusively(path_in_folder(watched, entry.name, native_path_style))) {
+                !platform::opens_exclusively(
+                    path_in_folder(watched, entry.name, native_path_style))) {
                 still.emplace(entry.name, earlier->second);
                 continue;
             }
