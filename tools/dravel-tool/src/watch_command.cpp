@@ -177,7 +177,8 @@ int run_watch(const Command& command) {
     HotFolder hot_folder(folders);
     const auto settle = std::chrono::milliseconds(command.settle_ms);
     std::map<std::string, Sighting> seen;
-    // A job that could not be moved away stays; it is not done again until it changes.
+    // A job that could not be moved away stays; it is not done again until
+    // it changes. One that was moved away and comes back is a new job.
     std::map<std::string, platform::FileStamp> handled;
     std::size_t converted = 0;
     std::size_t problems = 0;
@@ -190,6 +191,7 @@ int run_watch(const Command& command) {
         }
         const Clock::time_point now = Clock::now();
         std::map<std::string, Sighting> still;
+        std::map<std::string, platform::FileStamp> still_handled;
         for (const platform::FolderEntry& entry : entries.value()) {
             if (!entry.is_regular_file || !is_job_name(entry.name)) continue;
             const auto stamp =
@@ -197,6 +199,7 @@ int run_watch(const Command& command) {
             if (!stamp) continue;
             if (const auto done = handled.find(entry.name);
                 done != handled.end() && done->second == *stamp) {
+                still_handled.insert(*done);
                 continue;
             }
             const auto earlier = seen.find(entry.name);
@@ -212,13 +215,14 @@ int run_watch(const Command& command) {
                 still.emplace(entry.name, earlier->second);
                 continue;
             }
-            handled[entry.name] = *stamp;
+            still_handled[entry.name] = *stamp;
             const JobEnd end = hot_folder.process(entry.name);
             tell(end.line);
             ++(end.problem ? problems : converted);
             if (platform::stop_requested()) break;
         }
         seen = std::move(still);
+        handled = std::move(still_handled);
         if (command.once && seen.empty() && !first_pass) break;
         first_pass = false;
         for (auto waited = std::chrono::milliseconds(0);
