@@ -156,9 +156,11 @@ Result<void> write_stream(Stream stream, std::string_view bytes);
 // memory of its own.
 void report_out_of_memory(std::string_view path) noexcept;
 
-// How many processes share this process's console: 1 when the console was
-// made for it alone (Windows starting it from Explorer, by a drop or a
-// double-click), 0 when it has none or the platform does not say (POSIX).
+// How many processes share the console that this process reads Enter from
+// and writes its messages to: 1 when the console was made for it alone
+// (Windows starting it from Explorer, by a drop or a double-click); 0 when
+// standard input or error is not that console (redirected: nobody could
+// answer there), when there is none, and on POSIX, which does not say.
 std::uint32_t console_process_count();
 
 // Reads standard input up to the end of a line or of the input; returns at

@@ -628,6 +628,12 @@ Result<void> move_file(const std::string& from, const std::string& to) {
 }
 
 std::uint32_t console_process_count() {
+    DWORD mode = 0;
+    for (const DWORD stream : {STD_INPUT_HANDLE, STD_ERROR_HANDLE}) {
+        const HANDLE handle = GetStdHandle(stream);
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
+            return 0;
+    }
     DWORD processes[4];
     return GetConsoleProcessList(processes, static_cast<DWORD>(std::size(processes)));
 }

@@ -32,7 +32,24 @@ constexpr const char* drop_explanation =
     "原文件不会被改动。其他用法（批量转换、监视文件夹）见 README.txt，\n"
     "或在命令提示符中运行 dravel-tool help。\n";
 
-int run_command(const std::vector<std::string>& arguments) {
+// Explorer closes the console it made for a drop or a double-click as soon
+// as the program ends: the operator could not read a line of it. Only these
+// two starts wait; everything else is typed at a console or run by a script.
+void wait_when_console_is_own(bool own_console) {
+    if (!own_console) return;
+    tell("按回车键关闭窗口");
+    platform::wait_for_enter();
+}
+
+}  // namespace
+
+int run_tool(const std::vector<std::string>& arguments) {
+    const bool own_console = waits_for_enter(platform::console_process_count());
+    if (arguments.empty() && own_console) {
+        tell(drop_explanation);
+        wait_when_console_is_own(own_console);
+        return status_ok;
+    }
     const auto names_file = [](const std::string& path) {
         return platform::inspect_path(path).exists;
     };
@@ -53,28 +70,13 @@ int run_command(const std::vector<std::string>& arguments) {
         case Subcommand::check: return run_check(command);
         case Subcommand::batch: return run_batch(command);
         case Subcommand::watch: return run_watch(command);
-        case Subcommand::drop: return run_drop(command);
+        case Subcommand::drop: {
+            const int status = run_drop(command);
+            wait_when_console_is_own(own_console);
+            return status;
+        }
     }
     return status_usage;
-}
-
-}  // namespace
-
-int run_tool(const std::vector<std::string>& arguments) {
-    // Explorer closes the console it made for a drop or a double-click as
-    // soon as the program ends: the operator could not read a line of it.
-    const bool own_console = waits_for_enter(platform::console_process_count());
-    int status = status_ok;
-    if (arguments.empty() && own_console) {
-        tell(drop_explanation);
-    } else {
-        status = run_command(arguments);
-    }
-    if (own_console) {
-        tell("按回车键关闭窗口");
-        platform::wait_for_enter();
-    }
-    return status;
 }
 
 }  // namespace dravel::tool

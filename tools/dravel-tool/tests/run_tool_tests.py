@@ -62,6 +62,9 @@ def fixtures(data):
         "订单 一/样品 板件.xml": read(os.path.join(own, "for_information.xml")),
         "订单 一/只读 输出.xml": OLD_OUTPUT,
         "订单 一/占用 输出.xml": OLD_OUTPUT,
+        # sontrak-view writes only pages.
+        "订单 一/只读 页面.html": OLD_OUTPUT,
+        "订单 一/占用 页面.html": OLD_OUTPUT,
     }
 
 
@@ -161,6 +164,8 @@ IN_USE = "文件正被其他程序使用，请关闭后重试"
 SAMPLE = "订单 一/样品 板件.xml"
 READ_ONLY_OUTPUT = "订单 一/只读 输出.xml"
 HELD_OUTPUT = "订单 一/占用 输出.xml"
+READ_ONLY_PAGE = "订单 一/只读 页面.html"
+HELD_PAGE = "订单 一/占用 页面.html"
 
 
 CASES = [
@@ -384,13 +389,13 @@ CASES = [
          hold=("none", SAMPLE), only="windows"),
     case("sontrak-view: a folder given as the input", ["订单 一"],
          explained("无法读取", "订单 一", IS_FOLDER, "read_folder"), rc=1, program="viewer"),
-    case("sontrak-view: a read-only page", [SAMPLE, READ_ONLY_OUTPUT],
-         explained("无法写入", READ_ONLY_OUTPUT, READ_ONLY, "read_only_file"), rc=1,
-         read_only=[READ_ONLY_OUTPUT], files={READ_ONLY_OUTPUT: OLD_OUTPUT}, program="viewer",
+    case("sontrak-view: a read-only page", [SAMPLE, READ_ONLY_PAGE],
+         explained("无法写入", READ_ONLY_PAGE, READ_ONLY, "read_only_file"), rc=1,
+         read_only=[READ_ONLY_PAGE], files={READ_ONLY_PAGE: OLD_OUTPUT}, program="viewer",
          only="windows"),
-    case("sontrak-view: a page that another program has open", [SAMPLE, HELD_OUTPUT],
-         explained("无法写入", HELD_OUTPUT, IN_USE, "held_for_replacing"), rc=1,
-         hold=("read", HELD_OUTPUT), files={HELD_OUTPUT: OLD_OUTPUT}, program="viewer", only="windows"),
+    case("sontrak-view: a page that another program has open", [SAMPLE, HELD_PAGE],
+         explained("无法写入", HELD_PAGE, IN_USE, "held_for_replacing"), rc=1,
+         hold=("read", HELD_PAGE), files={HELD_PAGE: OLD_OUTPUT}, program="viewer", only="windows"),
 ]
 
 
