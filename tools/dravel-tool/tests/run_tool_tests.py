@@ -824,13 +824,14 @@ def check_hot_folder(runner, folder):
             file.write(content)
 
     def put_slowly():
-        """A copy in pieces, each well within the time a job must stay
-        unchanged: a watcher that takes it early finds broken XML."""
+        """A copy in pieces, the pauses longer than watch's polling but well
+        within the time a job must stay unchanged: a watcher that takes a
+        file unchanged between two looks finds broken XML."""
         with open(os.path.join(hot, "慢 复制.xml"), "wb") as file:
             for start in range(0, len(slow), len(slow) // 3 + 1):
                 file.write(slow[start:start + len(slow) // 3 + 1])
                 file.flush()
-                time.sleep(0.2)
+                time.sleep(0.7)
 
     def at(path):
         return os.path.join(hot, path)
@@ -863,7 +864,7 @@ def check_hot_folder(runner, folder):
             # Wine, where no signal reaches the program, --once.
             with open(os.path.join(hot, "慢 复制.xml"), "wb") as file:
                 file.write(slow[:10])
-            command = ["watch", "热 文件夹", "--settle-ms", "1500"] + (["--once"] if runner.wine else [])
+            command = ["watch", "热 文件夹", "--settle-ms", "3000"] + (["--once"] if runner.wine else [])
             watcher = subprocess.Popen(runner.command(encode(command)), cwd=folder, env=runner.environment,
                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
             put_slowly()
