@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,26 @@ struct FolderEntry {
     bool is_regular_file = false;  // following links; not a device, pipe or socket
 };
 Result<std::vector<FolderEntry>> list_folder(const std::string& path);
+
+// A regular file's size and time of last modification, to tell whether it
+// has changed: the times of one platform compare with each other, nothing
+// more (nanoseconds on POSIX, 100-nanosecond units on Windows). Nothing
+// when no regular file is there.
+struct FileStamp {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+std::optional<FileStamp> stamp_file(const std::string& path);
+
+// Whether the file can be opened now with no other program holding it: on
+// Windows opened for reading without sharing, which fails while a copy or
+// a save still has it open; on POSIX, where nothing locks a file so, just
+// opened for reading.
+bool opens_exclusively(const std::string& path);
+
+// Moves a file to another path on the same volume, replacing a file there.
+Result<void> move_file(const std::string& from, const std::string& to);
 
 // What a path names, so that an output can be told apart from an input
 // however either is written. `file` is the identity of the file that is
@@ -134,6 +155,24 @@ Result<void> write_stream(Stream stream, std::string_view bytes);
 // Writes "内存不足: {path}" as one line on standard error, without needing
 // memory of its own.
 void report_out_of_memory(std::string_view path) noexcept;
+
+// How many processes share the console that this process reads Enter from
+// and writes its messages to: 1 when the console was made for it alone
+// (Windows starting it from Explorer, by a drop or a double-click); 0 when
+// standard input or error is not that console (redirected: nobody could
+// answer there), when there is none, and on POSIX, which does not say.
+std::uint32_t console_process_count();
+
+// Reads standard input up to the end of a line or of the input; returns at
+// once when there is none.
+void wait_for_enter();
+
+// From now on the first interruption (SIGINT or SIGTERM; Ctrl+C or
+// Ctrl+Break) only asks the program to stop, which `stop_requested` then
+// says: a program that loops can end cleanly between two jobs. A second one
+// ends the program as before, removing a StagedFile's temporary file.
+void stop_on_interruption();
+bool stop_requested();
 
 #ifdef _WIN32
 using NativeChar = wchar_t;

@@ -93,7 +93,18 @@ void flush_folder(const std::string& file) {
 std::atomic<const char*> interrupted_temporary{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
+// A program that loops (dravel-tool watch) asks for the first interruption
+// to be a request to stop; like the temporary file's record, only the
+// handler and that loop share these. Lock-free atomics are async-signal-safe.
+std::atomic<bool> stop_on_first_interruption{false};
+std::atomic<bool> stop_was_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
 extern "C" void remove_temporary_and_end(int signal_number) {
+    if (signal_number != SIGHUP && stop_on_first_interruption.load() &&
+        !stop_was_requested.exchange(true)) {
+        return;
+    }
     // unlink, sigaction and raise are async-signal-safe; the signal is
     // blocked while this runs and ends the process with the default action
     // as soon as it returns, so the status is the usual one for the signal.
@@ -475,6 +486,39 @@ Result<std::size_t> AnonymousFile::read_at(std::uint64_t offset, char* buffer, s
         if (errno != EINTR) return fail(os_error_text(errno));
     }
 }
+
+std::optional<FileStamp> stamp_file(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    constexpr std::int64_t nanoseconds = 1'000'000'000;
+    return FileStamp{
+        static_cast<std::uint64_t>(info.st_size),
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * nanoseconds + info.st_mtim.tv_nsec};
+}
+
+bool opens_exclusively(const std::string& path) {
+    return Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)).is_open();
+}
+
+Result<void> move_file(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return fail(os_error_text(errno));
+    return success();
+}
+
+std::uint32_t console_process_count() { return 0; }
+
+void wait_for_enter() {
+    char byte = 0;
+    for (;;) {
+        const ssize_t count = ::read(STDIN_FILENO, &byte, 1);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0 || byte == '\n') return;
+    }
+}
+
+void stop_on_interruption() { stop_on_first_interruption.store(true); }
+
+bool stop_requested() { return stop_was_requested.load(); }
 
 Result<void> write_stream(Stream stream, std::string_view bytes) {
     return write_all_to(stream == Stream::output ? STDOUT_FILENO : STDERR_FILENO, bytes);

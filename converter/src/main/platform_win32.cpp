@@ -194,10 +194,20 @@ FolderAttempt make_folder(const std::string& path) {
 // only after the file has been put in place or removed.
 std::atomic<const wchar_t*> interrupted_temporary{nullptr};
 
+// A program that loops (dravel-tool watch) asks for the first Ctrl+C or
+// Ctrl+Break to be a request to stop; like the temporary file's record, only
+// the handler and that loop share these.
+std::atomic<bool> stop_on_first_interruption{false};
+std::atomic<bool> stop_was_requested{false};
+
 BOOL WINAPI remove_temporary_on_interruption(DWORD event) {
     switch (event) {
         case CTRL_C_EVENT:
         case CTRL_BREAK_EVENT:
+            if (stop_on_first_interruption.load() && !stop_was_requested.exchange(true))
+                return TRUE;
+            if (const wchar_t* path = interrupted_temporary.load()) DeleteFileW(path);
+            break;
         case CTRL_CLOSE_EVENT:
         case CTRL_LOGOFF_EVENT:
         case CTRL_SHUTDOWN_EVENT:
@@ -592,6 +602,56 @@ Result<std::size_t> AnonymousFile::read_at(std::uint64_t offset, char* buffer, s
     }
     return std::size_t{count};
 }
+
+std::optional<FileStamp> stamp_file(const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(wide_path(path).c_str(), GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)) != 0) {
+        return std::nullopt;
+    }
+    const std::uint64_t written = (std::uint64_t{data.ftLastWriteTime.dwHighDateTime} << 32) |
+                                  data.ftLastWriteTime.dwLowDateTime;
+    return FileStamp{(std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow,
+                     static_cast<std::int64_t>(written)};
+}
+
+bool opens_exclusively(const std::string& path) {
+    return static_cast<bool>(
+        UniqueHandle(CreateFileW(wide_path(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr)));
+}
+
+Result<void> move_file(const std::string& from, const std::string& to) {
+    if (!MoveFileExW(wide_path(from).c_str(), wide_path(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+        return fail(last_error_text());
+    return success();
+}
+
+std::uint32_t console_process_count() {
+    DWORD mode = 0;
+    for (const DWORD stream : {STD_INPUT_HANDLE, STD_ERROR_HANDLE}) {
+        const HANDLE handle = GetStdHandle(stream);
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE || !GetConsoleMode(handle, &mode))
+            return 0;
+    }
+    DWORD processes[4];
+    return GetConsoleProcessList(processes, static_cast<DWORD>(std::size(processes)));
+}
+
+void wait_for_enter() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    if (input == nullptr || input == INVALID_HANDLE_VALUE) return;
+    char byte = 0;
+    DWORD count = 0;
+    // A console in line mode hands over the line once Enter is pressed; a
+    // closed or empty input ends the wait at once.
+    while (ReadFile(input, &byte, 1, &count, nullptr) && count == 1 && byte != '\n') {
+    }
+}
+
+void stop_on_interruption() { stop_on_first_interruption.store(true); }
+
+bool stop_requested() { return stop_was_requested.load(); }
 
 Result<void> write_stream(Stream stream, std::string_view bytes) {
     const HANDLE handle =

@@ -74,6 +74,14 @@ std::vector<BatchJob> plan_jobs(const std::vector<std::string>& names, const std
     return jobs;
 }
 
+// A job whose output is at least as new as the job was converted by an
+// earlier run and has not changed since.
+bool is_up_to_date(const BatchJob& job) {
+    const auto input = platform::stamp_file(job.input_path);
+    const auto output = platform::stamp_file(job.output_path);
+    return input && output && output->modified >= input->modified;
+}
+
 std::string count64(std::uint64_t count) { return integer_text(static_cast<std::int64_t>(count)); }
 
 // Converts one file into the temporary file beside its output and puts it in
@@ -82,6 +90,9 @@ struct FileOutcome {
     JobOutcome job;
     std::string output_path;
     bool written = false;
+    // A Sontrak document with a plain name (a re-cut saved as 重切.xml): the
+    // output of an earlier run, not a job; nothing was converted.
+    bool is_document = false;
 };
 
 Result<FileOutcome> convert_one(const Command& command, const std::string& input_path,
@@ -91,15 +102,23 @@ Result<FileOutcome> convert_one(const Command& command, const std::string& input
     DocumentWriter writer = DocumentWriter::to_file(output_path, FailureWording::explained);
     ProgressLine progress(!command.quiet);
     JobRequest request;
-    request.direction = Direction::forward;
+    bool is_document = false;
+    // The content decides, as for every program; the end of the name is only
+    // the first, cheap sieve.
+    request.on_start = [&](const ReportStart& start) -> Result<void> {
+        if (start.direction == Direction::forward) return success();
+        is_document = true;
+        return fail("Sontrak");
+    };
     request.sink = [&](std::string_view piece) { return writer.write(piece); };
     request.progress = [&](std::uint64_t number, std::uint64_t total, std::string_view name) {
         progress.show(number, total, name);
     };
     auto job = run_job(bytes.value(), request);
     progress.clear();
+    if (is_document) return FileOutcome{{}, output_path, false, true};
     if (!job) return fail(conversion_error(job.error()));
-    FileOutcome outcome{std::move(job).value(), output_path, false};
+    FileOutcome outcome{std::move(job).value(), output_path, false, false};
     if (outcome.job.findings.counts.errors == 0 || command.force) {
         if (auto written = writer.finish(); !written) return std::move(written).take_error();
         outcome.written = true;
@@ -164,6 +183,8 @@ int run_batch(const Command& command) {
     const std::string& output_folder = command.output ? *command.output : folder;
     const std::vector<BatchJob> jobs = plan_jobs(names, folder, output_folder);
     std::size_t failed = 0;
+    std::size_t up_to_date = 0;
+    std::size_t documents = 0;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
         const BatchJob& job = jobs[i];
         const std::string& name = job.name;
@@ -177,6 +198,11 @@ int run_batch(const Command& command) {
         if (job.refusal) {
             ++failed;
             tell(progress + "失败: " + *job.refusal);
+            continue;
+        }
+        if (!command.all && is_up_to_date(job)) {
+            ++up_to_date;
+            if (!command.quiet) tell(progress + "已是最新，跳过");
             continue;
         }
         std::optional<Result<FileOutcome>> converted;
@@ -198,10 +224,26 @@ int run_batch(const Command& command) {
             tell(progress + "失败: " + converted->error());
             continue;
         }
+        if (converted->value().is_document) {
+            ++documents;
+            std::string line = "[";
+            line += count_text(i + 1);
+            line += '/';
+            line += count_text(names.size());
+            line += "] 跳过 ";
+            line += name;
+            line += ": 是 Sontrak 生产文件";
+            tell(std::move(line));
+            continue;
+        }
         if (!report_file(command, progress, converted->value())) ++failed;
     }
-    tell("合计: " + count_text(names.size()) + " 个文件，成功 " +
-         count_text(names.size() - failed) + " 个，失败 " + count_text(failed) + " 个");
+    std::string total = "合计: " + count_text(names.size()) + " 个文件，成功 " +
+                        count_text(names.size() - failed - up_to_date - documents) + " 个，失败 " +
+                        count_text(failed) + " 个";
+    if (up_to_date > 0) total += "，已是最新 " + count_text(up_to_date) + " 个";
+    if (documents > 0) total += "，跳过 Sontrak 生产文件 " + count_text(documents) + " 个";
+    tell(total);
     return failed == 0 ? status_ok : status_failed;
 }
 

@@ -1,6 +1,8 @@
 #include "command_line.h"
 
+#include <charconv>
 #include <string_view>
+#include <system_error>
 
 #include "util/text_rules.h"
 
@@ -10,8 +12,8 @@ namespace {
 bool is_help_flag(std::string_view argument) { return argument == "-h" || argument == "--help"; }
 
 std::optional<Subcommand> subcommand_named(std::string_view name) {
-    for (Subcommand subcommand :
-         {Subcommand::convert, Subcommand::back, Subcommand::check, Subcommand::batch}) {
+    for (Subcommand subcommand : {Subcommand::convert, Subcommand::back, Subcommand::check,
+                                  Subcommand::batch, Subcommand::watch}) {
         if (name == subcommand_name(subcommand)) return subcommand;
     }
     return std::nullopt;
@@ -26,13 +28,17 @@ struct Accepts {
     bool verbose = false;
     bool force = false;
     bool json = false;
+    bool all = false;
+    bool watching = false;
 };
 
 Accepts accepts(Subcommand subcommand) {
     switch (subcommand) {
         case Subcommand::convert:
         case Subcommand::back: return {true, true, true, true, true, true, false};
-        case Subcommand::batch: return {true, false, false, true, true, true, false};
+        case Subcommand::batch: return {true, false, false, true, true, true, false, true};
+        case Subcommand::watch:
+            return {false, false, false, false, false, false, false, false, true};
         case Subcommand::check: return {false, false, false, false, true, false, true};
         default: return {};
     }
@@ -48,6 +54,10 @@ bool set_flag(std::string_view argument, const Accepts& allowed, Command& comman
         command.force = true;
     } else if (argument == "--json" && allowed.json) {
         command.json = true;
+    } else if (argument == "--all" && allowed.all) {
+        command.all = true;
+    } else if (argument == "--once" && allowed.watching) {
+        command.once = true;
     } else {
         return false;
     }
@@ -93,6 +103,16 @@ Result<Command> parse_subcommand(Subcommand subcommand, const std::vector<std::s
             auto path = value();
             if (!path) return std::move(path).take_error();
             command.barcode_files.push_back(std::move(path).value());
+        } else if (argument == "--settle-ms" && allowed.watching) {
+            auto text = value();
+            if (!text) return std::move(text).take_error();
+            const std::string& digits = text.value();
+            std::uint32_t settle = 0;
+            const auto [end, error] =
+                std::from_chars(digits.data(), digits.data() + digits.size(), settle);
+            if (error != std::errc() || end != digits.data() + digits.size() || digits.empty())
+                return fail("选项 --settle-ms 需要毫秒数，不是 " + digits);
+            command.settle_ms = settle;
         } else if (!set_flag(argument, allowed, command)) {
             return fail(std::string(subcommand_name(subcommand)) + " 不认识选项 " + argument);
         }
@@ -101,7 +121,8 @@ Result<Command> parse_subcommand(Subcommand subcommand, const std::vector<std::s
 
     const std::size_t count = command.operands.size();
     if (count == 0) {
-        return fail(subcommand == Subcommand::batch ? "缺少要转换的文件夹" : "缺少输入文件");
+        const bool folder = subcommand == Subcommand::batch || subcommand == Subcommand::watch;
+        return fail(folder ? "缺少要转换的文件夹" : "缺少输入文件");
     }
     if (subcommand != Subcommand::check && count > 1)
         return fail("多余的参数: " + command.operands[1]);
@@ -116,13 +137,18 @@ const char* subcommand_name(Subcommand subcommand) {
         case Subcommand::back: return "back";
         case Subcommand::check: return "check";
         case Subcommand::batch: return "batch";
+        case Subcommand::watch: return "watch";
+        case Subcommand::drop: return "";
         case Subcommand::help: return "help";
         case Subcommand::version: return "--version";
     }
     return "";
 }
 
-Result<Command> parse_command_line(const std::vector<std::string>& arguments) {
+bool waits_for_enter(std::uint32_t console_processes) { return console_processes == 1; }
+
+Result<Command> parse_command_line(const std::vector<std::string>& arguments,
+                                   const std::function<bool(const std::string&)>& names_file) {
     if (arguments.empty()) return fail("缺少子命令");
     const std::string& first = arguments[0];
     Command command;
@@ -146,6 +172,13 @@ Result<Command> parse_command_line(const std::vector<std::string>& arguments) {
     const auto subcommand = subcommand_named(first);
     if (!subcommand) {
         if (first.size() > 1 && first[0] == '-') return fail("不认识选项 " + first);
+        // Explorer passes dropped files as they are, never options: every
+        // argument is a file, whatever it looks like.
+        if (names_file && names_file(first)) {
+            command.subcommand = Subcommand::drop;
+            command.operands = arguments;
+            return command;
+        }
         return fail("没有子命令 " + first);
     }
     // Help wins over every other mistake on the line, as far as "--" reaches.

@@ -83,7 +83,8 @@ std::optional<std::string> forced_line(const JobOutcome& job) {
     return line;
 }
 
-// Where the document goes: standard output, held until the end since it
+// Where the document goes (neither copied nor moved: the writer may hold
+// an open file): standard output, held until the end since it
 // cannot be taken back, or the temporary file beside the output; either is
 // written out only at `finish`.
 class Destination {
@@ -94,9 +95,7 @@ public:
           writer_(to_stdout_ ? DocumentWriter::to_standard_output()
                              : DocumentWriter::to_file(path_, FailureWording::explained)) {}
 
-    DocumentSink sink() {
-        return [this](std::string_view piece) { return writer_.write(piece); };
-    }
+    Result<void> write(std::string_view piece) { return writer_.write(piece); }
 
     // Prints its own message on failure.
     bool finish() {
@@ -118,19 +117,26 @@ private:
     DocumentWriter writer_;
 };
 
-int convert_input(const Command& command, const std::string& input_path) {
-    const Direction direction =
-        command.subcommand == Subcommand::back ? Direction::reverse : Direction::forward;
-    const std::string output_path = command.to_stdout ? std::string()
-                                    : command.output  ? *command.output
-                                    : direction == Direction::forward
-                                        ? default_output_path(input_path, native_path_style)
-                                        : reverse_output_path(input_path, native_path_style);
+int convert_input(const Command& command, const std::string& input_path, const ConvertHow& how) {
+    const auto output_for = [&](Direction direction) -> std::string {
+        if (command.to_stdout) return {};
+        if (command.output) return *command.output;
+        return direction == Direction::forward ? default_output_path(input_path, native_path_style)
+                                               : reverse_output_path(input_path, native_path_style);
+    };
     std::vector<std::string> inputs = command.barcode_files;
     inputs.insert(inputs.begin(), input_path);
-    if (auto refused = refuse_input_as_output(output_path, inputs); !refused) {
-        tell(refused.error());
-        return status_failed;
+    inputs.insert(inputs.end(), how.protected_inputs.begin(), how.protected_inputs.end());
+    std::optional<Destination> destination;
+    // A command that names the direction refuses before anything is read; a
+    // drop learns it from the document, before anything is written.
+    if (how.direction) {
+        const std::string output_path = output_for(*how.direction);
+        if (auto refused = refuse_input_as_output(output_path, inputs); !refused) {
+            tell(refused.error());
+            return status_failed;
+        }
+        destination.emplace(command, output_path);
     }
 
     auto barcodes = collect_barcodes(command);
@@ -143,19 +149,33 @@ int convert_input(const Command& command, const std::string& input_path) {
         tell(input.error());
         return status_failed;
     }
-    Destination destination(command, output_path);
+    std::optional<std::string> refused;
     ProgressLine progress(!command.quiet);
     JobRequest request;
-    request.direction = direction;
+    request.direction = how.direction;
     if (!barcodes.value().empty()) request.barcodes = &barcodes.value();
-    request.sink = destination.sink();
+    request.on_start = [&](const ReportStart& start) -> Result<void> {
+        if (destination) return success();
+        const std::string output_path = output_for(start.direction);
+        if (auto checked = refuse_input_as_output(output_path, inputs); !checked) {
+            refused = checked.error();
+            return checked;
+        }
+        destination.emplace(command, output_path);
+        return success();
+    };
+    request.sink = [&](std::string_view piece) { return destination->write(piece); };
     request.progress = [&](std::uint64_t number, std::uint64_t total, std::string_view name) {
         progress.show(number, total, name);
     };
     auto ran = run_job(input.value(), request);
     progress.clear();
-    if (!ran) {
-        std::string line = conversion_failure(input_path, ran.error());
+    if (refused) {
+        tell(*refused);
+        return status_failed;
+    }
+    if (!ran || !destination) {
+        std::string line = conversion_failure(input_path, ran ? std::string() : ran.error());
         if (!barcodes.value().empty())
             line += "（指定的条码: " + barcode_names(barcodes.value()) + "）";
         tell(line);
@@ -164,30 +184,36 @@ int convert_input(const Command& command, const std::string& input_path) {
     const JobOutcome& job = ran.value();
     if (const auto reason = refusal(command, job)) {
         for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
-        tell("未写入 " + destination.name() + ": " + *reason +
+        tell("未写入 " + destination->name() + ": " + *reason +
              "（确认无误后可加 --force 强制写入）");
         return status_failed;
     }
     // A failed write is the one line of the failure, as every failure is.
-    if (!destination.finish()) return status_failed;
+    if (!destination->finish()) return status_failed;
     for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
     if (const auto forced = forced_line(job)) tell(*forced);
     if (const std::string summary = warning_summary(job.findings); !summary.empty()) tell(summary);
-    tell(destination.done() + ": " + panel_counts(job.end));
+    tell(destination->done() + ": " + panel_counts(job.end));
     return status_ok;
 }
 
 }  // namespace
 
-int run_convert(const Command& command) {
-    const std::string& input_path = command.operands.front();
+int convert_file(const Command& command, const std::string& input_path, const ConvertHow& how) {
     try {
-        return convert_input(command, input_path);
+        return convert_input(command, input_path, how);
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
     platform::report_out_of_memory(input_path);
     return status_failed;
+}
+
+int run_convert(const Command& command) {
+    ConvertHow how;
+    how.direction =
+        command.subcommand == Subcommand::back ? Direction::reverse : Direction::forward;
+    return convert_file(command, command.operands.front(), how);
 }
 
 }  // namespace dravel::tool

@@ -7,12 +7,14 @@ constexpr const char* overview =
     "dravel-tool: Mirelda 板件清单与 Sontrak 生产文件的转换和检查\n"
     "\n"
     "用法:\n"
+    "  dravel-tool FILE...\n"
     "  dravel-tool convert IN [-o OUT | --stdout] [-b BARCODE]... [--barcodes FILE] [--force] [-q] "
     "[-v]\n"
     "  dravel-tool back    IN [-o OUT | --stdout] [-b BARCODE]... [--barcodes FILE] [--force] [-q] "
     "[-v]\n"
     "  dravel-tool check   IN... [--json] [-v]\n"
-    "  dravel-tool batch   DIR [-o OUTDIR] [--force] [-q] [-v]\n"
+    "  dravel-tool batch   DIR [-o OUTDIR] [--all] [--force] [-q] [-v]\n"
+    "  dravel-tool watch   DIR [--once] [--settle-ms N]\n"
     "  dravel-tool --help | -h | help [SUBCOMMAND]\n"
     "  dravel-tool --version\n"
     "\n"
@@ -20,7 +22,10 @@ constexpr const char* overview =
     "  convert  Mirelda 板件清单转为 Sontrak 生产文件（与 dravel 相同）\n"
     "  back     Sontrak 生产文件转回 Mirelda 板件清单\n"
     "  check    只检查不写文件: 错误、警告（与 sontrak-view 相同的规则），-v 加上说明\n"
-    "  batch    转换文件夹中的每个 .xml 文件\n"
+    "  batch    转换文件夹中需要转换的 .xml 文件（输出缺少或比任务旧的）\n"
+    "  watch    监视文件夹: 放进去的每个任务文件复制完成后转换一次\n"
+    "  FILE...  不写子命令: 与拖放到程序上相同，每个文件转换成默认输出\n"
+    "           （Sontrak 生产文件转回 Mirelda），每个文件一行结果，最后一行合计\n"
     "\n"
     "运行 dravel-tool help SUBCOMMAND 查看子命令的选项。\n"
     "convert、back 和 batch 在写入前检查结果: 有错误（非有限数值、厚度为 0、缺少轮廓等）\n"
@@ -76,20 +81,40 @@ constexpr const char* check_help =
     "退出状态: 0 没有需要检查的项目，1 有需要检查的项目，2 文件无法读取或转换、用法错误。\n";
 
 constexpr const char* batch_help =
-    "用法: dravel-tool batch DIR [-o OUTDIR] [--force] [-q] [-v]\n"
+    "用法: dravel-tool batch DIR [-o OUTDIR] [--all] [--force] [-q] [-v]\n"
     "\n"
     "把文件夹 DIR 中的每个 *.xml 文件（不含子文件夹，也不含 *.Sontrak.xml 和 *.Mirelda.xml）\n"
     "当作 Mirelda 板件清单转换，输出 name.Sontrak.xml 写在输入旁边或 OUTDIR 中。\n"
+    "按内容判断: Sontrak 生产文件（例如另存为 重切.xml 的重新切割文件）跳过并注明，不算失败。\n"
+    "默认只转换输出缺少或比任务文件旧的任务；再次运行时已是最新的任务跳过。\n"
     "某个文件失败后继续转换其余文件；每个文件一行进度，最后一行合计。\n"
     "\n"
     "选项:\n"
     "  -o OUTDIR  输出文件夹；缺少时自动创建\n"
+    "  --all      转换每个任务，包括已是最新的\n"
     "  --force    有错误的文件仍然写入\n"
     "  -q         不显示进度，只显示失败或有检查结果的文件，以及合计\n"
     "  -v         也显示说明（镜像、翻面）\n"
     "\n"
     "有错误的文件不写入，算作失败。\n"
-    "退出状态: 0 所有文件都已转换，1 有文件失败，2 用法错误。\n";
+    "退出状态: 0 所有文件都已转换或已是最新，1 有文件失败，2 用法错误。\n";
+
+constexpr const char* watch_help =
+    "用法: dravel-tool watch DIR [--once] [--settle-ms N]\n"
+    "\n"
+    "监视文件夹 DIR，一直运行到按 Ctrl+C。放进（复制到或保存到）DIR 中的每个 *.xml 任务文件，\n"
+    "在复制完成后（大小和时间 1 秒不变，且没有其他程序打开着）转换一次:\n"
+    "  DIR\\已转换\\          Sontrak 生产文件、预览页面（.html）和简短日志（.log.txt）\n"
+    "  DIR\\已转换\\原文件\\  转换过的任务文件（从 DIR 移到这里，替换同名的旧文件）\n"
+    "  DIR\\有问题\\          转换失败或有错误的任务文件，旁边的同名 .txt 写明原因\n"
+    "每个任务一行结果。状态就是这些文件夹: 重新启动后不会重复转换已完成的任务；\n"
+    "同名的新版本放进 DIR 后会再次转换。\n"
+    "\n"
+    "供脚本和测试使用的选项:\n"
+    "  --once          只处理现在已完成的任务，然后结束\n"
+    "  --settle-ms N   文件保持不变多少毫秒后才算复制完成（默认 1000）\n"
+    "\n"
+    "退出状态: 0 没有有问题的任务，1 有任务移到了 有问题，2 用法错误。\n";
 
 }  // namespace
 
@@ -100,6 +125,7 @@ std::string help_text(std::optional<Subcommand> topic) {
         case Subcommand::back: return std::string(back_help) + selection_options;
         case Subcommand::check: return check_help;
         case Subcommand::batch: return batch_help;
+        case Subcommand::watch: return watch_help;
         default: return overview;
     }
 }

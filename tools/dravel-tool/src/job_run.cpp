@@ -46,6 +46,9 @@ private:
         if (request_.direction && *request_.direction != start.direction) {
             return fail(wrong_kind(*request_.direction));
         }
+        if (request_.on_start) {
+            if (auto accepted = request_.on_start(start); !accepted) return accepted;
+        }
         if (start.direction == Direction::reverse) {
             auto panels = findings::read_document_panels(bytes_);
             if (panels) input_panels_ = std::move(panels).value();

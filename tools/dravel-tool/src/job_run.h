@@ -21,6 +21,10 @@ struct JobRequest {
     std::optional<Direction> direction;
     const BarcodeList* barcodes = nullptr;  // null: every panel
     DocumentSink sink;                      // null: the document is dropped
+    // Called once the document has said its direction, before the first
+    // piece reaches the sink: where the document goes may depend on it. An
+    // error ends the job with that error.
+    std::function<Result<void>(const ReportStart& start)> on_start;
     // Called as each panel is done: its number among the selected and their count.
     std::function<void(std::uint64_t number, std::uint64_t selected, std::string_view name)>
         progress;

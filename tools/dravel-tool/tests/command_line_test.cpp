@@ -103,12 +103,77 @@ TEST(CommandLine, UsageErrorsNameTheProblem) {
         {{"help", "frobnicate"}, "没有子命令 frobnicate"},
         {{"help", "convert", "back"}, "多余的参数: back"},
         {{"--version", "x"}, "多余的参数: x"},
+        {{"batch", "jobs", "--once"}, "batch 不认识选项 --once"},
+        {{"convert", "a.xml", "--all"}, "convert 不认识选项 --all"},
+        {{"watch"}, "缺少要转换的文件夹"},
+        {{"watch", "in", "--all"}, "watch 不认识选项 --all"},
+        {{"watch", "in", "--settle-ms"}, "选项 --settle-ms 缺少参数"},
+        {{"watch", "in", "--settle-ms", "-5"}, "选项 --settle-ms 需要毫秒数，不是 -5"},
+        {{"watch", "in", "--settle-ms", "1s"}, "选项 --settle-ms 需要毫秒数，不是 1s"},
     };
     for (const Case& c : cases) {
         auto command = parse_command_line(c.arguments);
         ASSERT_FALSE(command.ok()) << c.error;
         EXPECT_EQ(command.error(), c.error);
     }
+}
+
+TEST(CommandLine, BatchAllAndWatchOptions) {
+    EXPECT_FALSE(parsed({"batch", "jobs"}).all);
+    EXPECT_TRUE(parsed({"batch", "--all", "jobs"}).all);
+    const Command plain = parsed({"watch", "in"});
+    EXPECT_EQ(plain.subcommand, Subcommand::watch);
+    EXPECT_EQ(plain.operands, Arguments({"in"}));
+    EXPECT_FALSE(plain.once);
+    EXPECT_EQ(plain.settle_ms, 1000u);  // a copy that pauses for less is not taken
+    const Command scripted = parsed({"watch", "--settle-ms", "200", "in", "--once"});
+    EXPECT_TRUE(scripted.once);
+    EXPECT_EQ(scripted.settle_ms, 200u);
+}
+
+// Explorer passes the dropped files with no subcommand; only a first
+// argument that names a file makes a drop, so a mistyped subcommand stays a
+// usage error.
+TEST(CommandLine, FilesWithoutSubcommandAreADrop) {
+    struct Case {
+        Arguments arguments;
+        bool drop;
+    };
+    const auto names_file = [](const std::string& path) {
+        return path == "A 订单.xml" || path == "check" || path == "订单";
+    };
+    const Case cases[] = {
+        {{"A 订单.xml", "B.Sontrak.xml", "-o"}, true},  // every argument a file, even "-o"
+        {{"订单"}, true},
+        {{"conver", "A 订单.xml"}, false},
+        {{"check", "A 订单.xml"}, false},  // a subcommand wins over a file of its name
+        {{"-q", "A 订单.xml"}, false},
+    };
+    for (const Case& c : cases) {
+        auto command = parse_command_line(c.arguments, names_file);
+        const bool drop = command.ok() && command.value().subcommand == Subcommand::drop;
+        EXPECT_EQ(drop, c.drop) << c.arguments.front();
+        if (drop) {
+            EXPECT_EQ(command.value().operands, c.arguments);
+        }
+    }
+    auto without = parse_command_line({"A 订单.xml"});
+    ASSERT_FALSE(without.ok());
+    EXPECT_EQ(without.error(), "没有子命令 A 订单.xml");
+}
+
+TEST(ConsoleRule, WaitsOnlyWhenTheConsoleIsItsOwn) {
+    struct Case {
+        std::uint32_t processes;
+        bool waits;
+    };
+    const Case cases[] = {
+        {0, false},  // no console (a service, output redirected everywhere) or POSIX
+        {1, true},   // Explorer made the console for this process: a drop or a double-click
+        {2, false},  // started from cmd or PowerShell, which shares its console
+        {3, false},  // started by a script under cmd
+    };
+    for (const Case& c : cases) EXPECT_EQ(waits_for_enter(c.processes), c.waits) << c.processes;
 }
 
 }  // namespace

@@ -62,6 +62,9 @@ def fixtures(data):
         "订单 一/样品 板件.xml": read(os.path.join(own, "for_information.xml")),
         "订单 一/只读 输出.xml": OLD_OUTPUT,
         "订单 一/占用 输出.xml": OLD_OUTPUT,
+        # sontrak-view writes only pages.
+        "订单 一/只读 页面.html": OLD_OUTPUT,
+        "订单 一/占用 页面.html": OLD_OUTPUT,
     }
 
 
@@ -161,6 +164,8 @@ IN_USE = "文件正被其他程序使用，请关闭后重试"
 SAMPLE = "订单 一/样品 板件.xml"
 READ_ONLY_OUTPUT = "订单 一/只读 输出.xml"
 HELD_OUTPUT = "订单 一/占用 输出.xml"
+READ_ONLY_PAGE = "订单 一/只读 页面.html"
+HELD_PAGE = "订单 一/占用 页面.html"
 
 
 CASES = [
@@ -374,7 +379,8 @@ CASES = [
     case("an output that another program has open", ["convert", SAMPLE, "-q", "-o", HELD_OUTPUT],
          explained("无法写入", HELD_OUTPUT, IN_USE, "held_for_replacing"), rc=1,
          hold=("read", HELD_OUTPUT), files={HELD_OUTPUT: OLD_OUTPUT}, only="windows"),
-    case("batch writing over an output that another program has open", ["batch", "中文", "-q"],
+    # --all: the output left by an earlier run is newer than the job.
+    case("batch writing over an output that another program has open", ["batch", "中文", "-q", "--all"],
          "[1/1] 任务.xml: 失败: " + explained("无法写入", "中文\\任务.Sontrak.xml", IN_USE, "held_for_replacing") +
          "合计: 1 个文件，成功 0 个，失败 1 个\n", rc=1, setup={"中文/任务.Sontrak.xml": OLD_OUTPUT},
          hold=("read", "中文/任务.Sontrak.xml"), files={"中文/任务.Sontrak.xml": OLD_OUTPUT}, only="windows"),
@@ -383,13 +389,13 @@ CASES = [
          hold=("none", SAMPLE), only="windows"),
     case("sontrak-view: a folder given as the input", ["订单 一"],
          explained("无法读取", "订单 一", IS_FOLDER, "read_folder"), rc=1, program="viewer"),
-    case("sontrak-view: a read-only page", [SAMPLE, READ_ONLY_OUTPUT],
-         explained("无法写入", READ_ONLY_OUTPUT, READ_ONLY, "read_only_file"), rc=1,
-         read_only=[READ_ONLY_OUTPUT], files={READ_ONLY_OUTPUT: OLD_OUTPUT}, program="viewer",
+    case("sontrak-view: a read-only page", [SAMPLE, READ_ONLY_PAGE],
+         explained("无法写入", READ_ONLY_PAGE, READ_ONLY, "read_only_file"), rc=1,
+         read_only=[READ_ONLY_PAGE], files={READ_ONLY_PAGE: OLD_OUTPUT}, program="viewer",
          only="windows"),
-    case("sontrak-view: a page that another program has open", [SAMPLE, HELD_OUTPUT],
-         explained("无法写入", HELD_OUTPUT, IN_USE, "held_for_replacing"), rc=1,
-         hold=("read", HELD_OUTPUT), files={HELD_OUTPUT: OLD_OUTPUT}, program="viewer", only="windows"),
+    case("sontrak-view: a page that another program has open", [SAMPLE, HELD_PAGE],
+         explained("无法写入", HELD_PAGE, IN_USE, "held_for_replacing"), rc=1,
+         hold=("read", HELD_PAGE), files={HELD_PAGE: OLD_OUTPUT}, program="viewer", only="windows"),
 ]
 
 
@@ -433,8 +439,10 @@ class Runner:
             program = program or self.program
             command = ["timeout", "60", self.wine, self.holder, sharing, path.encode(),
                        "Z:" + program.replace("/", "\\")] + args
-        return subprocess.run(command, cwd=folder, env=self.environment, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=120)
+        # Standard input at its end: a program that waited for Enter ends
+        # at once instead of stalling the run.
+        return subprocess.run(command, cwd=folder, env=self.environment, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
 
 
 def encode(args):
@@ -685,6 +693,255 @@ def check_console(runner, folder):
         return [f"status {result.returncode}, terminal showed {result.stdout!r}"]
     return []
 
+ORDER = "订单 一"
+
+
+def check_drop(runner, folder):
+    """Files given with no subcommand, as Explorer passes a drop: each to its
+    own default output in the direction its content says, inputs untouched,
+    an output that is one of the dropped files refused."""
+    context = prepare_folder(runner, folder, {})
+    inputs = {f"{ORDER}/A 任务.xml": "file:info.xml", f"{ORDER}/B 任务.xml": "plates:B002,B003",
+              # A Sontrak document with a plain name: back to Mirelda.
+              f"{ORDER}/C 重切.xml": "convert:info.xml",
+              # A panel list under a Sontrak name, dropped with the file
+              # whose default output it is.
+              f"{ORDER}/D.xml": "file:info.xml", f"{ORDER}/D.Sontrak.xml": "file:info.xml"}
+    for name, source in inputs.items():
+        with open(os.path.join(folder, name), "wb") as file:
+            file.write(context.expected(source))
+    before = {name: read(os.path.join(folder, name)) for name in inputs}
+    sep = DESCRIPTIONS[runner.target]["sep"]
+    cases = [
+        # (dropped files, status, expected outputs, lines standard error must hold)
+        (["A 任务.xml", "B 任务.xml", "C 重切.xml"], 0,
+         ["A 任务.Sontrak.xml", "B 任务.Sontrak.xml", "C 重切.Mirelda.xml"],
+         [f"已写入 {ORDER}{sep}A 任务.Sontrak.xml: 板件 3 块", f"已写入 {ORDER}{sep}C 重切.Mirelda.xml: 板件 3 块",
+          "合计: 3 个文件，成功 3 个，失败 0 个"]),
+        (["D.xml", "D.Sontrak.xml"], 1, ["D.Sontrak.Sontrak.xml"],
+         [f"拒绝写入 {ORDER}{sep}D.Sontrak.xml: 它与输入文件 {ORDER}{sep}D.Sontrak.xml 是同一个文件",
+          "合计: 2 个文件，成功 1 个，失败 1 个"]),
+    ]
+    faults = []
+    for dropped, status, outputs, lines in cases:
+        # Explorer passes the paths as the folder's, with the native separator.
+        args = [ORDER + sep + name for name in dropped]
+        result = runner.run(encode(args), folder)
+        text = result.stderr.decode(errors="replace")
+        if result.returncode != status:
+            faults.append(f"{dropped}: status {result.returncode}, expected {status}: {text}")
+        for line in lines:
+            if line not in text:
+                faults.append(f"{dropped}: standard error lacks {line!r}:\n{text}")
+        for name in outputs:
+            if not os.path.isfile(os.path.join(folder, ORDER, name)):
+                faults.append(f"{dropped}: {name} was not written")
+    for name, content in before.items():
+        if read(os.path.join(folder, name)) != content:
+            faults.append(f"the dropped file {name} changed")
+    if read(os.path.join(folder, ORDER, "C 重切.Mirelda.xml")) == before[f"{ORDER}/C 重切.xml"]:
+        faults.append("C 重切.xml was not converted back")
+    return faults
+
+
+def check_closed_input(runner, folder):
+    """With standard input closed (and whatever console Wine gives), a drop
+    and a run with no arguments end instead of waiting for an Enter that
+    cannot come."""
+    prepare_folder(runner, folder, {})
+    faults = []
+    for args, status in (([], 2), ([SAMPLE], 0)):
+        try:
+            result = subprocess.run(runner.command(encode(args)), cwd=folder, env=runner.environment,
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                    timeout=120, preexec_fn=lambda: os.close(0))
+        except subprocess.TimeoutExpired:
+            faults.append(f"{args}: still waiting after 120 s")
+            continue
+        # The no-argument run explains the drop and ends well when the
+        # console is its own; from a script it is the usage error.
+        if result.returncode not in (status, 0):
+            faults.append(f"{args}: status {result.returncode}: {result.stderr.decode(errors='replace')}")
+        if runner.wine is None and result.returncode != status:
+            faults.append(f"{args}: status {result.returncode}, expected {status}")
+    return faults
+
+
+def set_times(path, seconds_ago):
+    moment = __import__("time").time() - seconds_ago
+    os.utime(path, (moment, moment))
+
+
+def check_batch_twice(runner, folder):
+    """batch converts only what changed since its last run, and takes a
+    Sontrak document with a plain name for what it is."""
+    context = prepare_folder(runner, folder, {})
+    jobs = os.path.join(folder, "批量 任务")
+    os.makedirs(jobs)
+    for name, source in (("a.xml", "file:info.xml"), ("b.xml", "plates:B002"), ("重切.xml", "convert:info.xml")):
+        with open(os.path.join(jobs, name), "wb") as file:
+            file.write(context.expected(source))
+    skipped = "[3/3] 跳过 重切.xml: 是 Sontrak 生产文件"
+
+    def touch_a():
+        for name in os.listdir(jobs):
+            set_times(os.path.join(jobs, name), 100)
+        set_times(os.path.join(jobs, "a.xml"), 50)
+
+    steps = [
+        # (what happens first, arguments, lines standard error must hold, outputs that must change)
+        (None, ["batch", "批量 任务"], ["[1/3] a.xml: 板件 3 块", "[2/3] b.xml: 板件 1 块", skipped,
+                                       "合计: 3 个文件，成功 2 个，失败 0 个，跳过 Sontrak 生产文件 1 个"],
+         ["a.Sontrak.xml", "b.Sontrak.xml"]),
+        (None, ["batch", "批量 任务"], ["[1/3] a.xml: 已是最新，跳过", "[2/3] b.xml: 已是最新，跳过", skipped,
+                                       "合计: 3 个文件，成功 0 个，失败 0 个，已是最新 2 个，跳过 Sontrak 生产文件 1 个"], []),
+        (touch_a, ["batch", "批量 任务", "-q"],
+         [skipped, "合计: 3 个文件，成功 1 个，失败 0 个，已是最新 1 个，跳过 Sontrak 生产文件 1 个"],
+         ["a.Sontrak.xml"]),
+        (None, ["batch", "批量 任务", "--all", "-q"],
+         [skipped, "合计: 3 个文件，成功 2 个，失败 0 个，跳过 Sontrak 生产文件 1 个"],
+         ["a.Sontrak.xml", "b.Sontrak.xml"]),
+    ]
+    faults = []
+    outputs = ["a.Sontrak.xml", "b.Sontrak.xml"]
+    for number, (first, args, lines, changed) in enumerate(steps, 1):
+        if first:
+            first()
+        # Moved back so that a rewrite shows even within the clock's resolution.
+        for name in outputs:
+            if os.path.exists(os.path.join(jobs, name)):
+                set_times(os.path.join(jobs, name), 75 if first else 0)
+        before = {name: os.stat(os.path.join(jobs, name)).st_mtime_ns
+                  for name in outputs if os.path.exists(os.path.join(jobs, name))}
+        result = runner.run(encode(args), folder)
+        text = result.stderr.decode(errors="replace")
+        if result.returncode != 0:
+            faults.append(f"run {number}: status {result.returncode}: {text}")
+        for line in lines:
+            if line not in text:
+                faults.append(f"run {number}: standard error lacks {line!r}:\n{text}")
+        for name in outputs:
+            path = os.path.join(jobs, name)
+            now = os.stat(path).st_mtime_ns if os.path.exists(path) else None
+            if (now != before.get(name)) != (name in changed):
+                faults.append(f"run {number}: {name} {'was' if name not in changed else 'was not'} written")
+        if os.path.exists(os.path.join(jobs, "重切.Sontrak.xml")):
+            faults.append(f"run {number}: the Sontrak document was converted")
+    return faults
+
+
+DONE = "已转换"
+ORIGINALS = "已转换/原文件"
+PROBLEMS = "有问题"
+
+
+def check_hot_folder(runner, folder):
+    """watch as a table of steps in one folder: what is put in, how watch
+    runs, and where everything must be afterwards."""
+    import signal
+    import time
+    context = prepare_folder(runner, folder, {})
+    hot = os.path.join(folder, "热 文件夹")
+    os.makedirs(hot)
+    broken = b'<?xml version="1.0"?>\n<patchs><patch></patchs>'
+    good_v2 = context.expected("plates:B002")
+    slow = context.expected("file:info.xml")
+
+    def put(name, content):
+        with open(os.path.join(hot, name), "wb") as file:
+            file.write(content)
+
+    def put_slowly():
+        """A copy in pieces, the pauses longer than watch's polling but well
+        within the time a job must stay unchanged: a watcher that takes a
+        file unchanged between two looks finds broken XML."""
+        with open(os.path.join(hot, "慢 复制.xml"), "wb") as file:
+            for start in range(0, len(slow), len(slow) // 3 + 1):
+                file.write(slow[start:start + len(slow) // 3 + 1])
+                file.flush()
+                time.sleep(0.7)
+
+    def at(path):
+        return os.path.join(hot, path)
+
+    once = ["watch", "热 文件夹", "--once", "--settle-ms", "200"]
+    steps = [
+        # (name, what is put in first, arguments, status, files that must exist, files that must not,
+        #  lines standard error must hold)
+        ("a good job, a broken one and one with an error finding",
+         lambda: (put("好.xml", context.expected("file:info.xml")), put("坏.xml", broken),
+                  put("NaN.xml", context.expected("file:job.xml"))),
+         once, 1,
+         [f"{DONE}/好.Sontrak.xml", f"{DONE}/好.html", f"{DONE}/好.log.txt", f"{ORIGINALS}/好.xml",
+          f"{PROBLEMS}/坏.xml", f"{PROBLEMS}/坏.txt", f"{PROBLEMS}/NaN.xml", f"{PROBLEMS}/NaN.txt"],
+         ["好.xml", "坏.xml", "NaN.xml", f"{DONE}/NaN.Sontrak.xml", f"{DONE}/坏.Sontrak.xml"],
+         ["好.xml: 已写入 好.Sontrak.xml: 板件 3 块", "坏.xml: 有问题，已移到 有问题: 坏.xml: XML 解析失败",
+          "NaN.xml: 有问题，已移到 有问题: 有 4 项错误，未转换", "完成: 转换 1 个，有问题 2 个"]),
+        ("a restart redoes nothing", None, once, 0, [], [], ["完成: 转换 0 个，有问题 0 个"]),
+        ("a newer version of a finished job is converted again", lambda: put("好.xml", good_v2), once, 0,
+         [f"{ORIGINALS}/好.xml"], ["好.xml"], ["好.xml: 已写入 好.Sontrak.xml: 板件 1 块", "完成: 转换 1 个，有问题 0 个"]),
+        ("a job copied in slowly is converted once complete", "slow", None, 0,
+         [f"{DONE}/慢 复制.Sontrak.xml", f"{ORIGINALS}/慢 复制.xml"], ["慢 复制.xml", f"{PROBLEMS}/慢 复制.xml"],
+         ["慢 复制.xml: 已写入 慢 复制.Sontrak.xml: 板件 3 块"]),
+    ]
+    faults = []
+    for name, first, args, status, present, absent, lines in steps:
+        snapshot = read(at(f"{DONE}/好.Sontrak.xml")) if os.path.exists(at(f"{DONE}/好.Sontrak.xml")) else None
+        if first == "slow":
+            # Natively a watcher left running and stopped by Ctrl+C; under
+            # Wine, where no signal reaches the program, --once.
+            with open(os.path.join(hot, "慢 复制.xml"), "wb") as file:
+                file.write(slow[:10])
+            command = ["watch", "热 文件夹", "--settle-ms", "3000"] + (["--once"] if runner.wine else [])
+            watcher = subprocess.Popen(runner.command(encode(command)), cwd=folder, env=runner.environment,
+                                       stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+            put_slowly()
+            if not runner.wine:
+                deadline = time.monotonic() + 120
+                while not os.path.exists(at(f"{ORIGINALS}/慢 复制.xml")) and time.monotonic() < deadline:
+                    time.sleep(0.1)
+                watcher.send_signal(signal.SIGINT)
+                lines = lines + ["已停止监视: 转换 1 个，有问题 0 个"]
+            try:
+                _, error = watcher.communicate(timeout=120)
+            except subprocess.TimeoutExpired:
+                watcher.kill()
+                _, error = watcher.communicate()
+                faults.append(f"{name}: watch did not end")
+            result = subprocess.CompletedProcess(command, watcher.returncode, b"", error)
+        else:
+            if first:
+                first()
+            result = runner.run(encode(args), folder)
+        text = result.stderr.decode(errors="replace")
+        if result.returncode != status:
+            faults.append(f"{name}: status {result.returncode}, expected {status}: {text}")
+        for line in lines:
+            if line not in text:
+                faults.append(f"{name}: standard error lacks {line!r}:\n{text}")
+        for path in present:
+            if not os.path.isfile(at(path)):
+                faults.append(f"{name}: {path} is missing")
+        for path in absent:
+            if os.path.exists(at(path)):
+                faults.append(f"{name}: {path} exists but must not")
+        if name == "a restart redoes nothing" and read(at(f"{DONE}/好.Sontrak.xml")) != snapshot:
+            faults.append(f"{name}: 好.Sontrak.xml was written again")
+        if name.startswith("a newer version") and read(at(f"{ORIGINALS}/好.xml")) != good_v2:
+            faults.append(f"{name}: the newer job did not replace the older one in {ORIGINALS}")
+    reason = read(at(f"{PROBLEMS}/NaN.txt")).decode(errors="replace")
+    if "有 4 项错误" not in reason or "NaN" not in reason:
+        faults.append(f"NaN.txt does not give the reason: {reason}")
+    if "XML 解析失败" not in read(at(f"{PROBLEMS}/坏.txt")).decode(errors="replace"):
+        faults.append("坏.txt does not give the reason")
+    if "板件 3 块" not in read(at(f"{DONE}/慢 复制.log.txt")).decode(errors="replace") if os.path.exists(
+            at(f"{DONE}/慢 复制.log.txt")) else True:
+        faults.append("慢 复制.log.txt does not hold the whole job's summary")
+    if b"<html" not in read(at(f"{DONE}/好.html")).lower():
+        faults.append("好.html is not a page")
+    return faults
+
+
 
 def main():
     parser = argparse.ArgumentParser()
@@ -710,6 +967,11 @@ def main():
     if options.dravel:
         checks.append(("convert writes what dravel writes",
                        lambda folder: check_same_as_dravel(runner, folder, os.path.abspath(options.dravel))))
+    checks.append(("files given without a subcommand, as a drop", lambda folder: check_drop(runner, folder)))
+    checks.append(("standard input closed: nothing waits", lambda folder: check_closed_input(runner, folder)))
+    checks.append(("batch twice, a job touched, a Sontrak document skipped",
+                   lambda folder: check_batch_twice(runner, folder)))
+    checks.append(("the hot folder", lambda folder: check_hot_folder(runner, folder)))
     if not runner.wine:
         checks.append(("live progress on a console", lambda folder: check_live_progress(runner, folder)))
         checks.append(("progress logged into a pipe", lambda folder: check_logged_progress(runner, folder)))
