@@ -52,7 +52,9 @@ TEST(JobLines, JsonStringsEscaped) {
         {std::string_view("\n\r\t\x01\x1f", 5), R"("\n\u000d\u0009\u0001\u001f")"},
         // Plain ASCII, valid whatever the bytes: a name that is not UTF-8 too.
         {"左侧板", R"("\u5de6\u4fa7\u677f")"},
-        {"a\xff" "b", R"("a\ufffdb")"},
+        {"a\xff"
+         "b",
+         R"("a\ufffdb")"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(json_string(text), expected);
 }
