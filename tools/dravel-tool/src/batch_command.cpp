@@ -156,90 +156,101 @@ bool report_file(const Command& command, const std::string& progress, const File
     return outcome.written;
 }
 
-}  // namespace
+// What became of one job of the folder.
+enum class JobResult { converted, failed, up_to_date, document };
 
-int run_batch(const Command& command) {
-    const std::string& folder = command.operands.front();
+// The job names of the folder, in order; entries that are not regular files
+// are told and left alone: a pipe or a device would block or never end.
+Result<std::vector<std::string>> job_names(const std::string& folder) {
     auto entries = platform::list_folder(folder);
     if (!entries) {
-        tell(failure_message("无法读取文件夹", folder, PathUse::folder, entries.error()));
-        return status_failed;
+        return fail(failure_message("无法读取文件夹", folder, PathUse::folder, entries.error()));
     }
     std::vector<std::string> names;
     std::vector<std::string> not_files;
     for (const platform::FolderEntry& entry : entries.value()) {
         if (!is_batch_input(entry)) continue;
-        // A pipe or a device would block or never end; it is not a job.
         (entry.is_regular_file ? names : not_files).push_back(entry.name);
     }
     std::sort(names.begin(), names.end());
     std::sort(not_files.begin(), not_files.end());
     for (const std::string& name : not_files) tell("跳过 " + name + ": 不是普通文件");
-    if (names.empty()) {
+    return names;
+}
+
+// "[3/40] "
+std::string position_text(std::size_t index, std::size_t count) {
+    std::string text = "[";
+    text += count_text(index + 1);
+    text += '/';
+    text += count_text(count);
+    text += "] ";
+    return text;
+}
+
+JobResult run_job_of_folder(const Command& command, const BatchJob& job, std::size_t index,
+                            std::size_t count) {
+    const std::string position = position_text(index, count);
+    const std::string progress = position + job.name + ": ";
+    if (job.refusal) {
+        tell(progress + "失败: " + *job.refusal);
+        return JobResult::failed;
+    }
+    if (!command.all && is_up_to_date(job)) {
+        if (!command.quiet) tell(progress + "已是最新，跳过");
+        return JobResult::up_to_date;
+    }
+    std::optional<Result<FileOutcome>> converted;
+    try {
+        converted.emplace(convert_one(command, job.input_path, job.output_path));
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    if (!converted) {
+        tell(progress + "失败: 内存不足: " + job.input_path);
+        return JobResult::failed;
+    }
+    if (!*converted) {
+        tell(progress + "失败: " + converted->error());
+        return JobResult::failed;
+    }
+    if (converted->value().is_document) {
+        tell(position + "跳过 " + job.name + ": 是 Sontrak 生产文件");
+        return JobResult::document;
+    }
+    return report_file(command, progress, converted->value()) ? JobResult::converted
+                                                              : JobResult::failed;
+}
+
+}  // namespace
+
+int run_batch(const Command& command) {
+    const std::string& folder = command.operands.front();
+    auto names = job_names(folder);
+    if (!names) {
+        tell(names.error());
+        return status_failed;
+    }
+    if (names.value().empty()) {
         tell("文件夹 " + folder + " 中没有要转换的 .xml 文件");
         return status_failed;
     }
 
     const std::string& output_folder = command.output ? *command.output : folder;
-    const std::vector<BatchJob> jobs = plan_jobs(names, folder, output_folder);
+    const std::vector<BatchJob> jobs = plan_jobs(names.value(), folder, output_folder);
     std::size_t failed = 0;
     std::size_t up_to_date = 0;
     std::size_t documents = 0;
     for (std::size_t i = 0; i < jobs.size(); ++i) {
-        const BatchJob& job = jobs[i];
-        const std::string& name = job.name;
-        std::string progress = "[";
-        progress += count_text(i + 1);
-        progress += '/';
-        progress += count_text(names.size());
-        progress += "] ";
-        progress += name;
-        progress += ": ";
-        if (job.refusal) {
-            ++failed;
-            tell(progress + "失败: " + *job.refusal);
-            continue;
+        switch (run_job_of_folder(command, jobs[i], i, jobs.size())) {
+            case JobResult::converted: break;
+            case JobResult::failed: ++failed; break;
+            case JobResult::up_to_date: ++up_to_date; break;
+            case JobResult::document: ++documents; break;
         }
-        if (!command.all && is_up_to_date(job)) {
-            ++up_to_date;
-            if (!command.quiet) tell(progress + "已是最新，跳过");
-            continue;
-        }
-        std::optional<Result<FileOutcome>> converted;
-        try {
-            converted.emplace(convert_one(command, job.input_path, job.output_path));
-        } catch (const std::bad_alloc&) {
-        } catch (const std::length_error&) {
-        }
-        if (!converted) {
-            ++failed;
-            std::string line = progress;
-            line += "失败: 内存不足: ";
-            line += job.input_path;
-            tell(std::move(line));
-            continue;
-        }
-        if (!*converted) {
-            ++failed;
-            tell(progress + "失败: " + converted->error());
-            continue;
-        }
-        if (converted->value().is_document) {
-            ++documents;
-            std::string line = "[";
-            line += count_text(i + 1);
-            line += '/';
-            line += count_text(names.size());
-            line += "] 跳过 ";
-            line += name;
-            line += ": 是 Sontrak 生产文件";
-            tell(std::move(line));
-            continue;
-        }
-        if (!report_file(command, progress, converted->value())) ++failed;
     }
-    std::string total = "合计: " + count_text(names.size()) + " 个文件，成功 " +
-                        count_text(names.size() - failed - up_to_date - documents) + " 个，失败 " +
+    std::string total = "合计: " + count_text(jobs.size()) + " 个文件，成功 " +
+                        count_text(jobs.size() - failed - up_to_date - documents) + " 个，失败 " +
                         count_text(failed) + " 个";
     if (up_to_date > 0) total += "，已是最新 " + count_text(up_to_date) + " 个";
     if (documents > 0) total += "，跳过 Sontrak 生产文件 " + count_text(documents) + " 个";

@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include <charconv>
+#include <functional>
 #include <string_view>
 #include <system_error>
 
@@ -64,6 +65,46 @@ bool set_flag(std::string_view argument, const Accepts& allowed, Command& comman
     return true;
 }
 
+// The options that take a value, and --stdout which goes with -o; false
+// when `argument` is none of them (or one the subcommand does not take).
+Result<bool> set_valued_option(const std::string& argument, const Accepts& allowed,
+                               const std::function<Result<std::string>()>& value,
+                               Command& command) {
+    if (argument == "-o" && allowed.output) {
+        if (command.output) return fail("选项 -o 只能给一次");
+        auto path = value();
+        if (!path) return std::move(path).take_error();
+        if (path.value().empty()) return fail("选项 -o 的路径为空");
+        command.output = std::move(path).value();
+    } else if (argument == "--stdout" && allowed.to_stdout) {
+        command.to_stdout = true;
+    } else if (argument == "-b" && allowed.barcodes) {
+        auto barcode = value();
+        if (!barcode) return std::move(barcode).take_error();
+        // Panel keys are trimmed, so an untrimmed barcode could never match.
+        const std::string_view trimmed = trim_text(barcode.value());
+        if (trimmed.empty()) return fail("选项 -b 的条码为空");
+        command.barcodes.emplace_back(trimmed);
+    } else if (argument == "--barcodes" && allowed.barcodes) {
+        auto path = value();
+        if (!path) return std::move(path).take_error();
+        command.barcode_files.push_back(std::move(path).value());
+    } else if (argument == "--settle-ms" && allowed.watching) {
+        auto text = value();
+        if (!text) return std::move(text).take_error();
+        const std::string& digits = text.value();
+        std::uint32_t settle = 0;
+        const auto [end, error] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), settle);
+        if (error != std::errc() || end != digits.data() + digits.size() || digits.empty())
+            return fail("选项 --settle-ms 需要毫秒数，不是 " + digits);
+        command.settle_ms = settle;
+    } else {
+        return false;
+    }
+    return true;
+}
+
 Result<Command> parse_subcommand(Subcommand subcommand, const std::vector<std::string>& arguments) {
     Command command;
     command.subcommand = subcommand;
@@ -84,36 +125,10 @@ Result<Command> parse_subcommand(Subcommand subcommand, const std::vector<std::s
             if (i + 1 >= arguments.size()) return fail("选项 " + argument + " 缺少参数");
             return arguments[++i];
         };
-        if (argument == "-o" && allowed.output) {
-            if (command.output) return fail("选项 -o 只能给一次");
-            auto path = value();
-            if (!path) return std::move(path).take_error();
-            if (path.value().empty()) return fail("选项 -o 的路径为空");
-            command.output = std::move(path).value();
-        } else if (argument == "--stdout" && allowed.to_stdout) {
-            command.to_stdout = true;
-        } else if (argument == "-b" && allowed.barcodes) {
-            auto barcode = value();
-            if (!barcode) return std::move(barcode).take_error();
-            // Panel keys are trimmed, so an untrimmed barcode could never match.
-            const std::string_view trimmed = trim_text(barcode.value());
-            if (trimmed.empty()) return fail("选项 -b 的条码为空");
-            command.barcodes.emplace_back(trimmed);
-        } else if (argument == "--barcodes" && allowed.barcodes) {
-            auto path = value();
-            if (!path) return std::move(path).take_error();
-            command.barcode_files.push_back(std::move(path).value());
-        } else if (argument == "--settle-ms" && allowed.watching) {
-            auto text = value();
-            if (!text) return std::move(text).take_error();
-            const std::string& digits = text.value();
-            std::uint32_t settle = 0;
-            const auto [end, error] =
-                std::from_chars(digits.data(), digits.data() + digits.size(), settle);
-            if (error != std::errc() || end != digits.data() + digits.size() || digits.empty())
-                return fail("选项 --settle-ms 需要毫秒数，不是 " + digits);
-            command.settle_ms = settle;
-        } else if (!set_flag(argument, allowed, command)) {
+        auto valued = set_valued_option(argument, allowed, value, command);
+        if (!valued) return std::move(valued).take_error();
+        if (valued.value()) continue;
+        if (!set_flag(argument, allowed, command)) {
             return fail(std::string(subcommand_name(subcommand)) + " 不认识选项 " + argument);
         }
     }

@@ -117,6 +117,33 @@ private:
     DocumentWriter writer_;
 };
 
+// Writes the document when the findings allow it, and tells what became of it.
+int settle(const Command& command, const JobOutcome& job, Destination& destination) {
+    if (const auto reason = refusal(command, job)) {
+        for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
+        tell("未写入 " + destination.name() + ": " + *reason +
+             "（确认无误后可加 --force 强制写入）");
+        return status_failed;
+    }
+    // A failed write is the one line of the failure, as every failure is.
+    if (!destination.finish()) return status_failed;
+    for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
+    if (const auto forced = forced_line(job)) tell(*forced);
+    if (const std::string summary = warning_summary(job.findings); !summary.empty()) tell(summary);
+    tell(destination.done() + ": " + panel_counts(job.end));
+    return status_ok;
+}
+
+// The files no output may be: the input, the barcode files and, for a drop,
+// every dropped file.
+std::vector<std::string> protected_files(const Command& command, const std::string& input_path,
+                                         const ConvertHow& how) {
+    std::vector<std::string> inputs = command.barcode_files;
+    inputs.insert(inputs.begin(), input_path);
+    inputs.insert(inputs.end(), how.protected_inputs.begin(), how.protected_inputs.end());
+    return inputs;
+}
+
 int convert_input(const Command& command, const std::string& input_path, const ConvertHow& how) {
     const auto output_for = [&](Direction direction) -> std::string {
         if (command.to_stdout) return {};
@@ -124,9 +151,7 @@ int convert_input(const Command& command, const std::string& input_path, const C
         return direction == Direction::forward ? default_output_path(input_path, native_path_style)
                                                : reverse_output_path(input_path, native_path_style);
     };
-    std::vector<std::string> inputs = command.barcode_files;
-    inputs.insert(inputs.begin(), input_path);
-    inputs.insert(inputs.end(), how.protected_inputs.begin(), how.protected_inputs.end());
+    const std::vector<std::string> inputs = protected_files(command, input_path, how);
     std::optional<Destination> destination;
     // A command that names the direction refuses before anything is read; a
     // drop learns it from the document, before anything is written.
@@ -181,20 +206,7 @@ int convert_input(const Command& command, const std::string& input_path, const C
         tell(line);
         return status_failed;
     }
-    const JobOutcome& job = ran.value();
-    if (const auto reason = refusal(command, job)) {
-        for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
-        tell("未写入 " + destination->name() + ": " + *reason +
-             "（确认无误后可加 --force 强制写入）");
-        return status_failed;
-    }
-    // A failed write is the one line of the failure, as every failure is.
-    if (!destination->finish()) return status_failed;
-    for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
-    if (const auto forced = forced_line(job)) tell(*forced);
-    if (const std::string summary = warning_summary(job.findings); !summary.empty()) tell(summary);
-    tell(destination->done() + ": " + panel_counts(job.end));
-    return status_ok;
+    return settle(command, ran.value(), *destination);
 }
 
 }  // namespace
