@@ -3,14 +3,11 @@
 // standard streams and exit status. "read" lets others read the file but not
 // write, replace or delete it, as an editor or a spreadsheet does; "none"
 // lets others do nothing with it.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
-
 #include <string>
 #include <string_view>
+#include <utility>
+
+#include "run_child.h"
 
 namespace {
 
@@ -47,22 +44,7 @@ extern "C" int wmain(int argc, wchar_t** argv) {
         if (i > 3) command_line += L' ';
         append_quoted(command_line, argv[i]);
     }
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
-    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
-    PROCESS_INFORMATION process{};
-    if (!CreateProcessW(nullptr, command_line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                        &startup, &process)) {
-        return 127;
-    }
-    WaitForSingleObject(process.hProcess, INFINITE);
-    DWORD status = 124;
-    GetExitCodeProcess(process.hProcess, &status);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
+    const int status = run_child(std::move(command_line), 127);
     CloseHandle(held);
-    return static_cast<int>(status);
+    return status;
 }
