@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "main/convert_document.h"
 #include "util/decode_input.h"
 #include "util/output_text.h"
 #include "util/xml_reader.h"
@@ -145,7 +146,7 @@ Result<std::vector<PanelView>> read_document_panels(std::string_view bytes) {
     Result<std::string> text = decode_input(bytes);
     if (!text) return std::move(text).take_error();
     Result<xml::Document> document = xml::parse_document(text.value());
-    if (!document) return fail("XML 解析失败: " + document.error());
+    if (!document) return fail(std::string(xml_parse_failure) + document.error());
     return read_panels(document.value());
 }
 

@@ -65,7 +65,7 @@ Result<ReportEnd> convert_with_report(std::string_view bytes, Direction directio
     auto input = decode_input_text(bytes);
     if (!input) return std::move(input).take_error();
     auto parsed = xml::parse_document(input.value().text());
-    if (!parsed) return fail("XML 解析失败: " + parsed.error());
+    if (!parsed) return fail(std::string(xml_parse_failure) + parsed.error());
     const xml::Document& document = parsed.value();
     if (direction == Direction::by_content) direction = direction_of(document);
 

@@ -54,6 +54,9 @@
 
 namespace dravel {
 
+// How every error text for a document that the XML reader rejects begins.
+inline constexpr std::string_view xml_parse_failure = "XML 解析失败: ";
+
 struct ConversionResult {
     std::string document;
     std::vector<std::string> log;

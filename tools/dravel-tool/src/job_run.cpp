@@ -103,7 +103,7 @@ Result<std::string> read_input(const std::string& path) {
 }
 
 std::string conversion_error(const std::string& error) {
-    if (!error.starts_with("XML 解析失败")) return error;
+    if (!error.starts_with(xml_parse_failure)) return error;
     return error + " (文件不完整或不是板件清单，请重新导出)";
 }
 
