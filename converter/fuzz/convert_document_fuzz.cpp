@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 #include <variant>
-#include <vector>
 
 #include "job_findings.h"
 #include "main/convert_document.h"
@@ -22,32 +21,24 @@ namespace {
 // What the preview and the tool do with a job; the counts must add up.
 void judge(std::string_view input, const dravel::BarcodeList* barcodes) {
     using namespace dravel;
-    findings::JobChecker checker;
-    std::vector<findings::PanelView> input_panels;
-    bool reverse = false;
+    findings::JobChecker checker(input);
+    bool forward = true;
     std::uint64_t reported = 0;
     const auto end = convert_with_report(
         input, Direction::by_content, barcodes, [](std::string_view) { return success(); },
         [&](const ReportEvent& event) -> Result<void> {
             if (const auto* start = std::get_if<ReportStart>(&event)) {
-                reverse = start->direction == Direction::reverse;
-                if (reverse) {
-                    auto panels = findings::read_document_panels(input);
-                    if (!panels) __builtin_trap();  // it converted, so it reads
-                    input_panels = std::move(panels).value();
-                }
-                checker.start(*start);
+                forward = start->direction == Direction::forward;
+                // It converted, so it reads.
+                if (!checker.start(*start)) __builtin_trap();
             } else if (const auto* panel = std::get_if<PanelReport>(&event)) {
                 ++reported;
-                std::optional<findings::PanelView> view;
-                if (reverse) {
-                    if (panel->element_index >= input_panels.size()) __builtin_trap();
-                    view = input_panels[panel->element_index];
-                } else if (panel->outcome == PanelOutcome::converted) {
-                    view = findings::read_panel_text(panel->text);
-                    if (!view) __builtin_trap();  // the core's own text always reads
+                const bool judged = checker.panel(*panel) != nullptr;
+                // The core's own panel text always reads; a production
+                // document's panels are always there to judge.
+                if (judged != (!forward || panel->outcome == PanelOutcome::converted)) {
+                    __builtin_trap();
                 }
-                checker.panel(*panel, view ? &*view : nullptr);
             } else {
                 const auto& last = std::get<ReportEnd>(event);
                 const findings::JobFindings found = checker.finish(last);

@@ -10,8 +10,6 @@
 namespace dravel::findings {
 namespace {
 
-std::string count_text(std::uint64_t count) { return integer_text(count); }
-
 std::string skip_reason(const PanelReport& report, Direction direction) {
     if (report.outcome == PanelOutcome::failed) return "转换失败，未生成板件";
     const bool forward = direction == Direction::forward;
@@ -65,17 +63,55 @@ void count(const std::vector<Finding>& findings, JobCounts& counts) {
     }
 }
 
+// The Sontrak panel of a converted panel's text, when it reads as one.
+std::optional<PanelView> read_panel_text(std::string_view text) {
+    Result<xml::Document> document = xml::parse_document(text);
+    if (!document) return std::nullopt;
+    std::vector<PanelView> panels = read_panels(document.value());
+    if (panels.empty()) return std::nullopt;
+    return std::move(panels.front());
+}
+
+// The PanelProduc elements of a Sontrak document given as file bytes.
+Result<std::vector<PanelView>> read_document_panels(std::string_view bytes) {
+    Result<std::string> text = decode_input(bytes);
+    if (!text) return std::move(text).take_error();
+    Result<xml::Document> document = xml::parse_document(text.value());
+    if (!document) return fail(std::string(xml_parse_failure) + document.error());
+    return read_panels(document.value());
+}
+
 }  // namespace
 
-void JobChecker::start(const ReportStart& start) {
+Result<void> JobChecker::start(const ReportStart& start) {
+    if (start.direction == Direction::reverse) {
+        auto panels = read_document_panels(input_);
+        if (!panels) return std::move(panels).take_error();
+        input_panels_ = std::move(panels).value();
+    }
     job_.direction = start.direction;
     job_.panels.reserve(start.selected);
     for (const std::string& barcode : start.missing_barcodes) {
         job_.job.push_back(finding(Rule::missing_barcode, "条码 " + barcode + " 没有对应的板件"));
     }
+    return success();
 }
 
-void JobChecker::panel(const PanelReport& report, const PanelView* sontrak) {
+const PanelView* JobChecker::panel(const PanelReport& report) {
+    const PanelView* sontrak = nullptr;
+    if (job_.direction == Direction::reverse) {
+        if (report.element_index < input_panels_.size()) {
+            sontrak = &input_panels_[report.element_index];
+        }
+    } else if (report.outcome == PanelOutcome::converted) {
+        converted_ = read_panel_text(report.text);
+        if (converted_) sontrak = &*converted_;
+    }
+    judge(report, sontrak);
+    return sontrak;
+}
+
+void JobChecker::judge(const PanelReport& report, const PanelView* sontrak) {
     PanelFindings panel;
     panel.number = report.number;
     panel.barcode = report.key;
@@ -106,20 +142,19 @@ JobFindings JobChecker::finish(const ReportEnd& end) {
         if (holders.size() < 2) continue;
         // The same text on every holder, so that the lines group them.
         const std::string text =
-            "条码 Barcode0 '" + barcode + "' 用于 " + count_text(holders.size()) + " 块板件";
+            "条码 Barcode0 '" + barcode + "' 用于 " + integer_text(holders.size()) + " 块板件";
         for (const std::size_t holder : holders) {
             job_.panels[holder].findings.push_back(finding(Rule::shared_barcode, text));
         }
     }
     if (end.converted == 0) {
         std::string text = "没有转换出任何板件（共 ";
-        text += count_text(end.total);
+        text += integer_text(end.total);
         text += " 块，全部跳过）";
         job_.job.insert(job_.job.begin(), finding(Rule::nothing_converted, std::move(text)));
     }
     for (PanelFindings& panel : job_.panels) order_by_severity(panel.findings);
     job_.counts = count_findings(job_);
-    job_.counts.panels = end.total;
     return std::move(job_);
 }
 
@@ -134,27 +169,11 @@ JobCounts count_findings(const JobFindings& job) {
     return counts;
 }
 
-std::optional<PanelView> read_panel_text(std::string_view text) {
-    Result<xml::Document> document = xml::parse_document(text);
-    if (!document) return std::nullopt;
-    std::vector<PanelView> panels = read_panels(document.value());
-    if (panels.empty()) return std::nullopt;
-    return std::move(panels.front());
-}
-
-Result<std::vector<PanelView>> read_document_panels(std::string_view bytes) {
-    Result<std::string> text = decode_input(bytes);
-    if (!text) return std::move(text).take_error();
-    Result<xml::Document> document = xml::parse_document(text.value());
-    if (!document) return fail(std::string(xml_parse_failure) + document.error());
-    return read_panels(document.value());
-}
-
 std::string panel_label(const PanelFindings& panel) {
     // Appended piece by piece: GCC 12 reports a false -Wrestrict for a literal
     // followed by "+ temporary string".
     std::string label = "#";
-    label += count_text(panel.number);
+    label += integer_text(panel.number);
     label += " [";
     label += panel.barcode;
     label += "] ";

@@ -42,25 +42,29 @@ struct JobFindings {
     JobCounts counts;
 };
 
-// Gathers the findings event by event; `finish` adds the job's own.
+// Gathers the findings event by event; `finish` adds the job's own. Each
+// panel is judged as the machines get it: the converted panel of a panel
+// list, or a Sontrak document's own panel, read from the input.
 class JobChecker {
 public:
-    void start(const ReportStart& start);
-    // `sontrak` is the panel as the machines get it (the converted panel, or
-    // for a Sontrak document the input's), null when there is none.
-    void panel(const PanelReport& report, const PanelView* sontrak);
+    // `input`: the bytes being converted; they must outlive the checker.
+    explicit JobChecker(std::string_view input) : input_(input) {}
+
+    Result<void> start(const ReportStart& start);
+    // Judges one panel; gives the Sontrak panel it judged, null when there is
+    // none (a plate that was skipped). Valid until the next call.
+    const PanelView* panel(const PanelReport& report);
     JobFindings finish(const ReportEnd& end);
 
 private:
+    void judge(const PanelReport& report, const PanelView* sontrak);
+
+    std::string_view input_;
+    std::vector<PanelView> input_panels_;  // a Sontrak document's own
+    std::optional<PanelView> converted_;   // the panel judged last, of a panel list
     JobFindings job_;
     std::map<std::string, std::vector<std::size_t>, std::less<>> holders_;  // Barcode0 -> panels
 };
-
-// The Sontrak panel of a converted panel's text, when it reads as one.
-std::optional<PanelView> read_panel_text(std::string_view text);
-
-// The PanelProduc elements of a Sontrak document given as file bytes.
-Result<std::vector<PanelView>> read_document_panels(std::string_view bytes);
 
 JobCounts count_findings(const JobFindings& job);
 

@@ -18,8 +18,6 @@ namespace {
 // half a tenth thicker than written.
 constexpr double fb_face_rounding = 0.05;
 
-std::string count_text(std::size_t count) { return integer_text(static_cast<std::int64_t>(count)); }
-
 // Distances and positions with at most three decimals; adding 0 turns "-0"
 // into 0, since a reader gains nothing from the sign of zero.
 std::string shown(double value) {
@@ -121,8 +119,8 @@ void check_unreadable(const std::string& label, const VertexPath& path,
                       std::vector<Finding>& findings) {
     if (path.unreadable.empty()) return;
     add(findings, Rule::unusable_number,
-        label + ": " + count_text(path.unreadable.size()) + " 个顶点的 Value 无法读取，第一个为 '" +
-            path.unreadable.front() + "'");
+        label + ": " + integer_text(path.unreadable.size()) +
+            " 个顶点的 Value 无法读取，第一个为 '" + path.unreadable.front() + "'");
 }
 
 std::string feature_label(const FaceView& face, const Feature& feature) {
@@ -169,7 +167,7 @@ void check_inner_line(const std::string& label, const VertexPath& line, const Bo
     }
     if (first == nullptr) return;
     add(findings, Rule::outside_outline,
-        label + ": " + count_text(outside) + " 个顶点在外轮廓范围之外，第一个位于 " +
+        label + ": " + integer_text(outside) + " 个顶点在外轮廓范围之外，第一个位于 " +
             point_text(first->point) + "，最远超出 " + shown(farthest) +
             usual_cause(*area, first->point, outline_from_size));
 }
@@ -210,7 +208,7 @@ void check_face(const FaceView& face, double banding, bool outline_from_size,
     unreadable(face.cutting_pl_outline, "CuttingPLOutLine");
     if (has_outline) check_cutting_outline(label, face, banding, findings);
     for (std::size_t i = 0; i < face.inner_lines.size(); ++i) {
-        check_inner_line(label + " PLInnerLine " + count_text(i + 1), face.inner_lines[i], box,
+        check_inner_line(label + " PLInnerLine " + integer_text(i + 1), face.inner_lines[i], box,
                          outline_from_size, findings);
     }
     const Feature* first_outside = nullptr;
@@ -237,7 +235,7 @@ void check_face(const FaceView& face, double banding, bool outline_from_size,
     const std::string first =
         feature_label(face, *first_outside) + " 位于 " + point_text(first_outside->position);
     std::string text = outside == 1 ? first + "，超出外轮廓范围 " + shown(farthest)
-                                    : label + ": " + count_text(outside) +
+                                    : label + ": " + integer_text(outside) +
                                           " 个孔槽超出外轮廓范围，最远超出 " + shown(farthest) +
                                           "，第一个为 " + first.substr(label.size() + 1);
     add(findings, Rule::outside_outline,

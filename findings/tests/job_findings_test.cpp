@@ -36,18 +36,16 @@ TEST(Findings, OneSeverityPerRule) {
     }
 }
 
-// Converts a panel list and gathers its findings as the programs do.
+// Converts a job and gathers its findings as the programs do.
 JobFindings check_list(const std::string& list, const BarcodeList* barcodes = nullptr) {
-    JobChecker checker;
+    JobChecker checker(list);
     JobFindings job;
     auto end = convert_with_report(
-        list, Direction::forward, barcodes, [](std::string_view) { return success(); },
-        [&](const ReportEvent& event) {
-            if (const auto* start = std::get_if<ReportStart>(&event)) {
-                checker.start(*start);
-            } else if (const auto* panel = std::get_if<PanelReport>(&event)) {
-                const std::optional<PanelView> view = read_panel_text(panel->text);
-                checker.panel(*panel, view ? &*view : nullptr);
+        list, Direction::by_content, barcodes, [](std::string_view) { return success(); },
+        [&](const ReportEvent& event) -> Result<void> {
+            if (const auto* start = std::get_if<ReportStart>(&event)) return checker.start(*start);
+            if (const auto* panel = std::get_if<PanelReport>(&event)) {
+                checker.panel(*panel);
             } else {
                 job = checker.finish(std::get<ReportEnd>(event));
             }
@@ -132,6 +130,21 @@ TEST(JobChecker, AJobThatConvertsNothingIsAnError) {
     EXPECT_EQ(panel_label(job.panels[0]), "#1 [idx-0] 板件1");
     EXPECT_EQ(job.counts.errors, 1u);
     EXPECT_EQ(job.counts.skipped, 2u);
+}
+
+// A production document goes to the machines as it is: its own panels are
+// judged, a panel that would not convert back included.
+TEST(JobChecker, JudgesTheOwnPanelsOfAProductionDocument) {
+    const JobFindings job = check_list(
+        "<ProducData_ExpXML><PanelProduc Name=\"P\" Barcode0=\"B1\" W=\"0\" D=\"400\">"
+        "<PanelFace Index=\"0\"><OutLine><Vertex Value=\"0 0 0\" /></OutLine></PanelFace>"
+        "</PanelProduc></ProducData_ExpXML>");
+    EXPECT_EQ(job.direction, Direction::reverse);
+    ASSERT_EQ(job.panels.size(), 1u);
+    EXPECT_EQ(texts(job.panels[0]),
+              (std::vector<std::string>{
+                  "unusable_number: 数值无效（缺失、无法读取或不是有限数）: 缺少 T",
+                  "skipped_panel: 尺寸为 0，未转换：宽度 W 为 0（缺失或无法读取也按 0 计）"}));
 }
 
 }  // namespace

@@ -8,11 +8,6 @@
 namespace dravel {
 namespace {
 
-std::string count_text(std::uint64_t count) {
-    // A count never exceeds the number of panels or grooves in memory.
-    return integer_text(static_cast<std::int64_t>(count));
-}
-
 std::string quoting(std::string_view before, std::string_view name, std::string_view after) {
     std::string line(before);
     line += name;
@@ -23,7 +18,7 @@ std::string quoting(std::string_view before, std::string_view name, std::string_
 void append_count(std::string& text, std::uint64_t count, std::string_view label) {
     if (count == 0) return;
     if (!text.empty()) text += "，";
-    text += count_text(count);
+    text += integer_text(count);
     text += label;
 }
 
@@ -41,18 +36,18 @@ void append_start(const ReportStart& start, ReportLines& lines) {
     lines.selected = start.selected;
     if (start.barcodes_given > 0) {
         // Every entry counts, repeated ones too.
-        lines.log.push_back("已选 " + count_text(start.selected) + " 块板件，开始转换（共指定 " +
-                            count_text(start.barcodes_given) + " 个条码）...");
+        lines.log.push_back("已选 " + integer_text(start.selected) + " 块板件，开始转换（共指定 " +
+                            integer_text(start.barcodes_given) + " 个条码）...");
     } else {
-        lines.log.push_back("找到 " + count_text(start.selected) + " 块板件，开始转换...");
+        lines.log.push_back("找到 " + integer_text(start.selected) + " 块板件，开始转换...");
     }
 }
 
 void append_panel(const PanelReport& panel, ReportLines& lines) {
     std::string progress = "  [";
-    progress += count_text(panel.number);
+    progress += integer_text(panel.number);
     progress += '/';
-    progress += count_text(lines.selected);
+    progress += integer_text(lines.selected);
     progress += "] 转换: ";
     progress += panel.name;
     lines.log.push_back(std::move(progress));
@@ -90,7 +85,8 @@ std::string note_line(const PanelNote& note, std::string_view own_name) {
                            "' 垂直孔全在 Back → Face0=Back（轮廓+孔槽 Y镜像）");
         case PanelNoteKind::grooves: return groove_summary(note);
         case PanelNoteKind::arc_vertices:
-            return "   ✓ 折线外轮廓圆弧 " + count_text(note.counts[0]) + " 个顶点按真弧做开料内缩";
+            return "   ✓ 折线外轮廓圆弧 " + integer_text(note.counts[0]) +
+                   " 个顶点按真弧做开料内缩";
         case PanelNoteKind::outline_from_size: return {};
     }
     return {};
@@ -105,8 +101,8 @@ void append_report_lines(const ReportEvent& event, ReportLines& lines) {
             } else if constexpr (std::is_same_v<Record, PanelReport>) {
                 append_panel(record, lines);
             } else {
-                lines.log.push_back("转换完成: 成功 " + count_text(record.converted) + "/" +
-                                    count_text(record.total) + " 块");
+                lines.log.push_back("转换完成: 成功 " + integer_text(record.converted) + "/" +
+                                    integer_text(record.total) + " 块");
             }
         },
         event);

@@ -19,8 +19,6 @@
 namespace dravel::tool {
 namespace {
 
-std::string count_text(std::size_t count) { return integer_text(static_cast<std::int64_t>(count)); }
-
 bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
     return text.size() >= suffix.size() &&
            equals_ignoring_ascii_case(text.substr(text.size() - suffix.size()), suffix);
@@ -82,8 +80,6 @@ bool is_up_to_date(const BatchJob& job) {
     return input && output && output->modified >= input->modified;
 }
 
-std::string count64(std::uint64_t count) { return integer_text(static_cast<std::int64_t>(count)); }
-
 // Converts one file into the temporary file beside its output and puts it in
 // place only when it has no error finding, or when forced.
 struct FileOutcome {
@@ -133,7 +129,7 @@ bool report_file(const Command& command, const std::string& progress, const File
     if (!outcome.written) {
         std::string line = progress;
         line += "失败: 有 ";
-        line += count64(counts.errors);
+        line += integer_text(counts.errors);
         line += " 项错误，未写入 ";
         line += outcome.output_path;
         tell(line);
@@ -143,7 +139,7 @@ bool report_file(const Command& command, const std::string& progress, const File
         line += panel_counts(outcome.job.end);
         if (counts.errors > 0) {
             line += "，已按 --force 写入，其中有 ";
-            line += count64(counts.errors);
+            line += integer_text(counts.errors);
             line += " 项错误";
         }
         tell(line);
@@ -181,9 +177,9 @@ Result<std::vector<std::string>> job_names(const std::string& folder) {
 // "[3/40] "
 std::string position_text(std::size_t index, std::size_t count) {
     std::string text = "[";
-    text += count_text(index + 1);
+    text += integer_text(index + 1);
     text += '/';
-    text += count_text(count);
+    text += integer_text(count);
     text += "] ";
     return text;
 }
@@ -249,11 +245,11 @@ int run_batch(const Command& command) {
             case JobResult::document: ++documents; break;
         }
     }
-    std::string total = "合计: " + count_text(jobs.size()) + " 个文件，成功 " +
-                        count_text(jobs.size() - failed - up_to_date - documents) + " 个，失败 " +
-                        count_text(failed) + " 个";
-    if (up_to_date > 0) total += "，已是最新 " + count_text(up_to_date) + " 个";
-    if (documents > 0) total += "，跳过 Sontrak 生产文件 " + count_text(documents) + " 个";
+    std::string total = "合计: " + integer_text(jobs.size()) + " 个文件，成功 " +
+                        integer_text(jobs.size() - failed - up_to_date - documents) + " 个，失败 " +
+                        integer_text(failed) + " 个";
+    if (up_to_date > 0) total += "，已是最新 " + integer_text(up_to_date) + " 个";
+    if (documents > 0) total += "，跳过 Sontrak 生产文件 " + integer_text(documents) + " 个";
     tell(total);
     return failed == 0 ? status_ok : status_failed;
 }

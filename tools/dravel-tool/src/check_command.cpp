@@ -14,10 +14,6 @@
 namespace dravel::tool {
 namespace {
 
-std::string count_text(std::uint64_t count) {
-    return integer_text(static_cast<std::int64_t>(count));
-}
-
 // Reads and converts one file in the direction its content stands for.
 Result<JobOutcome> check_file(const std::string& path, bool show_progress) {
     auto bytes = read_input(path);
@@ -37,18 +33,19 @@ std::string report_text(const std::string& path, const JobOutcome& job, bool ver
     std::string text = path + "\n";
     text += job.start.direction == Direction::forward ? "  Mirelda 板件清单（convert 方向）: "
                                                       : "  Sontrak 生产文件（back 方向）: ";
-    text += "板件 " + count_text(job.end.total) + " 块，转换 " + count_text(job.end.converted) +
-            " 块，跳过 " + count_text(job.end.total - job.end.converted) + " 块\n";
+    text += "板件 " + integer_text(job.end.total) + " 块，转换 " + integer_text(job.end.converted) +
+            " 块，跳过 " + integer_text(job.end.total - job.end.converted) + " 块\n";
     for (const std::string& line : finding_lines(job.findings, verbose)) text += "  " + line + "\n";
     const std::uint64_t needing_look = counts.errors + counts.warnings;
     if (needing_look == 0) {
         text += "  结论: 没有需要检查的项目";
     } else {
-        text += "  结论: " + count_text(needing_look) + " 项需要检查（错误 " +
-                count_text(counts.errors) + " 项，警告 " + count_text(counts.warnings) + " 项）";
+        text += "  结论: " + integer_text(needing_look) + " 项需要检查（错误 " +
+                integer_text(counts.errors) + " 项，警告 " + integer_text(counts.warnings) +
+                " 项）";
     }
     if (counts.notes > 0 && !verbose)
-        text += "；说明 " + count_text(counts.notes) + " 项（-v 显示）";
+        text += "；说明 " + integer_text(counts.notes) + " 项（-v 显示）";
     return text + "\n";
 }
 
@@ -87,8 +84,8 @@ int run_check(const Command& command) {
         if (!print(report)) return status_usage;
     }
     if (command.operands.size() > 1 && !command.json) {
-        if (!print("合计: " + count_text(command.operands.size()) + " 个文件，" +
-                   count_text(needing_look) + " 个需要检查，" + count_text(failed) +
+        if (!print("合计: " + integer_text(command.operands.size()) + " 个文件，" +
+                   integer_text(needing_look) + " 个需要检查，" + integer_text(failed) +
                    " 个无法检查\n")) {
             return status_usage;
         }

@@ -19,10 +19,6 @@
 namespace dravel::tool {
 namespace {
 
-std::string count_text(std::uint64_t count) {
-    return integer_text(static_cast<std::int64_t>(count));
-}
-
 // -b first, then each file's barcodes in file order.
 Result<std::vector<std::string>> collect_barcodes(const Command& command) {
     std::vector<std::string> barcodes = command.barcodes;
@@ -47,7 +43,7 @@ std::string barcode_names(const std::vector<std::string>& barcodes) {
         if (i > 0) text += ", ";
         text += barcodes[i];
     }
-    if (barcodes.size() > shown) text += " 等 " + count_text(barcodes.size()) + " 个";
+    if (barcodes.size() > shown) text += " 等 " + integer_text(barcodes.size()) + " 个";
     return text;
 }
 
@@ -57,7 +53,7 @@ std::optional<std::string> refusal(const Command& command, const JobOutcome& job
     const std::vector<std::string>& missing = job.start.missing_barcodes;
     if (command.force || (errors == 0 && missing.empty())) return std::nullopt;
     std::string reason;
-    if (errors > 0) reason = "有 " + count_text(errors) + " 项错误";
+    if (errors > 0) reason = "有 " + integer_text(errors) + " 项错误";
     if (!missing.empty()) {
         if (!reason.empty()) reason += "，";
         reason += "条码没有对应的板件: ";
@@ -72,12 +68,12 @@ std::optional<std::string> forced_line(const JobOutcome& job) {
     const std::vector<std::string>& missing = job.start.missing_barcodes;
     if (errors == 0 && missing.empty()) return std::nullopt;
     std::string line = "已按 --force 写入，其中";
-    if (errors > 0) line += "有 " + count_text(errors) + " 项错误";
+    if (errors > 0) line += "有 " + integer_text(errors) + " 项错误";
     if (errors > 0 && !missing.empty()) line += "，";
     if (!missing.empty()) {
         // Piece by piece: GCC 12 reports a false -Wrestrict for "literal + temporary".
         if (errors == 0) line += ' ';
-        line += count_text(missing.size());
+        line += integer_text(missing.size());
         line += " 个条码没有对应的板件";
     }
     return line;

@@ -15,10 +15,6 @@ using findings::PanelFindings;
 using findings::Rule;
 using findings::Severity;
 
-std::string count_text(std::uint64_t count) {
-    return integer_text(static_cast<std::int64_t>(count));
-}
-
 const char* severity_prefix(Severity severity) {
     switch (severity) {
         case Severity::error: return "错误: ";
@@ -95,7 +91,7 @@ std::string group_line(Severity severity, const Finding& found,
     }
     if (panels.size() > labels_shown) {
         line += " 等 ";
-        line += count_text(panels.size());
+        line += integer_text(panels.size());
         line += " 块";
     }
     return line;
@@ -141,10 +137,10 @@ std::string warning_summary(const JobFindings& job) {
         if (!parts.empty()) parts += "、";
         parts += rule_title(rule);
         parts += ' ';
-        parts += count_text(count);
+        parts += integer_text(count);
         parts += " 项";
     }
-    return "需检查 " + count_text(total) + " 项：" + parts + "，可用 sontrak-view 查看";
+    return "需检查 " + integer_text(total) + " 项：" + parts + "，可用 sontrak-view 查看";
 }
 
 std::string json_string(std::string_view text) {
@@ -156,11 +152,11 @@ std::string json_string(std::string_view text) {
 std::string json_line(const std::string& path, const JobFindings& job) {
     const findings::JobCounts& counts = job.counts;
     std::string line = "{\"file\": " + json_string(path);
-    line += ", \"panels\": " + count_text(counts.panels);
-    line += ", \"skipped\": " + count_text(counts.skipped);
-    line += ", \"errors\": " + count_text(counts.errors);
-    line += ", \"warnings\": " + count_text(counts.warnings);
-    line += ", \"notes\": " + count_text(counts.notes);
+    line += ", \"panels\": " + integer_text(counts.panels);
+    line += ", \"skipped\": " + integer_text(counts.skipped);
+    line += ", \"errors\": " + integer_text(counts.errors);
+    line += ", \"warnings\": " + integer_text(counts.warnings);
+    line += ", \"notes\": " + integer_text(counts.notes);
     line += ", \"findings\": [";
     bool first = true;
     const auto add = [&](const Finding& found, const PanelFindings* panel) {
@@ -171,7 +167,7 @@ std::string json_line(const std::string& path, const JobFindings& job) {
         line += "\", \"rule\": ";
         line += json_string(findings::rule_name(found.rule));
         line += ", \"panel\": ";
-        line += count_text(panel ? panel->number : 0);
+        line += integer_text(panel ? panel->number : 0);
         line += ", \"barcode\": ";
         line += json_string(panel ? std::string_view(panel->barcode) : std::string_view());
         line += ", \"name\": ";

@@ -10,10 +10,6 @@
 namespace dravel::tool {
 namespace {
 
-std::string count_text(std::uint64_t count) {
-    return integer_text(static_cast<std::int64_t>(count));
-}
-
 std::string wrong_kind(Direction wanted) {
     if (wanted == Direction::forward) {
         return "这是 Sontrak 生产文件（含 PanelProduc 板件，没有 plate），不是 Mirelda 板件清单；"
@@ -27,7 +23,7 @@ std::string wrong_kind(Direction wanted) {
 class JobListener {
 public:
     JobListener(std::string_view bytes, const JobRequest& request)
-        : bytes_(bytes), request_(request) {}
+        : request_(request), checker_(bytes) {}
 
     Result<void> operator()(const ReportEvent& event) {
         if (const auto* start = std::get_if<ReportStart>(&event)) return on_start(*start);
@@ -49,39 +45,18 @@ private:
         if (request_.on_start) {
             if (auto accepted = request_.on_start(start); !accepted) return accepted;
         }
-        if (start.direction == Direction::reverse) {
-            auto panels = findings::read_document_panels(bytes_);
-            if (panels) input_panels_ = std::move(panels).value();
-        }
         outcome_.start = start;
-        checker_.start(start);
-        return success();
+        return checker_.start(start);
     }
 
     void on_panel(const PanelReport& panel) {
-        std::optional<findings::PanelView> converted;
-        const findings::PanelView* view = nullptr;
-        // A skipped panel keeps its one finding: the library replaces the
-        // panel's findings by those of its view.
-        if (panel.outcome == PanelOutcome::converted) {
-            if (outcome_.start.direction == Direction::forward) {
-                converted = findings::read_panel_text(panel.text);
-                if (converted) view = &*converted;
-            } else if (panel.element_index < input_panels_.size()) {
-                view = &input_panels_[panel.element_index];
-            }
-        }
-        checker_.panel(panel, view);
+        checker_.panel(panel);
         if (request_.progress) request_.progress(panel.number, outcome_.start.selected, panel.name);
     }
 
-    std::string_view bytes_;
     const JobRequest& request_;
     JobOutcome outcome_;
     findings::JobChecker checker_;
-    // A Sontrak document's panels are judged as given; the converted plates
-    // of the reverse direction are not what the machines get.
-    std::vector<findings::PanelView> input_panels_;
 };
 
 }  // namespace
@@ -112,8 +87,8 @@ std::string conversion_failure(const std::string& path, const std::string& error
 }
 
 std::string panel_counts(const ReportEnd& end) {
-    return "板件 " + count_text(end.converted) + " 块（选中 " + count_text(end.total) +
-           " 块，跳过 " + count_text(end.total - end.converted) + " 块）";
+    return "板件 " + integer_text(end.converted) + " 块（选中 " + integer_text(end.total) +
+           " 块，跳过 " + integer_text(end.total - end.converted) + " 块）";
 }
 
 }  // namespace dravel::tool

@@ -31,10 +31,6 @@ constexpr const char* originals_folder_name = "原文件";
 constexpr const char* problem_folder_name = "有问题";
 constexpr auto poll_interval = std::chrono::milliseconds(500);
 
-std::string count_text(std::uint64_t count) {
-    return integer_text(static_cast<std::int64_t>(count));
-}
-
 bool is_job_name(std::string_view name) {
     return name.size() >= 4 && equals_ignoring_ascii_case(name.substr(name.size() - 4), ".xml");
 }
@@ -94,7 +90,8 @@ private:
         const JobOutcome& job = ran.value();
         const std::vector<std::string> findings = finding_lines(job.findings, false);
         if (job.findings.counts.errors > 0) {
-            std::string reason = "有 " + count_text(job.findings.counts.errors) + " 项错误，未转换";
+            std::string reason =
+                "有 " + integer_text(job.findings.counts.errors) + " 项错误，未转换";
             for (const std::string& line : findings) reason += "\n" + line;
             return set_aside(name, reason);
         }
@@ -231,8 +228,8 @@ int run_watch(const Command& command) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
     }
-    tell((command.once ? "完成: 转换 " : "已停止监视: 转换 ") + count_text(converted) +
-         " 个，有问题 " + count_text(problems) + " 个");
+    tell((command.once ? "完成: 转换 " : "已停止监视: 转换 ") + integer_text(converted) +
+         " 个，有问题 " + integer_text(problems) + " 个");
     return problems == 0 ? status_ok : status_failed;
 }
 

@@ -111,7 +111,8 @@ INFO_NOTES = """说明: #2 [B002] 侧板A: 双面都有垂直孔，Face5 不做 
 说明: #3 [B003] 活动层板: 垂直孔全在反面，整板翻面（层板：X 镜像）
 """
 INFO_SUMMARY = "需检查 1 项：加工超出轮廓 1 项，可用 sontrak-view 查看\n"
-THREE_FINDINGS = """错误: #3 [idx-2] 背板: 数值无效（缺失、无法读取或不是有限数）: FBFace="0.0 0.0"
+THREE_FINDINGS = """错误: #2 [A002] 板件2: Face0 没有外轮廓（OutLine），此面无法检查
+错误: #3 [idx-2] 背板: 数值无效（缺失、无法读取或不是有限数）: FBFace="0.0 0.0"
 警告: #1 [A001] 左侧板: Face5: 3 个孔槽超出外轮廓范围，最远超出 718，第一个为 HorizontalDrill '孔' 位于 (720, -280)
 警告: #2 [A002] 板件2: 尺寸为 0，未转换：宽度 W 为 0（缺失或无法读取也按 0 计）
 """
@@ -128,7 +129,7 @@ CHECK_INFO = ("info.xml\n  Mirelda 板件清单（convert 方向）: 板件 3 �
 CHECK_INFO_VERBOSE = ("info.xml\n  Mirelda 板件清单（convert 方向）: 板件 3 块，转换 3 块，跳过 0 块\n" +
                       indented(INFO_FINDINGS + INFO_NOTES) + "  结论: 1 项需要检查（错误 0 项，警告 1 项）\n")
 CHECK_THREE = ("three.Sontrak.xml\n  Sontrak 生产文件（back 方向）: 板件 3 块，转换 2 块，跳过 1 块\n" +
-               indented(THREE_FINDINGS) + "  结论: 3 项需要检查（错误 1 项，警告 2 项）\n")
+               indented(THREE_FINDINGS) + "  结论: 4 项需要检查（错误 2 项，警告 2 项）\n")
 
 
 def case(name, args, stderr="", rc=0, stdout="", files=None, absent=(), setup=None, only=None,
@@ -274,15 +275,15 @@ CASES = [
 
     # back
     case("back equals the reverse conversion", ["back", "three.Sontrak.xml", "--force"],
-         THREE_FINDINGS + "已按 --force 写入，其中有 1 项错误\n"
+         THREE_FINDINGS + "已按 --force 写入，其中有 2 项错误\n"
          "需检查 2 项：加工超出轮廓 1 项、跳过的板件 1 项，可用 sontrak-view 查看\n"
          "已写入 three.Mirelda.xml: 板件 2 块（选中 3 块，跳过 1 块）\n",
          files={"three.Mirelda.xml": "data:" + THREE_BACK}),
     case("back with an error finding in the Sontrak document writes nothing", ["back", "-q", "three.Sontrak.xml"],
-         THREE_FINDINGS + "未写入 three.Mirelda.xml: 有 1 项错误" + REFUSED + "\n", rc=1,
+         THREE_FINDINGS + "未写入 three.Mirelda.xml: 有 2 项错误" + REFUSED + "\n", rc=1,
          absent=["three.Mirelda.xml"]),
     case("back by barcode", ["back", "three.Sontrak.xml", "-q", "-b", "A001", "-o", "recut.xml"],
-         THREE_FINDINGS.splitlines(True)[1] + "需检查 1 项：加工超出轮廓 1 项，可用 sontrak-view 查看\n"
+         THREE_FINDINGS.splitlines(True)[2] + "需检查 1 项：加工超出轮廓 1 项，可用 sontrak-view 查看\n"
          "已写入 recut.xml: 板件 1 块（选中 1 块，跳过 0 块）\n", files={"recut.xml": "any"}),
     case("back of a panel list names convert", ["back", "job.xml"],
          "job.xml: 这是 Mirelda 板件清单（含 plate 板件），不是 Sontrak 生产文件；转为 Sontrak 请用 dravel-tool convert\n",
@@ -611,6 +612,18 @@ def check_same_as_dravel(runner, folder, dravel):
     return []
 
 
+def run_faults(label, result, status, lines):
+    """A run's exit status and the lines its standard error must hold."""
+    text = result.stderr.decode(errors="replace")
+    faults = []
+    if result.returncode != status:
+        faults.append(f"{label}: status {result.returncode}, expected {status}: {text}")
+    for line in lines:
+        if line not in text:
+            faults.append(f"{label}: standard error lacks {line!r}:\n{text}")
+    return faults
+
+
 def write_big_job(runner, folder):
     """30,000 plates: long enough to watch the progress while it converts."""
     prepare_folder(runner, folder, {})
@@ -727,12 +740,7 @@ def check_drop(runner, folder):
         # Explorer passes the paths as the folder's, with the native separator.
         args = [ORDER + sep + name for name in dropped]
         result = runner.run(encode(args), folder)
-        text = result.stderr.decode(errors="replace")
-        if result.returncode != status:
-            faults.append(f"{dropped}: status {result.returncode}, expected {status}: {text}")
-        for line in lines:
-            if line not in text:
-                faults.append(f"{dropped}: standard error lacks {line!r}:\n{text}")
+        faults += run_faults(dropped, result, status, lines)
         for name in outputs:
             if not os.path.isfile(os.path.join(folder, ORDER, name)):
                 faults.append(f"{dropped}: {name} was not written")
@@ -814,12 +822,7 @@ def check_batch_twice(runner, folder):
         before = {name: os.stat(os.path.join(jobs, name)).st_mtime_ns
                   for name in outputs if os.path.exists(os.path.join(jobs, name))}
         result = runner.run(encode(args), folder)
-        text = result.stderr.decode(errors="replace")
-        if result.returncode != 0:
-            faults.append(f"run {number}: status {result.returncode}: {text}")
-        for line in lines:
-            if line not in text:
-                faults.append(f"run {number}: standard error lacks {line!r}:\n{text}")
+        faults += run_faults(f"run {number}", result, 0, lines)
         for name in outputs:
             path = os.path.join(jobs, name)
             now = os.stat(path).st_mtime_ns if os.path.exists(path) else None
@@ -913,12 +916,7 @@ def check_hot_folder(runner, folder):
             if first:
                 first()
             result = runner.run(encode(args), folder)
-        text = result.stderr.decode(errors="replace")
-        if result.returncode != status:
-            faults.append(f"{name}: status {result.returncode}, expected {status}: {text}")
-        for line in lines:
-            if line not in text:
-                faults.append(f"{name}: standard error lacks {line!r}:\n{text}")
+        faults += run_faults(name, result, status, lines)
         for path in present:
             if not os.path.isfile(at(path)):
                 faults.append(f"{name}: {path} is missing")
