@@ -12,12 +12,12 @@
 
 #include "dravel_version.h"
 
-#include "main/file_trouble.h"
-#include "main/output_file.h"
-#include "main/output_path.h"
-#include "main/platform.h"
+#include "base/text_rules.h"
+#include "front_end/file_trouble.h"
+#include "front_end/output_file.h"
+#include "front_end/output_path.h"
+#include "front_end/platform.h"
 #include "preview_document.h"
-#include "util/text_rules.h"
 
 namespace {
 
