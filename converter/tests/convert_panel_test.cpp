@@ -8,6 +8,7 @@
 #include "dravel/convert_document.h"
 #include "sontrak_to_mirelda/panel_values.h"
 #include "sontrak_to_mirelda/reverse_convert.h"
+#include "util/xml_node.h"
 #include "util/xml_reader.h"
 
 namespace dravel {
@@ -25,9 +26,9 @@ Converted convert(std::string_view xml) {
         ADD_FAILURE() << document.error() << "\n" << xml;
         return result;
     }
-    for (std::uint32_t i = 0; i < document.value().elements.size(); ++i) {
-        if (document.value().elements[i].local_name != "PanelProduc") continue;
-        result.plate = convert_panel(xml::Node(document.value(), i));
+    for (const xml::Node element : xml::root(document.value()).subtree()) {
+        if (element.name() != "PanelProduc") continue;
+        result.plate = convert_panel(element);
         return result;
     }
     ADD_FAILURE() << "no PanelProduc in\n" << xml;

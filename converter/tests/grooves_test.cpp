@@ -11,6 +11,7 @@
 
 #include "noted_lines.h"
 #include "util/values.h"
+#include "util/xml_node.h"
 #include "util/xml_reader.h"
 
 namespace dravel {
@@ -85,7 +86,7 @@ Converted convert(const std::string& grooves, double thickness = 18) {
     Converted out;
     if (!parsed.ok()) return out;
     const xml::Document& document = parsed.value();
-    out.counts = convert_grooves(xml::Node(document, 0), thickness, out.front, out.back);
+    out.counts = convert_grooves(xml::root(document), thickness, out.front, out.back);
     return out;
 }
 

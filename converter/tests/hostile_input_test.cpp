@@ -15,6 +15,7 @@
 #include "dravel/convert_document.h"
 #include "test_data.h"
 #include "util/values.h"
+#include "util/xml_node.h"
 #include "util/xml_reader.h"
 
 // The sanitizers run the same tests many times slower and with several times
@@ -44,7 +45,7 @@ std::string repeated(std::string_view piece, std::size_t count) {
 
 std::size_t count_elements(const xml::Document& document, std::string_view name) {
     std::size_t count = 0;
-    for (const xml::Element& element : document.elements) count += element.local_name == name;
+    for (const xml::Node element : xml::root(document).subtree()) count += element.name() == name;
     return count;
 }
 

@@ -22,8 +22,8 @@ struct Mirelda {
 
     std::vector<xml::Node> plates() const {
         std::vector<xml::Node> found;
-        for (std::uint32_t i = 0; i < document.elements.size(); ++i) {
-            if (document.elements[i].local_name == "plate") found.emplace_back(document, i);
+        for (const xml::Node element : xml::root(document).subtree()) {
+            if (element.name() == "plate") found.push_back(element);
         }
         return found;
     }

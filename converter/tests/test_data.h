@@ -83,8 +83,10 @@ public:
     // Every element with this local name, in document order.
     std::vector<xml::Node> all(std::string_view name) const {
         std::vector<xml::Node> found;
-        for (std::uint32_t i = 0; i < document_.elements.size(); ++i) {
-            if (document_.elements[i].local_name == name) found.emplace_back(document_, i);
+        if (const xml::Node root = xml::root(document_)) {
+            for (const xml::Node element : root.subtree()) {
+                if (element.name() == name) found.push_back(element);
+            }
         }
         return found;
     }

@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace dravel::xml {
@@ -100,6 +101,49 @@ TEST(XmlReader, FindsOnlyUnprefixedAttributes) {
     ASSERT_EQ(a.attribute_count, 3u);
     EXPECT_EQ(doc.attributes[a.first_attribute].prefix(), "p");
     EXPECT_EQ(doc.attributes[a.first_attribute].local_name(), "width");
+}
+
+// Each attribute as (prefix, local name, value).
+using WrittenAttribute = std::tuple<std::string_view, std::string_view, std::string_view>;
+
+std::vector<WrittenAttribute> attributes_of(Node node) {
+    std::vector<WrittenAttribute> found;
+    for (const Attribute& attribute : node.attributes()) {
+        found.emplace_back(attribute.prefix(), attribute.local_name(), attribute.value);
+    }
+    return found;
+}
+
+std::vector<std::string_view> names_of(auto nodes) {
+    std::vector<std::string_view> names;
+    for (const Node node : nodes) names.push_back(node.name());
+    return names;
+}
+
+TEST(XmlReader, HandleReachesRootAttributesAndChildrenWithoutTheArrays) {
+    const Document doc = parsed(
+        "<!-- before --><p:root xmlns:p='urn:p' a='1' p:b='2&amp;\n3' xmlns='urn:d'>"
+        "<x/>text<p:y c=''><z d='4'/></p:y><!-- c --><x/></p:root>\n");
+    const Node root = xml::root(doc);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(root.name(), "root");
+    // Declarations are left out, and one element's attributes end where the
+    // next element's begin.
+    EXPECT_EQ(attributes_of(root),
+              (std::vector<WrittenAttribute>{{"", "a", "1"}, {"p", "b", "2& 3"}}));
+    const Node y = root.child("y");
+    EXPECT_EQ(attributes_of(y), (std::vector<WrittenAttribute>{{"", "c", ""}}));
+    EXPECT_EQ(attributes_of(y.child("z")), (std::vector<WrittenAttribute>{{"", "d", "4"}}));
+    EXPECT_TRUE(root.child("x").attributes().empty());
+
+    EXPECT_EQ(names_of(root.child_elements()), (std::vector<std::string_view>{"x", "y", "x"}));
+    EXPECT_TRUE(root.child("x").child_elements().empty());
+    EXPECT_EQ(names_of(root.subtree()),
+              (std::vector<std::string_view>{"root", "x", "y", "z", "x"}));
+    EXPECT_EQ(names_of(y.subtree()), (std::vector<std::string_view>{"y", "z"}));
+    EXPECT_EQ(names_of(y.child("z").subtree()), (std::vector<std::string_view>{"z"}));
+
+    EXPECT_FALSE(xml::root(Document{}));
 }
 
 TEST(XmlReader, AcceptsTheOtherKindsOfMarkup) {

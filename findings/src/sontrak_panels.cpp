@@ -12,17 +12,10 @@
 namespace dravel::findings {
 namespace {
 
-// The tree's handle for an element of `document`.
-xml::Node node(const xml::Document& document, const xml::Element& element) {
-    return {document, static_cast<std::uint32_t>(&element - document.elements.data())};
-}
-
-std::vector<AttributeText> attributes_of(const xml::Document& document,
-                                         const xml::Element& element) {
+std::vector<AttributeText> attributes_of(xml::Node element) {
     std::vector<AttributeText> result;
-    result.reserve(element.attribute_count);
-    for (std::uint32_t i = 0; i < element.attribute_count; ++i) {
-        const xml::Attribute& attribute = document.attributes[element.first_attribute + i];
+    result.reserve(element.attributes().size());
+    for (const xml::Attribute& attribute : element.attributes()) {
         std::string name;
         if (!attribute.prefix().empty()) {
             name = attribute.prefix();
@@ -61,10 +54,10 @@ std::optional<Point> vertex_position(std::string_view value) {
     return Point{*x, *y};
 }
 
-VertexPath read_path(const xml::Document& document, const xml::Element& element) {
+VertexPath read_path(xml::Node element) {
     VertexPath path;
-    path.attributes = attributes_of(document, element);
-    for (const xml::Node vertex : node(document, element).children("Vertex")) {
+    path.attributes = attributes_of(element);
+    for (const xml::Node vertex : element.children("Vertex")) {
         const std::string_view value = vertex.value("Value");
         if (const std::optional<Point> point = vertex_position(value)) {
             path.vertices.push_back(
@@ -76,11 +69,10 @@ VertexPath read_path(const xml::Document& document, const xml::Element& element)
     return path;
 }
 
-std::optional<VertexPath> read_first_path(const xml::Document& document, const xml::Element& face,
-                                          std::string_view name) {
-    const xml::Node element = node(document, face).child(name);
+std::optional<VertexPath> read_first_path(xml::Node face, std::string_view name) {
+    const xml::Node element = face.child(name);
     if (!element) return std::nullopt;
-    return read_path(document, element.element());
+    return read_path(element);
 }
 
 std::string quoted(std::string_view name, std::string_view value) {
@@ -89,10 +81,10 @@ std::string quoted(std::string_view name, std::string_view value) {
 
 // Reads one number attribute into `target`; on failure records why in
 // `feature.problem` (the first problem wins).
-void read_measure(const xml::Document& document, const xml::Element& element, std::string_view name,
-                  bool must_not_be_negative, Feature& feature, double& target) {
+void read_measure(xml::Node element, std::string_view name, bool must_not_be_negative,
+                  Feature& feature, double& target) {
     if (!feature.problem.empty()) return;
-    const std::optional<std::string_view> text = node(document, element).attr(name);
+    const std::optional<std::string_view> text = element.attr(name);
     if (!text) {
         feature.problem = "缺少 " + std::string(name);
     } else if (const std::optional<double> value = finite_number(*text); !value) {
@@ -104,9 +96,9 @@ void read_measure(const xml::Document& document, const xml::Element& element, st
     }
 }
 
-void read_angle(const xml::Document& document, const xml::Element& element, Feature& feature) {
+void read_angle(xml::Node element, Feature& feature) {
     if (!feature.problem.empty()) return;
-    const std::string_view text = node(document, element).value("Angle");
+    const std::string_view text = element.value("Angle");
     const std::optional<std::int32_t> angle = parse_int32(text);
     if (!angle) {
         feature.problem = quoted("Angle", text) + " 不是整数角度";
@@ -116,20 +108,20 @@ void read_angle(const xml::Document& document, const xml::Element& element, Feat
     if (feature.angle < 0) feature.angle += 360;
 }
 
-Feature read_feature(const xml::Document& document, const xml::Element& element, FeatureKind kind) {
+Feature read_feature(xml::Node element, FeatureKind kind) {
     Feature feature;
     feature.kind = kind;
-    feature.name = std::string(node(document, element).value("Name"));
-    feature.attributes = attributes_of(document, element);
-    read_measure(document, element, "Pos_x", false, feature, feature.position.x);
-    read_measure(document, element, "Pos_y", false, feature, feature.position.y);
-    read_measure(document, element, "Size_x", true, feature, feature.size_x);
+    feature.name = std::string(element.value("Name"));
+    feature.attributes = attributes_of(element);
+    read_measure(element, "Pos_x", false, feature, feature.position.x);
+    read_measure(element, "Pos_y", false, feature, feature.position.y);
+    read_measure(element, "Size_x", true, feature, feature.size_x);
     if (kind == FeatureKind::vertical_drill) {
         // Size_y repeats the diameter; the circle needs only one.
         feature.size_y = feature.size_x;
     } else {
-        read_measure(document, element, "Size_y", true, feature, feature.size_y);
-        read_angle(document, element, feature);
+        read_measure(element, "Size_y", true, feature, feature.size_y);
+        read_angle(element, feature);
     }
     return feature;
 }
@@ -141,29 +133,25 @@ std::optional<FeatureKind> feature_kind(std::string_view local_name) {
     return std::nullopt;
 }
 
-FaceView read_face(const xml::Document& document, const xml::Element& element) {
+FaceView read_face(xml::Node element) {
     FaceView face;
-    face.index = std::string(node(document, element).value("Index"));
-    face.barcode = std::string(node(document, element).value("Barcode"));
-    face.outline = read_first_path(document, element, "OutLine");
-    face.cutting_outline = read_first_path(document, element, "CuttingOutLine");
-    face.pl_outline = read_first_path(document, element, "PLOutLine");
-    face.cutting_pl_outline = read_first_path(document, element, "CuttingPLOutLine");
-    for (std::uint32_t child = element.first_child; child != xml::no_element;
-         child = document.elements[child].next_sibling) {
-        const xml::Element& node = document.elements[child];
-        if (node.local_name == "PLInnerLine") {
-            face.inner_lines.push_back(read_path(document, node));
-        } else if (const std::optional<FeatureKind> kind = feature_kind(node.local_name)) {
-            face.features.push_back(read_feature(document, node, *kind));
+    face.index = std::string(element.value("Index"));
+    face.barcode = std::string(element.value("Barcode"));
+    face.outline = read_first_path(element, "OutLine");
+    face.cutting_outline = read_first_path(element, "CuttingOutLine");
+    face.pl_outline = read_first_path(element, "PLOutLine");
+    face.cutting_pl_outline = read_first_path(element, "CuttingPLOutLine");
+    for (const xml::Node child : element.child_elements()) {
+        if (child.name() == "PLInnerLine") {
+            face.inner_lines.push_back(read_path(child));
+        } else if (const std::optional<FeatureKind> kind = feature_kind(child.name())) {
+            face.features.push_back(read_feature(child, *kind));
         }
     }
     return face;
 }
 
-PanelView read_panel(const xml::Document& document, const xml::Element& element,
-                     std::size_t number) {
-    const xml::Node panel_node = node(document, element);
+PanelView read_panel(xml::Node panel_node, std::size_t number) {
     auto text = [&](std::string_view name) { return std::string(panel_node.value(name)); };
     auto written = [&](std::string_view name) -> std::optional<std::string> {
         if (const std::optional<std::string_view> value = panel_node.attr(name)) {
@@ -184,7 +172,7 @@ PanelView read_panel(const xml::Document& document, const xml::Element& element,
     panel.fb_face = written("FBFace");
     panel.material = text("Material");
     for (const xml::Node face : panel_node.children("PanelFace")) {
-        panel.faces.push_back(read_face(document, face.element()));
+        panel.faces.push_back(read_face(face));
     }
     return panel;
 }
@@ -193,10 +181,11 @@ PanelView read_panel(const xml::Document& document, const xml::Element& element,
 
 std::vector<PanelView> read_panels(const xml::Document& document) {
     std::vector<PanelView> panels;
-    for (const xml::Element& element : document.elements) {
-        if (element.local_name == "PanelProduc") {
-            panels.push_back(read_panel(document, element, panels.size() + 1));
-        }
+    const xml::Node root = xml::root(document);
+    if (!root) return panels;
+    for (const xml::Node element : root.subtree()) {
+        if (element.name() == "PanelProduc")
+            panels.push_back(read_panel(element, panels.size() + 1));
     }
     return panels;
 }

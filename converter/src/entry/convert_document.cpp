@@ -5,6 +5,7 @@
 #include "mirelda_to_sontrak/forward_convert.h"
 #include "sontrak_to_mirelda/reverse_convert.h"
 #include "util/decode_input.h"
+#include "util/xml_node.h"
 #include "util/xml_reader.h"
 
 namespace dravel {
@@ -14,11 +15,12 @@ namespace {
 // panels or its root; anything else is taken for a panel list, whose driver
 // names what is missing.
 Direction direction_of(const xml::Document& document) {
-    bool production =
-        !document.elements.empty() && document.elements.front().local_name == "ProducData_ExpXML";
-    for (const xml::Element& element : document.elements) {
-        if (element.local_name == "plate") return Direction::forward;
-        production = production || element.local_name == "PanelProduc";
+    const xml::Node root = xml::root(document);
+    if (!root) return Direction::forward;
+    bool production = root.name() == "ProducData_ExpXML";
+    for (const xml::Node element : root.subtree()) {
+        if (element.name() == "plate") return Direction::forward;
+        production = production || element.name() == "PanelProduc";
     }
     return production ? Direction::reverse : Direction::forward;
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <iterator>
 #include <optional>
+#include <span>
 #include <string_view>
 
 #include "util/xml_reader.h"
@@ -10,6 +11,8 @@
 namespace dravel::xml {
 
 class Children;
+class ChildElements;
+class Subtree;
 
 // A small copyable handle to one element of a Document, which must outlive
 // it. A default-constructed handle stands for "no element": it tests false
@@ -23,8 +26,15 @@ public:
 
     std::string_view name() const { return element().local_name; }
     std::uint32_t index() const { return index_; }
-    // The element itself, for readers that walk its attributes or children.
+    // The element as the reader stored it.
     const Element& element() const { return document_->elements[index_]; }
+
+    // The attributes as written, in order, prefixed ones included and
+    // namespace declarations left out.
+    std::span<const Attribute> attributes() const {
+        return std::span(document_->attributes)
+            .subspan(element().first_attribute, element().attribute_count);
+    }
 
     // Value of the unprefixed attribute, if present.
     std::optional<std::string_view> attr(std::string_view name) const;
@@ -40,6 +50,10 @@ public:
     Node child(std::string_view name) const;
     // Direct child elements with this local name (any namespace), in order.
     Children children(std::string_view name) const;
+    // Direct child elements of any name, in order.
+    ChildElements child_elements() const;
+    // This element and every element inside it, in document order.
+    Subtree subtree() const;
 
 private:
     const Document* document_ = nullptr;
@@ -102,6 +116,100 @@ private:
     std::string_view name_;
 };
 
+// Direct children of any name, walked through the sibling links.
+class ChildElements {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Node;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = Node;
+
+        iterator() = default;
+        iterator(const Document* document, std::uint32_t index)
+            : document_(document), index_(index) {}
+
+        Node operator*() const { return {*document_, index_}; }
+        iterator& operator++() {
+            index_ = document_->elements[index_].next_sibling;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const iterator& other) const { return index_ == other.index_; }
+
+    private:
+        const Document* document_ = nullptr;
+        std::uint32_t index_ = no_element;
+    };
+
+    ChildElements(const Document& document, std::uint32_t first_child)
+        : document_(&document), first_(first_child) {}
+
+    iterator begin() const { return {document_, first_}; }
+    iterator end() const { return {document_, no_element}; }
+    bool empty() const { return first_ == no_element; }
+
+private:
+    const Document* document_;
+    std::uint32_t first_;
+};
+
+// An element and its descendants: the elements are stored in document order
+// with each element's descendants right after it, so this is one run of them.
+class Subtree {
+public:
+    class iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = Node;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = Node;
+
+        iterator() = default;
+        iterator(const Document* document, std::uint32_t index)
+            : document_(document), index_(index) {}
+
+        Node operator*() const { return {*document_, index_}; }
+        iterator& operator++() {
+            ++index_;
+            return *this;
+        }
+        iterator operator++(int) {
+            iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const iterator& other) const { return index_ == other.index_; }
+
+    private:
+        const Document* document_ = nullptr;
+        std::uint32_t index_ = 0;
+    };
+
+    Subtree(const Document& document, std::uint32_t first, std::uint32_t end)
+        : document_(&document), first_(first), end_(end) {}
+
+    iterator begin() const { return {document_, first_}; }
+    iterator end() const { return {document_, end_}; }
+
+private:
+    const Document* document_;
+    std::uint32_t first_;
+    std::uint32_t end_;
+};
+
+// The document's root element, or no element when the document has none.
+inline Node root(const Document& document) {
+    return document.elements.empty() ? Node() : Node(document, 0);
+}
+
 inline Node Node::child(std::string_view name) const {
     const std::uint32_t found = Children::next_named(*document_, element().first_child, name);
     return found == no_element ? Node() : Node(*document_, found);
@@ -110,5 +218,9 @@ inline Node Node::child(std::string_view name) const {
 inline Children Node::children(std::string_view name) const {
     return {*document_, element().first_child, name};
 }
+
+inline ChildElements Node::child_elements() const { return {*document_, element().first_child}; }
+
+inline Subtree Node::subtree() const { return {*document_, index_, element().end}; }
 
 }  // namespace dravel::xml

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -11,8 +10,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "base/output_text.h"
 #include "base/utf8.h"
+#include "util/xml_fault.h"
 
 namespace dravel::xml {
 namespace {
@@ -88,40 +87,6 @@ constexpr std::array<unsigned char, 256> byte_classes = make_byte_classes();
 
 unsigned char byte_class(char c) { return byte_classes[static_cast<unsigned char>(c)]; }
 
-std::string hex_text(std::uint32_t value) {
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, 16);
-    return std::string(buffer, result.ptr);
-}
-
-// "line:column", the column counting Unicode scalar values from the last LF.
-std::string position_text(std::string_view text, std::size_t offset) {
-    std::uint64_t line = 1;
-    std::uint64_t column = 1;
-    for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        if (b == '\n') {
-            ++line;
-            column = 1;
-        } else if ((b & 0xC0u) != 0x80u) {
-            ++column;
-        }
-    }
-    return integer_text(line) + ":" + integer_text(column);
-}
-
-std::string escaped_character(char32_t c) {
-    if (c == 0) return "\\0";
-    return "\\u{" + hex_text(static_cast<std::uint32_t>(c)) + "}";
-}
-
-// The character at `offset` as "expected … not '…'" shows it.
-std::string shown_character(std::string_view text, std::size_t offset) {
-    const CodePoint c = decode_at(text, offset);
-    if (c.value < 0x20 || c.value == 0x7F) return escaped_character(c.value);
-    return std::string(text.substr(offset, c.length));
-}
-
 struct ByteCounts {
     std::size_t first = 0;
     std::size_t second = 0;
@@ -185,8 +150,25 @@ struct NamespacePairHash {
     }
 };
 
-// Success, or the description of the first fault.
-using Status = Result<void>;
+// Success, or the first fault met. The record holds views and numbers only,
+// so that carrying success through the hot loops costs no string.
+class [[nodiscard]] Status {
+public:
+    Status() = default;
+    Status(const ReaderError& error) : error_(error) {}
+
+    explicit operator bool() const { return !error_.has_value(); }
+    const ReaderError& error() const { return *error_; }
+
+private:
+    std::optional<ReaderError> error_;
+};
+
+// An element's name as written, prefix included (":plate" is written "plate").
+std::string_view written_name(std::string_view prefix, std::string_view local) {
+    if (prefix.empty()) return local;
+    return {prefix.data(), static_cast<std::size_t>(local.data() + local.size() - prefix.data())};
+}
 
 class Parser {
 public:
@@ -194,7 +176,8 @@ public:
         namespaces_seen_.insert({true, "xml", xml_namespace});
     }
 
-    Result<Document> run();
+    Status run();
+    Document&& document() && { return std::move(document_); }
 
 private:
     struct OpenElement {
@@ -249,12 +232,12 @@ private:
     // of input anywhere here ends the stream.
     Status read_equals_and_quote(std::size_t& i, char& quote) {
         const std::size_t size = text_.size();
-        if (i == size) return fail_end_of_stream();
-        if (text_[i] != '=') return fail_expected_char("=", i);
+        if (i == size) return ReaderError{ReaderFault::end_of_stream};
+        if (text_[i] != '=') return ReaderError{ReaderFault::expected_character, i, "="};
         i = skip_spaces(i + 1);
-        if (i == size) return fail_end_of_stream();
+        if (i == size) return ReaderError{ReaderFault::end_of_stream};
         quote = text_[i];
-        if (quote != '"' && quote != '\'') return fail_expected_kind("a quote", i);
+        if (quote != '"' && quote != '\'') return ReaderError{ReaderFault::expected_quote, i};
         ++i;
         return {};
     }
@@ -268,32 +251,6 @@ private:
     }
     bool is_non_xml_at(std::size_t i) const { return !is_xml_char(decode_at(text_, i).value); }
     std::optional<std::string_view> resolve(std::string_view prefix) const;
-
-    // Errors, each the description of one fault, for `return fail…(…);`.
-    std::string at(std::size_t offset) const { return position_text(text_, offset); }
-    Error fail_end_of_stream() { return fail("unexpected end of stream"); }
-    Error fail_unknown_token(std::size_t offset) { return fail("unknown token at " + at(offset)); }
-    Error fail_invalid_name(std::size_t offset) {
-        return fail("invalid name token at " + at(offset));
-    }
-    Error fail_expected_text(std::string_view expected, std::size_t offset) {
-        return fail("expected '" + std::string(expected) + "' at " + at(offset));
-    }
-    Error fail_expected_char(std::string_view expected, std::size_t offset) {
-        return fail("expected '" + std::string(expected) + "' not '" +
-                    shown_character(text_, offset) + "' at " + at(offset));
-    }
-    Error fail_expected_kind(std::string_view expected, std::size_t offset) {
-        return fail("expected " + std::string(expected) + " not '" +
-                    shown_character(text_, offset) + "' at " + at(offset));
-    }
-    Error fail_non_xml(std::size_t offset) {
-        return fail("a non-XML character '" + escaped_character(decode_at(text_, offset).value) +
-                    "' found at " + at(offset));
-    }
-    Error fail_malformed_reference(std::size_t amp) {
-        return fail("malformed entity reference at " + at(amp));
-    }
 
     std::string_view text_;
     std::size_t pos_ = 0;
@@ -384,11 +341,11 @@ bool Parser::read_qualified_name(std::size_t start, QualifiedName& name) const {
     return true;
 }
 
-Result<Document> Parser::run() {
+Status Parser::run() {
     reserve_arrays();
     if (starts_with_at(0, "\xEF\xBB\xBF")) pos_ = 3;
     if (starts_with_at(pos_, "<?xml") && pos_ + 5 < text_.size() && is_space(text_[pos_ + 5])) {
-        if (Status status = parse_declaration(); !status) return std::move(status).take_error();
+        if (Status status = parse_declaration(); !status) return status;
     }
     while (pos_ < text_.size()) {
         const char c = text_[pos_];
@@ -400,13 +357,13 @@ Result<Document> Parser::run() {
         } else if (is_space(c)) {
             ++pos_;
         } else {
-            status = fail_unknown_token(pos_);
+            status = ReaderError{ReaderFault::unknown_token, pos_};
         }
-        if (!status) return std::move(status).take_error();
+        if (!status) return status;
     }
-    if (document_.elements.empty()) return fail("the document does not have a root node");
-    if (!open_.empty()) return fail("the root node was opened but never closed");
-    return std::move(document_);
+    if (document_.elements.empty()) return ReaderError{ReaderFault::no_root};
+    if (!open_.empty()) return ReaderError{ReaderFault::root_not_closed};
+    return {};
 }
 
 // Sizes the element and attribute arrays once, so that a large document's
@@ -436,24 +393,27 @@ Status Parser::parse_declaration() {
         char quote = 0;
         if (Status status = read_equals_and_quote(i, quote); !status) return status;
         while (true) {
-            if (i == size) return fail_end_of_stream();
+            if (i == size) return ReaderError{ReaderFault::end_of_stream};
             const char c = text_[i];
             if (c == quote) break;
-            if (c == '<') return fail("unescaped '<' found at " + at(i));
-            if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) return fail_non_xml(i);
+            if (c == '<') return ReaderError{ReaderFault::unescaped_less_than, i};
+            if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) {
+                return ReaderError{ReaderFault::non_xml_character, i};
+            }
             ++i;
         }
         ++i;
         return {};
     };
     if (!starts_with_at(i, "version")) {
-        return ends_within(i, "version") ? fail_end_of_stream() : fail_expected_text("version", i);
+        return ends_within(i, "version") ? ReaderError{ReaderFault::end_of_stream}
+                                         : ReaderError{ReaderFault::expected_text, i, "version"};
     }
     if (Status status = read_pseudo_attribute("version"); !status) return status;
     for (std::string_view name : {std::string_view("encoding"), std::string_view("standalone")}) {
         const std::size_t after_space = skip_spaces(i);
         if (after_space > i && after_space < size && ends_within(after_space, name)) {
-            return fail_end_of_stream();
+            return ReaderError{ReaderFault::end_of_stream};
         }
         if (after_space > i && starts_with_at(after_space, name)) {
             i = after_space;
@@ -461,30 +421,34 @@ Status Parser::parse_declaration() {
         }
     }
     i = skip_spaces(i);
-    if (!starts_with_at(i, "?>")) return fail_expected_text("?>", ends_within(i, "?>") ? size : i);
+    if (!starts_with_at(i, "?>")) {
+        return ReaderError{ReaderFault::expected_text, ends_within(i, "?>") ? size : i, "?>"};
+    }
     pos_ = i + 2;
     return {};
 }
 
 Status Parser::parse_markup() {
     const std::size_t lt = pos_;
-    if (lt + 1 == text_.size()) return fail_end_of_stream();
+    if (lt + 1 == text_.size()) return ReaderError{ReaderFault::end_of_stream};
     const bool in_prolog = document_.elements.empty();
     const bool in_content = !open_.empty();
     switch (text_[lt + 1]) {
         case '?':
             if (starts_with_at(lt, "<?xml") && lt + 5 < text_.size() && is_space(text_[lt + 5])) {
-                return fail("unexpected XML declaration at " + at(lt));
+                return ReaderError{ReaderFault::unexpected_declaration, lt};
             }
             return parse_processing_instruction(lt);
         case '!':
             if (starts_with_at(lt, "<!--")) return parse_comment(lt);
             if (in_content && starts_with_at(lt, "<![CDATA[")) return parse_cdata(lt);
-            if (in_prolog && starts_with_at(lt, "<!DOCTYPE")) return fail("XML with DTD detected");
-            return fail_unknown_token(lt);
+            if (in_prolog && starts_with_at(lt, "<!DOCTYPE")) {
+                return ReaderError{ReaderFault::doctype};
+            }
+            return ReaderError{ReaderFault::unknown_token, lt};
         case '/': return parse_end_tag(lt);
         default:
-            if (!in_prolog && !in_content) return fail_unknown_token(lt);
+            if (!in_prolog && !in_content) return ReaderError{ReaderFault::unknown_token, lt};
             return parse_start_tag(lt);
     }
 }
@@ -492,15 +456,19 @@ Status Parser::parse_markup() {
 Status Parser::parse_comment(std::size_t lt) {
     std::size_t i = lt + 4;
     while (true) {
-        if (i == text_.size()) return fail_expected_text("-->", i);
+        if (i == text_.size()) return ReaderError{ReaderFault::expected_text, i, "-->"};
         const char c = text_[i];
         if (c == '-' && i + 1 < text_.size() && text_[i + 1] == '-') {
-            if (i + 2 == text_.size()) return fail_expected_text("-->", text_.size());
-            if (text_[i + 2] != '>') return fail("comment at " + at(lt) + " contains '--'");
+            if (i + 2 == text_.size()) {
+                return ReaderError{ReaderFault::expected_text, text_.size(), "-->"};
+            }
+            if (text_[i + 2] != '>') return ReaderError{ReaderFault::double_hyphen_in_comment, lt};
             pos_ = i + 3;
             return {};
         }
-        if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) return fail_non_xml(i);
+        if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) {
+            return ReaderError{ReaderFault::non_xml_character, i};
+        }
         ++i;
     }
 }
@@ -508,32 +476,37 @@ Status Parser::parse_comment(std::size_t lt) {
 Status Parser::parse_cdata(std::size_t lt) {
     std::size_t i = lt + 9;
     while (true) {
-        if (i == text_.size()) return fail_expected_text("]]>", i);
+        if (i == text_.size()) return ReaderError{ReaderFault::expected_text, i, "]]>"};
         const char c = text_[i];
         if (c == ']' && starts_with_at(i, "]]>")) {
             pos_ = i + 3;
             return {};
         }
-        if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) return fail_non_xml(i);
+        if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) {
+            return ReaderError{ReaderFault::non_xml_character, i};
+        }
         ++i;
     }
 }
 
 Status Parser::parse_processing_instruction(std::size_t lt) {
     const std::size_t target = lt + 2;
-    if (target == text_.size()) return fail_end_of_stream();
+    if (target == text_.size()) return ReaderError{ReaderFault::end_of_stream};
     std::size_t i = 0;
-    if (!read_name(target, i)) return fail_invalid_name(target);
+    if (!read_name(target, i)) return ReaderError{ReaderFault::invalid_name, target};
     if (!starts_with_at(i, "?>")) {
         // Content must be set off from the target by white space.
         if (i == text_.size() || !is_space(text_[i])) {
-            return fail_expected_text("?>", ends_within(i, "?>") ? text_.size() : i);
+            return ReaderError{ReaderFault::expected_text, ends_within(i, "?>") ? text_.size() : i,
+                               "?>"};
         }
         while (true) {
-            if (i == text_.size()) return fail_expected_text("?>", i);
+            if (i == text_.size()) return ReaderError{ReaderFault::expected_text, i, "?>"};
             const char c = text_[i];
             if (c == '?' && starts_with_at(i, "?>")) break;
-            if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) return fail_non_xml(i);
+            if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) {
+                return ReaderError{ReaderFault::non_xml_character, i};
+            }
             ++i;
         }
     }
@@ -558,10 +531,10 @@ Status Parser::parse_text() {
         }
         if (c == ']') {
             if (starts_with_at(i, "]]>")) {
-                return fail("']]>' at " + at(i) + " is not allowed inside a character data");
+                return ReaderError{ReaderFault::cdata_end_in_text, i};
             }
         } else if (is_non_xml_at(i)) {
-            return fail_non_xml(i);
+            return ReaderError{ReaderFault::non_xml_character, i};
         }
         ++i;
     }
@@ -572,7 +545,7 @@ Status Parser::parse_text() {
 Status Parser::parse_reference(std::size_t amp, char32_t& character, std::size_t& end) {
     std::size_t i = amp + 1;
     const std::size_t size = text_.size();
-    if (i == size) return fail_malformed_reference(amp);
+    if (i == size) return ReaderError{ReaderFault::malformed_reference, amp};
     if (text_[i] == '#') {
         ++i;
         unsigned base = 10;
@@ -602,13 +575,13 @@ Status Parser::parse_reference(std::size_t amp, char32_t& character, std::size_t
             ++i;
         }
         if (i == digits || i == size || text_[i] != ';' || too_large) {
-            return fail_malformed_reference(amp);
+            return ReaderError{ReaderFault::malformed_reference, amp};
         }
         const auto code = static_cast<char32_t>(value);
         if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
             character = 0xFFFD;
         } else if (!is_xml_char(code)) {
-            return fail_malformed_reference(amp);
+            return ReaderError{ReaderFault::malformed_reference, amp};
         } else {
             character = code;
         }
@@ -616,8 +589,9 @@ Status Parser::parse_reference(std::size_t amp, char32_t& character, std::size_t
         return {};
     }
     const std::size_t name_start = i;
-    if (!read_name(name_start, i) || i == size || text_[i] != ';')
-        return fail_malformed_reference(amp);
+    if (!read_name(name_start, i) || i == size || text_[i] != ';') {
+        return ReaderError{ReaderFault::malformed_reference, amp};
+    }
     const std::string_view name = text_.substr(name_start, i - name_start);
     if (name == "amp") {
         character = '&';
@@ -630,7 +604,7 @@ Status Parser::parse_reference(std::size_t amp, char32_t& character, std::size_t
     } else if (name == "apos") {
         character = '\'';
     } else {
-        return fail("unknown entity reference '" + std::string(name) + "' at " + at(amp));
+        return ReaderError{ReaderFault::unknown_entity, amp, name};
     }
     end = i + 1;
     return {};
@@ -650,7 +624,7 @@ Status Parser::parse_attribute_value(char quote, std::string_view& value) {
         return *rewritten;
     };
     while (true) {
-        if (i == size) return fail_end_of_stream();
+        if (i == size) return ReaderError{ReaderFault::end_of_stream};
         const char c = text_[i];
         if (!(byte_class(c) & special_in_value)) {
             ++i;
@@ -660,7 +634,7 @@ Status Parser::parse_attribute_value(char quote, std::string_view& value) {
         switch (c) {
             case '"':
             case '\'': ++i; break;
-            case '<': return fail("unescaped '<' found at " + at(i));
+            case '<': return ReaderError{ReaderFault::unescaped_less_than, i};
             case '&': {
                 char32_t character;
                 std::size_t end;
@@ -678,7 +652,7 @@ Status Parser::parse_attribute_value(char quote, std::string_view& value) {
                 break;
             }
             default:
-                if (is_non_xml_at(i)) return fail_non_xml(i);
+                if (is_non_xml_at(i)) return ReaderError{ReaderFault::non_xml_character, i};
                 ++i;
                 break;
         }
@@ -703,27 +677,25 @@ std::optional<std::string_view> Parser::resolve(std::string_view prefix) const {
 Status Parser::declare_namespace(bool is_default, std::string_view prefix, std::string_view uri,
                                  std::size_t name_offset) {
     if (uri == xmlns_namespace) {
-        return fail("the 'xmlns' URI is used at " + at(name_offset) +
-                    ", but it must not be declared");
+        return ReaderError{ReaderFault::xmlns_uri_declared, name_offset};
     }
     if (!is_default && prefix == "xml") {
         if (uri != xml_namespace) {
-            return fail("'xml' namespace prefix mapped to wrong URI at " + at(name_offset));
+            return ReaderError{ReaderFault::xml_prefix_wrong_uri, name_offset};
         }
     } else if (uri == xml_namespace) {
-        return fail("the 'xml' namespace URI is used for not 'xml' prefix at " + at(name_offset));
+        return ReaderError{ReaderFault::xml_uri_other_prefix, name_offset};
     }
     const std::string_view key = is_default ? std::string_view() : prefix;
     const auto element = static_cast<std::uint32_t>(document_.elements.size() - 1);
     std::vector<Binding>& scope = bindings_[key];
     // A second default declaration is a duplicate attribute, found at the tag's end.
     if (!is_default && !scope.empty() && scope.back().element == element) {
-        return fail("namespace '" + std::string(key) + "' at " + at(name_offset) +
-                    " is already defined");
+        return ReaderError{ReaderFault::namespace_redefined, name_offset, key};
     }
     if (namespaces_seen_.insert({!is_default, key, uri}).second &&
         namespaces_seen_.size() > namespace_limit) {
-        return fail("more than 2^16 unique namespaces were parsed");
+        return ReaderError{ReaderFault::too_many_namespaces};
     }
     scope.push_back({uri, element});
     declared_.push_back(key);
@@ -753,11 +725,15 @@ std::uint32_t Parser::add_element(const QualifiedName& name) {
 Status Parser::parse_start_tag(std::size_t lt) {
     const std::size_t name_offset = lt + 1;
     QualifiedName name;
-    if (!read_qualified_name(name_offset, name)) return fail_invalid_name(name_offset);
-    if (name.prefix == "xmlns") {
-        return fail("the 'xmlns' prefix is used at " + at(name_offset) + ", but it must not be");
+    if (!read_qualified_name(name_offset, name)) {
+        return ReaderError{ReaderFault::invalid_name, name_offset};
     }
-    if (document_.elements.size() >= no_element - 1) return fail("nodes limit reached");
+    if (name.prefix == "xmlns") {
+        return ReaderError{ReaderFault::xmlns_prefix_used, name_offset};
+    }
+    if (document_.elements.size() >= no_element - 1) {
+        return ReaderError{ReaderFault::too_many_nodes};
+    }
 
     const std::uint32_t index = add_element(name);
     const std::size_t first_declaration = declared_.size();
@@ -768,7 +744,7 @@ Status Parser::parse_start_tag(std::size_t lt) {
     const std::size_t size = text_.size();
     bool self_closing = false;
     while (true) {
-        if (i == size) return fail_end_of_stream();
+        if (i == size) return ReaderError{ReaderFault::end_of_stream};
         char c = text_[i];
         if (c == '>') {
             ++i;
@@ -776,15 +752,15 @@ Status Parser::parse_start_tag(std::size_t lt) {
         }
         if (c == '/') {
             ++i;
-            if (i == size) return fail_end_of_stream();
-            if (text_[i] != '>') return fail_expected_char(">", i);
+            if (i == size) return ReaderError{ReaderFault::end_of_stream};
+            if (text_[i] != '>') return ReaderError{ReaderFault::expected_character, i, ">"};
             ++i;
             self_closing = true;
             break;
         }
-        if (!is_space(c)) return fail_expected_kind("a whitespace", i);
+        if (!is_space(c)) return ReaderError{ReaderFault::expected_whitespace, i};
         i = skip_spaces(i);
-        if (i == size) return fail_end_of_stream();
+        if (i == size) return ReaderError{ReaderFault::end_of_stream};
         c = text_[i];
         if (c == '>' || c == '/') continue;
         if (Status status = parse_attribute(i, tag); !status) return status;
@@ -810,13 +786,12 @@ Status Parser::parse_start_tag(std::size_t lt) {
 Status Parser::parse_attribute(std::size_t& i, StartTag& tag) {
     const std::size_t attribute_offset = i;
     QualifiedName attribute_name;
-    if (!read_qualified_name(i, attribute_name)) return fail_invalid_name(i);
+    if (!read_qualified_name(i, attribute_name)) return ReaderError{ReaderFault::invalid_name, i};
     const bool is_declaration = attribute_name.prefix == "xmlns";
     const bool is_default_declaration =
         attribute_name.prefix.empty() && attribute_name.local == "xmlns";
     if (is_declaration && attribute_name.local == "xmlns") {
-        return fail("the 'xmlns' prefix is used at " + at(attribute_offset) +
-                    ", but it must not be");
+        return ReaderError{ReaderFault::xmlns_prefix_used, attribute_offset};
     }
     i = skip_spaces(attribute_name.end);
     char quote = 0;
@@ -841,10 +816,10 @@ Status Parser::parse_attribute(std::size_t& i, StartTag& tag) {
         return {};
     }
     if (document_.attributes.size() >= 0xFFFFFFFFu) {
-        return fail("more than 2^32 attributes were parsed");
+        return ReaderError{ReaderFault::too_many_attributes};
     }
     if (attribute_name.end - attribute_offset >= 0xFFFFFFFFu) {
-        return fail_invalid_name(attribute_offset);
+        return ReaderError{ReaderFault::invalid_name, attribute_offset};
     }
     const bool has_colon = attribute_name.local.data() != attribute_name.prefix.data();
     document_.attributes.push_back(
@@ -863,9 +838,8 @@ Status Parser::check_tag_names(const Element& element, std::size_t name_offset,
     const auto offset_of = [&](const Attribute& attribute) {
         return static_cast<std::size_t>(attribute.prefix().data() - text_.data());
     };
-    const auto fail_duplicate = [&](std::string_view local, std::size_t offset) {
-        return fail("attribute '" + std::string(local) + "' at " + at(offset) +
-                    " is already defined");
+    const auto duplicate_attribute = [&](std::string_view local, std::size_t offset) {
+        return ReaderError{ReaderFault::duplicate_attribute, offset, local};
     };
     // An unprefixed attribute is in no namespace, told apart from any
     // namespace name (even an empty one) by having no prefix.
@@ -889,14 +863,15 @@ Status Parser::check_tag_names(const Element& element, std::size_t name_offset,
     }
     tag_uris_.clear();
     for (std::size_t k = 0; k < count; ++k) {
-        if (k == duplicate.attributes_before) return fail_duplicate("xmlns", duplicate.name_offset);
+        if (k == duplicate.attributes_before)
+            return duplicate_attribute("xmlns", duplicate.name_offset);
         const Attribute& attribute = attributes[k];
         std::string_view uri;
         if (!attribute.prefix().empty()) {
             const auto resolved = resolve(attribute.prefix());
             if (!resolved) {
-                return fail("an unknown namespace prefix '" + std::string(attribute.prefix()) +
-                            "' at " + at(offset_of(attribute)));
+                return ReaderError{ReaderFault::unknown_prefix, offset_of(attribute),
+                                   attribute.prefix()};
             }
             uri = *resolved;
         }
@@ -914,12 +889,12 @@ Status Parser::check_tag_names(const Element& element, std::size_t name_offset,
         } else {
             for (std::size_t j = 0; j < k && !is_duplicate; ++j) is_duplicate = same_name(j, k);
         }
-        if (is_duplicate) return fail_duplicate(attribute.local_name(), offset_of(attribute));
+        if (is_duplicate) return duplicate_attribute(attribute.local_name(), offset_of(attribute));
     }
-    if (duplicate.attributes_before == count) return fail_duplicate("xmlns", duplicate.name_offset);
+    if (duplicate.attributes_before == count)
+        return duplicate_attribute("xmlns", duplicate.name_offset);
     if (!element.prefix.empty() && !resolve(element.prefix)) {
-        return fail("an unknown namespace prefix '" + std::string(element.prefix) + "' at " +
-                    at(name_offset));
+        return ReaderError{ReaderFault::unknown_prefix, name_offset, element.prefix};
     }
     return {};
 }
@@ -934,25 +909,24 @@ void Parser::close_element(std::uint32_t index, std::size_t first_declaration) {
 
 Status Parser::parse_end_tag(std::size_t lt) {
     const std::size_t name_offset = lt + 2;
-    if (name_offset == text_.size()) return fail_end_of_stream();
+    if (name_offset == text_.size()) return ReaderError{ReaderFault::end_of_stream};
     QualifiedName name;
-    if (!read_qualified_name(name_offset, name)) return fail_invalid_name(name_offset);
+    if (!read_qualified_name(name_offset, name)) {
+        return ReaderError{ReaderFault::invalid_name, name_offset};
+    }
     // The name is matched as soon as it is read: a wrong or unexpected close
     // tag is reported before anything that follows its name.
-    if (open_.empty()) return fail("unexpected close tag at " + at(lt));
+    if (open_.empty()) return ReaderError{ReaderFault::unexpected_close_tag, lt};
     const OpenElement open = open_.back();
     const Element& element = document_.elements[open.element];
     if (element.prefix != name.prefix || element.local_name != name.local) {
-        const auto written = [](std::string_view prefix, std::string_view local) {
-            return prefix.empty() ? std::string(local)
-                                  : std::string(prefix) + ":" + std::string(local);
-        };
-        return fail("expected '" + written(element.prefix, element.local_name) + "' tag, not '" +
-                    written(name.prefix, name.local) + "' at " + at(lt));
+        return ReaderError{ReaderFault::close_tag_mismatch, lt,
+                           written_name(element.prefix, element.local_name),
+                           written_name(name.prefix, name.local)};
     }
     const std::size_t i = skip_spaces(name.end);
-    if (i == text_.size()) return fail_end_of_stream();
-    if (text_[i] != '>') return fail_expected_char(">", i);
+    if (i == text_.size()) return ReaderError{ReaderFault::end_of_stream};
+    if (text_[i] != '>') return ReaderError{ReaderFault::expected_character, i, ">"};
     pos_ = i + 1;
     close_element(open.element, open.first_declaration);
     open_.pop_back();
@@ -961,6 +935,10 @@ Status Parser::parse_end_tag(std::size_t lt) {
 
 }  // namespace
 
-Result<Document> parse_document(std::string_view text) { return Parser(text).run(); }
+Result<Document> parse_document(std::string_view text) {
+    Parser parser(text);
+    if (Status status = parser.run(); !status) return fail(describe(status.error(), text));
+    return std::move(parser).document();
+}
 
 }  // namespace dravel::xml
