@@ -44,8 +44,12 @@ enum class ReaderFault : std::uint8_t {
 // literals, and the character a description shows is read from the text at
 // `offset`, so the record is only as valid as the text.
 struct ReaderError {
-    ReaderFault fault = ReaderFault::end_of_stream;
-    std::size_t offset = 0;   // where the description's "at line:column" points
+    ReaderError(ReaderFault kind, std::size_t at = 0, std::string_view quote = {},
+                std::string_view close_name = {})
+        : fault(kind), offset(at), quoted(quote), found(close_name) {}
+
+    ReaderFault fault;
+    std::size_t offset;       // where the description's "at line:column" points
     std::string_view quoted;  // the text or name the description quotes, if any
     std::string_view found;   // the close tag's name as written, for close_tag_mismatch
 };

@@ -41,9 +41,7 @@ bool is_xml_char(char32_t c) {
 }
 
 bool is_name_start(char32_t c) {
-    if (c < 0x80) {
-        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
-    }
+    if (c < 0x80) return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
     return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
            (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) ||
            (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
@@ -150,18 +148,11 @@ struct NamespacePairHash {
     }
 };
 
-// Success, or the first fault met. The record holds views and numbers only,
-// so that carrying success through the hot loops costs no string.
-class [[nodiscard]] Status {
-public:
-    Status() = default;
-    Status(const ReaderError& error) : error_(error) {}
-
-    explicit operator bool() const { return !error_.has_value(); }
-    const ReaderError& error() const { return *error_; }
-
-private:
-    std::optional<ReaderError> error_;
+// Whether reading goes on. The fault that stopped it waits in the parser,
+// so that the hot paths pass a flag in a register and nothing else.
+struct [[nodiscard]] Status {
+    bool ok = true;
+    explicit operator bool() const { return ok; }
 };
 
 // An element's name as written, prefix included (":plate" is written "plate").
@@ -178,6 +169,8 @@ public:
 
     Status run();
     Document&& document() && { return std::move(document_); }
+    // The fault that stopped a failed run.
+    const ReaderError& error() const { return *error_; }
 
 private:
     struct OpenElement {
@@ -232,12 +225,12 @@ private:
     // of input anywhere here ends the stream.
     Status read_equals_and_quote(std::size_t& i, char& quote) {
         const std::size_t size = text_.size();
-        if (i == size) return ReaderError{ReaderFault::end_of_stream};
-        if (text_[i] != '=') return ReaderError{ReaderFault::expected_character, i, "="};
+        if (i == size) return fault(ReaderFault::end_of_stream);
+        if (text_[i] != '=') return fault(ReaderFault::expected_character, i, "=");
         i = skip_spaces(i + 1);
-        if (i == size) return ReaderError{ReaderFault::end_of_stream};
+        if (i == size) return fault(ReaderFault::end_of_stream);
         quote = text_[i];
-        if (quote != '"' && quote != '\'') return ReaderError{ReaderFault::expected_quote, i};
+        if (quote != '"' && quote != '\'') return fault(ReaderFault::expected_quote, i);
         ++i;
         return {};
     }
@@ -252,9 +245,17 @@ private:
     bool is_non_xml_at(std::size_t i) const { return !is_xml_char(decode_at(text_, i).value); }
     std::optional<std::string_view> resolve(std::string_view prefix) const;
 
+    // Stops the reading at its first fault, for `return fault(…);`.
+    Status fault(ReaderFault kind, std::size_t offset = 0, std::string_view quoted = {},
+                 std::string_view found = {}) {
+        error_.emplace(kind, offset, quoted, found);
+        return Status{false};
+    }
+
     std::string_view text_;
     std::size_t pos_ = 0;
     Document document_;
+    std::optional<ReaderError> error_;
 
     std::vector<OpenElement> open_;
     std::vector<std::string_view> tag_uris_;  // namespace names of the current tag's attributes
@@ -357,12 +358,12 @@ Status Parser::run() {
         } else if (is_space(c)) {
             ++pos_;
         } else {
-            status = ReaderError{ReaderFault::unknown_token, pos_};
+            status = fault(ReaderFault::unknown_token, pos_);
         }
         if (!status) return status;
     }
-    if (document_.elements.empty()) return ReaderError{ReaderFault::no_root};
-    if (!open_.empty()) return ReaderError{ReaderFault::root_not_closed};
+    if (document_.elements.empty()) return fault(ReaderFault::no_root);
+    if (!open_.empty()) return fault(ReaderFault::root_not_closed);
     return {};
 }
 
@@ -393,12 +394,12 @@ Status Parser::parse_declaration() {
         char quote = 0;
         if (Status status = read_equals_and_quote(i, quote); !status) return status;
         while (true) {
-            if (i == size) return ReaderError{ReaderFault::end_of_stream};
+            if (i == size) return fault(ReaderFault::end_of_stream);
             const char c = text_[i];
             if (c == quote) break;
-            if (c == '<') return ReaderError{ReaderFault::unescaped_less_than, i};
+            if (c == '<') return fault(ReaderFault::unescaped_less_than, i);
             if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) {
-                return ReaderError{ReaderFault::non_xml_character, i};
+                return fault(ReaderFault::non_xml_character, i);
             }
             ++i;
         }
@@ -406,14 +407,14 @@ Status Parser::parse_declaration() {
         return {};
     };
     if (!starts_with_at(i, "version")) {
-        return ends_within(i, "version") ? ReaderError{ReaderFault::end_of_stream}
-                                         : ReaderError{ReaderFault::expected_text, i, "version"};
+        return ends_within(i, "version") ? fault(ReaderFault::end_of_stream)
+                                         : fault(ReaderFault::expected_text, i, "version");
     }
     if (Status status = read_pseudo_attribute("version"); !status) return status;
     for (std::string_view name : {std::string_view("encoding"), std::string_view("standalone")}) {
         const std::size_t after_space = skip_spaces(i);
         if (after_space > i && after_space < size && ends_within(after_space, name)) {
-            return ReaderError{ReaderFault::end_of_stream};
+            return fault(ReaderFault::end_of_stream);
         }
         if (after_space > i && starts_with_at(after_space, name)) {
             i = after_space;
@@ -422,7 +423,7 @@ Status Parser::parse_declaration() {
     }
     i = skip_spaces(i);
     if (!starts_with_at(i, "?>")) {
-        return ReaderError{ReaderFault::expected_text, ends_within(i, "?>") ? size : i, "?>"};
+        return fault(ReaderFault::expected_text, ends_within(i, "?>") ? size : i, "?>");
     }
     pos_ = i + 2;
     return {};
@@ -430,25 +431,23 @@ Status Parser::parse_declaration() {
 
 Status Parser::parse_markup() {
     const std::size_t lt = pos_;
-    if (lt + 1 == text_.size()) return ReaderError{ReaderFault::end_of_stream};
+    if (lt + 1 == text_.size()) return fault(ReaderFault::end_of_stream);
     const bool in_prolog = document_.elements.empty();
     const bool in_content = !open_.empty();
     switch (text_[lt + 1]) {
         case '?':
             if (starts_with_at(lt, "<?xml") && lt + 5 < text_.size() && is_space(text_[lt + 5])) {
-                return ReaderError{ReaderFault::unexpected_declaration, lt};
+                return fault(ReaderFault::unexpected_declaration, lt);
             }
             return parse_processing_instruction(lt);
         case '!':
             if (starts_with_at(lt, "<!--")) return parse_comment(lt);
             if (in_content && starts_with_at(lt, "<![CDATA[")) return parse_cdata(lt);
-            if (in_prolog && starts_with_at(lt, "<!DOCTYPE")) {
-                return ReaderError{ReaderFault::doctype};
-            }
-            return ReaderError{ReaderFault::unknown_token, lt};
+            if (in_prolog && starts_with_at(lt, "<!DOCTYPE")) return fault(ReaderFault::doctype);
+            return fault(ReaderFault::unknown_token, lt);
         case '/': return parse_end_tag(lt);
         default:
-            if (!in_prolog && !in_content) return ReaderError{ReaderFault::unknown_token, lt};
+            if (!in_prolog && !in_content) return fault(ReaderFault::unknown_token, lt);
             return parse_start_tag(lt);
     }
 }
@@ -456,18 +455,18 @@ Status Parser::parse_markup() {
 Status Parser::parse_comment(std::size_t lt) {
     std::size_t i = lt + 4;
     while (true) {
-        if (i == text_.size()) return ReaderError{ReaderFault::expected_text, i, "-->"};
+        if (i == text_.size()) return fault(ReaderFault::expected_text, i, "-->");
         const char c = text_[i];
         if (c == '-' && i + 1 < text_.size() && text_[i + 1] == '-') {
             if (i + 2 == text_.size()) {
-                return ReaderError{ReaderFault::expected_text, text_.size(), "-->"};
+                return fault(ReaderFault::expected_text, text_.size(), "-->");
             }
-            if (text_[i + 2] != '>') return ReaderError{ReaderFault::double_hyphen_in_comment, lt};
+            if (text_[i + 2] != '>') return fault(ReaderFault::double_hyphen_in_comment, lt);
             pos_ = i + 3;
             return {};
         }
         if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) {
-            return ReaderError{ReaderFault::non_xml_character, i};
+            return fault(ReaderFault::non_xml_character, i);
         }
         ++i;
     }
@@ -476,14 +475,14 @@ Status Parser::parse_comment(std::size_t lt) {
 Status Parser::parse_cdata(std::size_t lt) {
     std::size_t i = lt + 9;
     while (true) {
-        if (i == text_.size()) return ReaderError{ReaderFault::expected_text, i, "]]>"};
+        if (i == text_.size()) return fault(ReaderFault::expected_text, i, "]]>");
         const char c = text_[i];
         if (c == ']' && starts_with_at(i, "]]>")) {
             pos_ = i + 3;
             return {};
         }
         if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) {
-            return ReaderError{ReaderFault::non_xml_character, i};
+            return fault(ReaderFault::non_xml_character, i);
         }
         ++i;
     }
@@ -491,21 +490,20 @@ Status Parser::parse_cdata(std::size_t lt) {
 
 Status Parser::parse_processing_instruction(std::size_t lt) {
     const std::size_t target = lt + 2;
-    if (target == text_.size()) return ReaderError{ReaderFault::end_of_stream};
+    if (target == text_.size()) return fault(ReaderFault::end_of_stream);
     std::size_t i = 0;
-    if (!read_name(target, i)) return ReaderError{ReaderFault::invalid_name, target};
+    if (!read_name(target, i)) return fault(ReaderFault::invalid_name, target);
     if (!starts_with_at(i, "?>")) {
         // Content must be set off from the target by white space.
         if (i == text_.size() || !is_space(text_[i])) {
-            return ReaderError{ReaderFault::expected_text, ends_within(i, "?>") ? text_.size() : i,
-                               "?>"};
+            return fault(ReaderFault::expected_text, ends_within(i, "?>") ? text_.size() : i, "?>");
         }
         while (true) {
-            if (i == text_.size()) return ReaderError{ReaderFault::expected_text, i, "?>"};
+            if (i == text_.size()) return fault(ReaderFault::expected_text, i, "?>");
             const char c = text_[i];
             if (c == '?' && starts_with_at(i, "?>")) break;
             if ((byte_class(c) & special_in_text) && is_non_xml_at(i)) {
-                return ReaderError{ReaderFault::non_xml_character, i};
+                return fault(ReaderFault::non_xml_character, i);
             }
             ++i;
         }
@@ -530,11 +528,9 @@ Status Parser::parse_text() {
             continue;
         }
         if (c == ']') {
-            if (starts_with_at(i, "]]>")) {
-                return ReaderError{ReaderFault::cdata_end_in_text, i};
-            }
+            if (starts_with_at(i, "]]>")) return fault(ReaderFault::cdata_end_in_text, i);
         } else if (is_non_xml_at(i)) {
-            return ReaderError{ReaderFault::non_xml_character, i};
+            return fault(ReaderFault::non_xml_character, i);
         }
         ++i;
     }
@@ -545,7 +541,7 @@ Status Parser::parse_text() {
 Status Parser::parse_reference(std::size_t amp, char32_t& character, std::size_t& end) {
     std::size_t i = amp + 1;
     const std::size_t size = text_.size();
-    if (i == size) return ReaderError{ReaderFault::malformed_reference, amp};
+    if (i == size) return fault(ReaderFault::malformed_reference, amp);
     if (text_[i] == '#') {
         ++i;
         unsigned base = 10;
@@ -575,13 +571,13 @@ Status Parser::parse_reference(std::size_t amp, char32_t& character, std::size_t
             ++i;
         }
         if (i == digits || i == size || text_[i] != ';' || too_large) {
-            return ReaderError{ReaderFault::malformed_reference, amp};
+            return fault(ReaderFault::malformed_reference, amp);
         }
         const auto code = static_cast<char32_t>(value);
         if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
             character = 0xFFFD;
         } else if (!is_xml_char(code)) {
-            return ReaderError{ReaderFault::malformed_reference, amp};
+            return fault(ReaderFault::malformed_reference, amp);
         } else {
             character = code;
         }
@@ -590,7 +586,7 @@ Status Parser::parse_reference(std::size_t amp, char32_t& character, std::size_t
     }
     const std::size_t name_start = i;
     if (!read_name(name_start, i) || i == size || text_[i] != ';') {
-        return ReaderError{ReaderFault::malformed_reference, amp};
+        return fault(ReaderFault::malformed_reference, amp);
     }
     const std::string_view name = text_.substr(name_start, i - name_start);
     if (name == "amp") {
@@ -604,7 +600,7 @@ Status Parser::parse_reference(std::size_t amp, char32_t& character, std::size_t
     } else if (name == "apos") {
         character = '\'';
     } else {
-        return ReaderError{ReaderFault::unknown_entity, amp, name};
+        return fault(ReaderFault::unknown_entity, amp, name);
     }
     end = i + 1;
     return {};
@@ -624,7 +620,7 @@ Status Parser::parse_attribute_value(char quote, std::string_view& value) {
         return *rewritten;
     };
     while (true) {
-        if (i == size) return ReaderError{ReaderFault::end_of_stream};
+        if (i == size) return fault(ReaderFault::end_of_stream);
         const char c = text_[i];
         if (!(byte_class(c) & special_in_value)) {
             ++i;
@@ -634,7 +630,7 @@ Status Parser::parse_attribute_value(char quote, std::string_view& value) {
         switch (c) {
             case '"':
             case '\'': ++i; break;
-            case '<': return ReaderError{ReaderFault::unescaped_less_than, i};
+            case '<': return fault(ReaderFault::unescaped_less_than, i);
             case '&': {
                 char32_t character;
                 std::size_t end;
@@ -652,7 +648,7 @@ Status Parser::parse_attribute_value(char quote, std::string_view& value) {
                 break;
             }
             default:
-                if (is_non_xml_at(i)) return ReaderError{ReaderFault::non_xml_character, i};
+                if (is_non_xml_at(i)) return fault(ReaderFault::non_xml_character, i);
                 ++i;
                 break;
         }
@@ -676,26 +672,22 @@ std::optional<std::string_view> Parser::resolve(std::string_view prefix) const {
 
 Status Parser::declare_namespace(bool is_default, std::string_view prefix, std::string_view uri,
                                  std::size_t name_offset) {
-    if (uri == xmlns_namespace) {
-        return ReaderError{ReaderFault::xmlns_uri_declared, name_offset};
-    }
+    if (uri == xmlns_namespace) return fault(ReaderFault::xmlns_uri_declared, name_offset);
     if (!is_default && prefix == "xml") {
-        if (uri != xml_namespace) {
-            return ReaderError{ReaderFault::xml_prefix_wrong_uri, name_offset};
-        }
+        if (uri != xml_namespace) return fault(ReaderFault::xml_prefix_wrong_uri, name_offset);
     } else if (uri == xml_namespace) {
-        return ReaderError{ReaderFault::xml_uri_other_prefix, name_offset};
+        return fault(ReaderFault::xml_uri_other_prefix, name_offset);
     }
     const std::string_view key = is_default ? std::string_view() : prefix;
     const auto element = static_cast<std::uint32_t>(document_.elements.size() - 1);
     std::vector<Binding>& scope = bindings_[key];
     // A second default declaration is a duplicate attribute, found at the tag's end.
     if (!is_default && !scope.empty() && scope.back().element == element) {
-        return ReaderError{ReaderFault::namespace_redefined, name_offset, key};
+        return fault(ReaderFault::namespace_redefined, name_offset, key);
     }
     if (namespaces_seen_.insert({!is_default, key, uri}).second &&
         namespaces_seen_.size() > namespace_limit) {
-        return ReaderError{ReaderFault::too_many_namespaces};
+        return fault(ReaderFault::too_many_namespaces);
     }
     scope.push_back({uri, element});
     declared_.push_back(key);
@@ -726,14 +718,10 @@ Status Parser::parse_start_tag(std::size_t lt) {
     const std::size_t name_offset = lt + 1;
     QualifiedName name;
     if (!read_qualified_name(name_offset, name)) {
-        return ReaderError{ReaderFault::invalid_name, name_offset};
+        return fault(ReaderFault::invalid_name, name_offset);
     }
-    if (name.prefix == "xmlns") {
-        return ReaderError{ReaderFault::xmlns_prefix_used, name_offset};
-    }
-    if (document_.elements.size() >= no_element - 1) {
-        return ReaderError{ReaderFault::too_many_nodes};
-    }
+    if (name.prefix == "xmlns") return fault(ReaderFault::xmlns_prefix_used, name_offset);
+    if (document_.elements.size() >= no_element - 1) return fault(ReaderFault::too_many_nodes);
 
     const std::uint32_t index = add_element(name);
     const std::size_t first_declaration = declared_.size();
@@ -744,7 +732,7 @@ Status Parser::parse_start_tag(std::size_t lt) {
     const std::size_t size = text_.size();
     bool self_closing = false;
     while (true) {
-        if (i == size) return ReaderError{ReaderFault::end_of_stream};
+        if (i == size) return fault(ReaderFault::end_of_stream);
         char c = text_[i];
         if (c == '>') {
             ++i;
@@ -752,15 +740,15 @@ Status Parser::parse_start_tag(std::size_t lt) {
         }
         if (c == '/') {
             ++i;
-            if (i == size) return ReaderError{ReaderFault::end_of_stream};
-            if (text_[i] != '>') return ReaderError{ReaderFault::expected_character, i, ">"};
+            if (i == size) return fault(ReaderFault::end_of_stream);
+            if (text_[i] != '>') return fault(ReaderFault::expected_character, i, ">");
             ++i;
             self_closing = true;
             break;
         }
-        if (!is_space(c)) return ReaderError{ReaderFault::expected_whitespace, i};
+        if (!is_space(c)) return fault(ReaderFault::expected_whitespace, i);
         i = skip_spaces(i);
-        if (i == size) return ReaderError{ReaderFault::end_of_stream};
+        if (i == size) return fault(ReaderFault::end_of_stream);
         c = text_[i];
         if (c == '>' || c == '/') continue;
         if (Status status = parse_attribute(i, tag); !status) return status;
@@ -786,12 +774,12 @@ Status Parser::parse_start_tag(std::size_t lt) {
 Status Parser::parse_attribute(std::size_t& i, StartTag& tag) {
     const std::size_t attribute_offset = i;
     QualifiedName attribute_name;
-    if (!read_qualified_name(i, attribute_name)) return ReaderError{ReaderFault::invalid_name, i};
+    if (!read_qualified_name(i, attribute_name)) return fault(ReaderFault::invalid_name, i);
     const bool is_declaration = attribute_name.prefix == "xmlns";
     const bool is_default_declaration =
         attribute_name.prefix.empty() && attribute_name.local == "xmlns";
     if (is_declaration && attribute_name.local == "xmlns") {
-        return ReaderError{ReaderFault::xmlns_prefix_used, attribute_offset};
+        return fault(ReaderFault::xmlns_prefix_used, attribute_offset);
     }
     i = skip_spaces(attribute_name.end);
     char quote = 0;
@@ -815,11 +803,9 @@ Status Parser::parse_attribute(std::size_t& i, StartTag& tag) {
         }
         return {};
     }
-    if (document_.attributes.size() >= 0xFFFFFFFFu) {
-        return ReaderError{ReaderFault::too_many_attributes};
-    }
+    if (document_.attributes.size() >= 0xFFFFFFFFu) return fault(ReaderFault::too_many_attributes);
     if (attribute_name.end - attribute_offset >= 0xFFFFFFFFu) {
-        return ReaderError{ReaderFault::invalid_name, attribute_offset};
+        return fault(ReaderFault::invalid_name, attribute_offset);
     }
     const bool has_colon = attribute_name.local.data() != attribute_name.prefix.data();
     document_.attributes.push_back(
@@ -839,15 +825,16 @@ Status Parser::check_tag_names(const Element& element, std::size_t name_offset,
         return static_cast<std::size_t>(attribute.prefix().data() - text_.data());
     };
     const auto duplicate_attribute = [&](std::string_view local, std::size_t offset) {
-        return ReaderError{ReaderFault::duplicate_attribute, offset, local};
+        return fault(ReaderFault::duplicate_attribute, offset, local);
     };
     // An unprefixed attribute is in no namespace, told apart from any
     // namespace name (even an empty one) by having no prefix.
     const auto same_name = [&](std::size_t j, std::size_t k) {
         const Attribute& a = attributes[j];
         const Attribute& b = attributes[k];
-        if (a.local_size != b.local_size || (a.local_size > 0 && a.local[0] != b.local[0]))
+        if (a.local_size != b.local_size || (a.local_size > 0 && a.local[0] != b.local[0])) {
             return false;
+        }
         return a.local_name() == b.local_name() && a.prefix().empty() == b.prefix().empty() &&
                tag_uris_[j] == tag_uris_[k];
     };
@@ -863,15 +850,15 @@ Status Parser::check_tag_names(const Element& element, std::size_t name_offset,
     }
     tag_uris_.clear();
     for (std::size_t k = 0; k < count; ++k) {
-        if (k == duplicate.attributes_before)
+        if (k == duplicate.attributes_before) {
             return duplicate_attribute("xmlns", duplicate.name_offset);
+        }
         const Attribute& attribute = attributes[k];
         std::string_view uri;
         if (!attribute.prefix().empty()) {
             const auto resolved = resolve(attribute.prefix());
             if (!resolved) {
-                return ReaderError{ReaderFault::unknown_prefix, offset_of(attribute),
-                                   attribute.prefix()};
+                return fault(ReaderFault::unknown_prefix, offset_of(attribute), attribute.prefix());
             }
             uri = *resolved;
         }
@@ -891,10 +878,11 @@ Status Parser::check_tag_names(const Element& element, std::size_t name_offset,
         }
         if (is_duplicate) return duplicate_attribute(attribute.local_name(), offset_of(attribute));
     }
-    if (duplicate.attributes_before == count)
+    if (duplicate.attributes_before == count) {
         return duplicate_attribute("xmlns", duplicate.name_offset);
+    }
     if (!element.prefix.empty() && !resolve(element.prefix)) {
-        return ReaderError{ReaderFault::unknown_prefix, name_offset, element.prefix};
+        return fault(ReaderFault::unknown_prefix, name_offset, element.prefix);
     }
     return {};
 }
@@ -909,24 +897,24 @@ void Parser::close_element(std::uint32_t index, std::size_t first_declaration) {
 
 Status Parser::parse_end_tag(std::size_t lt) {
     const std::size_t name_offset = lt + 2;
-    if (name_offset == text_.size()) return ReaderError{ReaderFault::end_of_stream};
+    if (name_offset == text_.size()) return fault(ReaderFault::end_of_stream);
     QualifiedName name;
     if (!read_qualified_name(name_offset, name)) {
-        return ReaderError{ReaderFault::invalid_name, name_offset};
+        return fault(ReaderFault::invalid_name, name_offset);
     }
     // The name is matched as soon as it is read: a wrong or unexpected close
     // tag is reported before anything that follows its name.
-    if (open_.empty()) return ReaderError{ReaderFault::unexpected_close_tag, lt};
+    if (open_.empty()) return fault(ReaderFault::unexpected_close_tag, lt);
     const OpenElement open = open_.back();
     const Element& element = document_.elements[open.element];
     if (element.prefix != name.prefix || element.local_name != name.local) {
-        return ReaderError{ReaderFault::close_tag_mismatch, lt,
-                           written_name(element.prefix, element.local_name),
-                           written_name(name.prefix, name.local)};
+        return fault(ReaderFault::close_tag_mismatch, lt,
+                     written_name(element.prefix, element.local_name),
+                     written_name(name.prefix, name.local));
     }
     const std::size_t i = skip_spaces(name.end);
-    if (i == text_.size()) return ReaderError{ReaderFault::end_of_stream};
-    if (text_[i] != '>') return ReaderError{ReaderFault::expected_character, i, ">"};
+    if (i == text_.size()) return fault(ReaderFault::end_of_stream);
+    if (text_[i] != '>') return fault(ReaderFault::expected_character, i, ">");
     pos_ = i + 1;
     close_element(open.element, open.first_declaration);
     open_.pop_back();
@@ -937,7 +925,7 @@ Status Parser::parse_end_tag(std::size_t lt) {
 
 Result<Document> parse_document(std::string_view text) {
     Parser parser(text);
-    if (Status status = parser.run(); !status) return fail(describe(status.error(), text));
+    if (!parser.run()) return fail(describe(parser.error(), text));
     return std::move(parser).document();
 }
 
