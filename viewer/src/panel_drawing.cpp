@@ -149,29 +149,23 @@ bool same_points(const std::vector<PathVertex>& a, const std::vector<PathVertex>
            });
 }
 
-// The PLOutLine mostly runs along the OutLine's vertices; its paths are then
-// runs of the OutLine's vertices, which keeps the page short for outlines
-// with sampled arcs.
-void write_pl_outline(JsonWriter& json, const VertexPath& path,
-                      const std::optional<VertexPath>& outline, double font_size) {
-    const std::vector<PathVertex>& vertices = path.vertices;
-    const std::size_t n = vertices.size();
-    // Edge texts go on the inner side of each edge; the outline may run
-    // either way round.
-    const double inward = signed_area(vertices) >= 0 ? 1 : -1;
-    // One path per line type: a panel with sampled arcs has hundreds of
-    // edges, and the page must stay small for jobs of thousands of panels.
+// A PLOutLine's edges of one line type, drawn as one path: a panel with
+// sampled arcs has hundreds of edges, and the page must stay small for jobs
+// of thousands of panels.
+struct EdgeGroup {
     struct Run {
         std::size_t first = 0;  // vertex
         std::size_t edges = 0;
     };
-    struct EdgeGroup {
-        int line_type = 0;
-        std::string data;       // the path
-        std::vector<Run> runs;  // the same as runs of vertices
-        std::size_t count = 0;
-        std::size_t last_end = 0;  // the vertex the group's path stops at
-    };
+    int line_type = 0;
+    std::string data;       // the path
+    std::vector<Run> runs;  // the same as runs of vertices
+    std::size_t count = 0;
+    std::size_t last_end = 0;  // the vertex the group's path stops at
+};
+
+std::vector<EdgeGroup> edge_groups(const std::vector<PathVertex>& vertices) {
+    const std::size_t n = vertices.size();
     std::vector<EdgeGroup> groups;
     for (std::size_t i = 0; i < n; ++i) {
         const int line_type = line_type_code(vertices[i].line_type);
@@ -185,7 +179,7 @@ void write_pl_outline(JsonWriter& json, const VertexPath& path,
         if (group->count == 0 || group->last_end != i) {
             group->data += group->data.empty() ? "M" : " M";
             group->data += svg_point(vertices[i].point);
-            group->runs.push_back(Run{i, 0});
+            group->runs.push_back(EdgeGroup::Run{i, 0});
         }
         group->last_end = (i + 1) % n;
         group->data += ' ';
@@ -193,15 +187,50 @@ void write_pl_outline(JsonWriter& json, const VertexPath& path,
         ++group->count;
         ++group->runs.back().edges;
     }
-    const bool along_outline = outline && same_points(outline->vertices, vertices);
+    return groups;
+}
+
+// The texts of the edges long enough to hold one.
+void write_edge_texts(JsonWriter& json, const std::vector<PathVertex>& vertices, double font_size) {
+    const std::size_t n = vertices.size();
+    // Edge texts go on the inner side of each edge; the outline may run
+    // either way round.
+    const double inward = signed_area(vertices) >= 0 ? 1 : -1;
+    bool first = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Point a = vertices[i].point;
+        const Point b = vertices[(i + 1) % n].point;
+        const double length = std::hypot(b.x - a.x, b.y - a.y);
+        // Short edges (sampled arcs) keep their text in the hover only.
+        if (!(length >= font_size * 2) || vertices[i].edge_text.empty()) continue;
+        const double shift = font_size * 0.9 * inward / length;
+        const Point at{(a.x + b.x) / 2 - (b.y - a.y) * shift,
+                       (a.y + b.y) / 2 + (b.x - a.x) * shift};
+        if (first) {
+            json.key(face_key::edge_texts);
+            json.begin_array();
+            first = false;
+        }
+        write_points(json, &at, &at + 1);
+        json.text(vertices[i].edge_text);
+    }
+    if (!first) json.end_array();
+}
+
+// The PLOutLine mostly runs along the OutLine's vertices; its paths are then
+// runs of the OutLine's vertices, which keeps the page short for outlines
+// with sampled arcs.
+void write_pl_outline(JsonWriter& json, const VertexPath& path,
+                      const std::optional<VertexPath>& outline, double font_size) {
+    const bool along_outline = outline && same_points(outline->vertices, path.vertices);
     json.key(face_key::edges);
     json.begin_array();
-    for (const EdgeGroup& group : groups) {
+    for (const EdgeGroup& group : edge_groups(path.vertices)) {
         json.begin_array();
         json.integer(static_cast<std::size_t>(group.line_type));
         if (along_outline) {
             json.begin_array();
-            for (const Run& run : group.runs) {
+            for (const EdgeGroup::Run& run : group.runs) {
                 json.begin_array();
                 json.integer(run.first);
                 json.integer(run.edges);
@@ -215,30 +244,7 @@ void write_pl_outline(JsonWriter& json, const VertexPath& path,
         json.end_array();
     }
     json.end_array();
-    struct EdgeText {
-        Point at;
-        const std::string* text = nullptr;
-    };
-    std::vector<EdgeText> texts;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Point a = vertices[i].point;
-        const Point b = vertices[(i + 1) % n].point;
-        const double length = std::hypot(b.x - a.x, b.y - a.y);
-        // Short edges (sampled arcs) keep their text in the hover only.
-        if (!(length >= font_size * 2) || vertices[i].edge_text.empty()) continue;
-        const double shift = font_size * 0.9 * inward / length;
-        const Point at{(a.x + b.x) / 2 - (b.y - a.y) * shift,
-                       (a.y + b.y) / 2 + (b.x - a.x) * shift};
-        texts.push_back(EdgeText{at, &vertices[i].edge_text});
-    }
-    if (texts.empty()) return;
-    json.key(face_key::edge_texts);
-    json.begin_array();
-    for (const EdgeText& text : texts) {
-        write_points(json, &text.at, &text.at + 1);
-        json.text(*text.text);
-    }
-    json.end_array();
+    write_edge_texts(json, path.vertices, font_size);
 }
 
 void write_inner_line(JsonWriter& json, const VertexPath& line, std::size_t number,
