@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
+#include "base/json_text.h"
+#include "base/output_text.h"
 #include "html_text.h"
-#include "util/json_text.h"
-#include "util/output_text.h"
 
 namespace dravel::view {
 

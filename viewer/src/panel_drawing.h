@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "findings/sontrak_panels.h"
 #include "json_writer.h"
-#include "sontrak_panels.h"
 
 namespace dravel::view {
 

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/output_text.h"
 #include "html_text.h"
 #include "json_writer.h"
 #include "page_text.h"
 #include "panel_drawing.h"
-#include "util/output_text.h"
 
 namespace dravel::view {
 namespace {
