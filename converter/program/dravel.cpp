@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dravel/convert_document.h"
+#include "front_end/console.h"
 #include "front_end/document_writer.h"
 #include "front_end/front_end.h"
 #include "front_end/output_path.h"
@@ -23,23 +24,12 @@ constexpr std::string_view usage_text = "usage: dravel [--stdout] <in.xml> [out.
 
 bool is_stdout_flag(std::string_view argument) { return argument == "-" || argument == "--stdout"; }
 
-void report(std::string message) {
-    message += '\n';
-    // Nothing sensible is left to do when standard error itself fails.
-    (void)platform::write_stream(platform::Stream::error, message);
-}
-
-int fail_with(std::string message) {
-    report(std::move(message));
-    return 1;
-}
-
 // Reads, converts and writes once the input path is known. The document is
 // written while it is converted, straight into the output.
 int convert_and_write(const std::string& input_path, const std::string* output_argument,
                       bool to_stdout) {
     auto input = platform::read_file(input_path);
-    if (!input) return fail_with("无法读取 " + input_path + ": " + input.error());
+    if (!input) return end_with("无法读取 " + input_path + ": " + input.error(), status_failed);
 
     const std::string output_path = to_stdout ? std::string()
                                     : output_argument != nullptr
@@ -51,10 +41,11 @@ int convert_and_write(const std::string& input_path, const std::string* output_a
     auto converted = convert_with_report(
         input.value(), Direction::forward, nullptr,
         [&output](std::string_view piece) { return output.write(piece); }, ReportSink{});
-    if (!converted) return fail_with(converted.error());
-    if (auto finished = output.finish(); !finished) return fail_with(finished.error());
-    if (!to_stdout) report("wrote " + output_path);
-    return 0;
+    if (!converted) return end_with(converted.error(), status_failed);
+    if (auto finished = output.finish(); !finished)
+        return end_with(finished.error(), status_failed);
+    if (!to_stdout) tell("wrote " + output_path);
+    return status_ok;
 }
 
 }  // namespace
@@ -69,7 +60,7 @@ int run_front_end(const std::vector<std::string>& arguments) {
             positional.push_back(argument);
         }
     }
-    if (positional.empty()) return fail_with(std::string(usage_text));
+    if (positional.empty()) return end_with(std::string(usage_text), status_failed);
 
     const std::string& input_path = positional[0];
     try {
@@ -80,7 +71,7 @@ int run_front_end(const std::vector<std::string>& arguments) {
     }
     // Whatever was built is released by now; an output begun is abandoned.
     platform::report_out_of_memory(input_path);
-    return 1;
+    return status_failed;
 }
 
 }  // namespace dravel

@@ -6,6 +6,7 @@
 
 #include "command_line.h"
 #include "dravel/conversion_report.h"
+#include "front_end/console.h"
 
 namespace dravel::tool {
 
@@ -29,15 +30,5 @@ struct ConvertHow {
 // to its default output, written only when the findings allow it; every
 // line to standard error, ending with the summary or the failure.
 int convert_file(const Command& command, const std::string& input_path, const ConvertHow& how);
-
-// A line to standard error, where every message goes.
-void tell(std::string line);
-// Text to standard output; false (after a message) when it could not be written.
-bool print(const std::string& text);
-
-// Exit statuses.
-inline constexpr int status_ok = 0;
-inline constexpr int status_failed = 1;
-inline constexpr int status_usage = 2;
 
 }  // namespace dravel::tool

@@ -6,20 +6,6 @@
 
 namespace dravel::tool {
 
-void tell(std::string line) {
-    line += '\n';
-    // Nothing sensible is left to do when standard error itself fails.
-    (void)platform::write_stream(platform::Stream::error, line);
-}
-
-bool print(const std::string& text) {
-    if (auto written = platform::write_stream(platform::Stream::output, text); !written) {
-        tell("无法写入标准输出: " + written.error());
-        return false;
-    }
-    return true;
-}
-
 namespace {
 
 constexpr const char* drop_explanation =
