@@ -50,8 +50,9 @@ struct Document {
     std::deque<std::string> storage;  // values that normalisation had to rewrite
 };
 
-// Parses UTF-8 text. On failure the error is the reader's description alone,
-// for example "unexpected close tag at 3:5" (no "XML 解析失败" prefix).
+// Parses UTF-8 text. On failure the error is the description of the first
+// fault (xml_fault.h) alone, for example "unexpected close tag at 3:5" (no
+// "XML 解析失败" prefix).
 Result<Document> parse_document(std::string_view text);
 
 }  // namespace dravel::xml
