@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/contour.h"
 #include "geometry_fixtures.h"
-#include "mirelda_to_sontrak/contour.h"
 #include "noted_lines.h"
 #include "util/value_range.h"
 #include "util/values.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/point.h"
 #include "sontrak_panels.h"
-#include "util/point.h"
 
 namespace dravel::findings {
 

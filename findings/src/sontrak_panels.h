@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "util/point.h"
+#include "geometry/point.h"
 #include "util/xml_reader.h"
 
 namespace dravel::findings {

@@ -8,8 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "mirelda_to_sontrak/contour.h"
+#include "geometry/contour.h"
 #include "mirelda_to_sontrak/holes_and_slots.h"
+#include "mirelda_to_sontrak/point_segments.h"
 #include "util/output_text.h"
 #include "util/values.h"
 #include "util/xml_node.h"

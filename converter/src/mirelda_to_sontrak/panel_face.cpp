@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "mirelda_to_sontrak/contour.h"
+#include "geometry/contour.h"
+#include "geometry/nearest_point.h"
 #include "mirelda_to_sontrak/holes_and_slots.h"
-#include "mirelda_to_sontrak/nearest_point.h"
 #include "mirelda_to_sontrak/plate_outline.h"
 #include "util/tag_writer.h"
 #include "util/values.h"

@@ -1,13 +1,15 @@
 #include "mirelda_to_sontrak/plate_outline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "mirelda_to_sontrak/contour.h"
-#include "util/outline_rules.h"
+#include "geometry/contour.h"
+#include "mirelda_to_sontrak/outline_rules.h"
+#include "mirelda_to_sontrak/point_segments.h"
 #include "util/output_text.h"
 #include "util/value_range.h"
 #include "util/values.h"
@@ -304,6 +306,58 @@ Outline read_plate_outline(xml::Node plate, double width, double depth, const Ba
     }
     orient_counter_clockwise(outline, notes);
     return outline;
+}
+
+void reverse_outline(Outline& outline) {
+    std::reverse(outline.begin(), outline.end());
+    const std::size_t count = outline.size();
+    if (count < 3) return;
+    // Each edge keeps its texts while the direction of travel turns round:
+    // the edge leaving a vertex now is the one that left its successor, so
+    // the texts move back by one vertex.
+    std::string first_edge = std::move(outline[0].edge_text);
+    std::string first_line = std::move(outline[0].line_type);
+    for (std::size_t j = 0; j + 1 < count; ++j) {
+        outline[j].edge_text = std::move(outline[j + 1].edge_text);
+        outline[j].line_type = std::move(outline[j + 1].line_type);
+    }
+    outline[count - 1].edge_text = std::move(first_edge);
+    outline[count - 1].line_type = std::move(first_line);
+}
+
+Outline bridge_hole_vertices(const Outline& outer, std::span<const Contour> holes) {
+    if (holes.empty() || outer.empty()) {
+        return outer;
+    }
+    Outline path = outer;
+    if (apart_in_some_axis(path.front().point, path.back().point)) {
+        path.push_back(path.front());
+    }
+    const OutlineVertex closing = path.back();
+
+    Contour outer_points;
+    outer_points.reserve(path.size());
+    for (const OutlineVertex& vertex : path) {
+        outer_points.push_back(vertex.point);
+    }
+    const bool negative = is_negative(outer_points);
+
+    for (const Contour& hole : holes) {
+        const Contour ring = orient_contour(hole, negative);
+        if (ring.size() < 3) {
+            continue;
+        }
+        const auto add_bridge_vertex = [&path](Point point) {
+            path.push_back({point, "", "0", std::nullopt});
+        };
+        for (const Point& point : ring) {
+            add_bridge_vertex(point);
+        }
+        add_bridge_vertex(ring.back());
+        add_bridge_vertex(ring.front());
+        path.push_back(closing);
+    }
+    return path;
 }
 
 void reorient_outline(Outline& outline) { orient_counter_clockwise(outline, nullptr); }

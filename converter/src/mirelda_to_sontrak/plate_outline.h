@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <vector>
 
 #include "mirelda_to_sontrak/records.h"
@@ -15,6 +16,13 @@ Contour outline_points(const Outline& outline);
 // near-duplicates and turns a clockwise outline round, with its note.
 Outline read_plate_outline(xml::Node plate, double width, double depth, const Banding& banding,
                            PanelNotes notes);
+
+// Turns the direction of travel round; every edge keeps its texts.
+void reverse_outline(Outline& outline);
+
+// The outline followed by a path out to each hole, round it and back, the
+// bridge vertices carrying no edge text.
+Outline bridge_hole_vertices(const Outline& outer, std::span<const Contour> holes);
 
 // Counter-clockwise again after a mirror, without a message.
 void reorient_outline(Outline& outline);

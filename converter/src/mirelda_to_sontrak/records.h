@@ -5,19 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "geometry/contour.h"
 #include "util/faces.h"
-#include "util/point.h"
 
 namespace dravel {
-
-// A polyline in output coordinates, closed implicitly unless a step appends
-// its first point again.
-using Contour = std::vector<Point>;
-
-struct Circle {
-    Point centre;
-    double radius = 0;
-};
 
 // One outline vertex: its position, the texts of the edge that leaves it, and
 // the circle it lies on when it is part of an arc.

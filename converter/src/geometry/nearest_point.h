@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "util/point.h"
+#include "geometry/point.h"
 
 namespace dravel {
 

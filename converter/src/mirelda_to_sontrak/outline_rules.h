@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "util/point.h"
+#include "geometry/point.h"
 
 namespace dravel {
 
