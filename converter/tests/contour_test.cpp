@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry_fixtures.h"
+#include "mirelda_to_sontrak/face_layout.h"
 #include "mirelda_to_sontrak/plate_outline.h"
 #include "util/values.h"
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "geometry/contour.h"
 #include "mirelda_to_sontrak/outline_rules.h"
@@ -30,12 +31,13 @@ std::optional<Circle> segment_arc(const PointSegment& segment) {
 
 std::string_view line_type_for(std::string_view edge_text) { return edge_text == "0" ? "1" : "0"; }
 
-void orient_counter_clockwise(Outline& outline, PanelNotes notes) {
+// Gives whether the outline ran clockwise.
+bool orient_counter_clockwise(Outline& outline) {
     if (outline.size() < 3 || !(signed_area(outline_points(outline)) < 0)) {
-        return;
+        return false;
     }
-    if (notes) notes->push_back({PanelNoteKind::outline_reversed, {}});
     reverse_outline(outline);
+    return true;
 }
 
 // Without a contour in the input the plate is its bounding rectangle, each
@@ -261,12 +263,11 @@ Contour outline_points(const Outline& outline) {
     return points;
 }
 
-Outline read_plate_outline(xml::Node plate, double width, double depth, const Banding& banding,
-                           PanelNotes notes) {
+ReadOutline read_plate_outline(xml::Node plate, double width, double depth,
+                               const Banding& banding) {
     const xml::Node points = plate.child("points");
     if (!points || points.children("point").empty()) {
-        if (notes) notes->push_back({PanelNoteKind::outline_from_size, {}});
-        return default_rectangle(width, depth, banding);
+        return {default_rectangle(width, depth, banding), OutlineFacts{true, false}};
     }
 
     // Raw vertices in Mirelda coordinates. The edge texts describe the edge
@@ -304,8 +305,14 @@ Outline read_plate_outline(xml::Node plate, double width, double depth, const Ba
         outline.push_back({point, std::string(vertex.edge_text),
                            std::string(line_type_for(vertex.edge_text)), arc});
     }
-    orient_counter_clockwise(outline, notes);
-    return outline;
+    const bool ran_clockwise = orient_counter_clockwise(outline);
+    return {std::move(outline), OutlineFacts{false, ran_clockwise}};
+}
+
+void note_outline(const OutlineFacts& facts, PanelNotes notes) {
+    if (!notes) return;
+    if (facts.from_size) notes->push_back({PanelNoteKind::outline_from_size, {}});
+    if (facts.ran_clockwise) notes->push_back({PanelNoteKind::outline_reversed, {}});
 }
 
 void reverse_outline(Outline& outline) {
@@ -325,42 +332,7 @@ void reverse_outline(Outline& outline) {
     outline[count - 1].line_type = std::move(first_line);
 }
 
-Outline bridge_hole_vertices(const Outline& outer, std::span<const Contour> holes) {
-    if (holes.empty() || outer.empty()) {
-        return outer;
-    }
-    Outline path = outer;
-    if (apart_in_some_axis(path.front().point, path.back().point)) {
-        path.push_back(path.front());
-    }
-    const OutlineVertex closing = path.back();
-
-    Contour outer_points;
-    outer_points.reserve(path.size());
-    for (const OutlineVertex& vertex : path) {
-        outer_points.push_back(vertex.point);
-    }
-    const bool negative = is_negative(outer_points);
-
-    for (const Contour& hole : holes) {
-        const Contour ring = orient_contour(hole, negative);
-        if (ring.size() < 3) {
-            continue;
-        }
-        const auto add_bridge_vertex = [&path](Point point) {
-            path.push_back({point, "", "0", std::nullopt});
-        };
-        for (const Point& point : ring) {
-            add_bridge_vertex(point);
-        }
-        add_bridge_vertex(ring.back());
-        add_bridge_vertex(ring.front());
-        path.push_back(closing);
-    }
-    return path;
-}
-
-void reorient_outline(Outline& outline) { orient_counter_clockwise(outline, nullptr); }
+void reorient_outline(Outline& outline) { orient_counter_clockwise(outline); }
 
 void recognise_arcs(Outline& outline, PanelNotes notes) {
     const std::size_t count = outline.size();

@@ -53,6 +53,28 @@ struct FaceFeatures {
     std::vector<Contour> through_contours;
 };
 
+// The features of both faces of a panel.
+struct Faces {
+    FaceFeatures front;
+    FaceFeatures back;
+
+    FaceFeatures& operator[](Face face) { return face == Face::back ? back : front; }
+    const FaceFeatures& operator[](Face face) const { return face == Face::back ? back : front; }
+};
+
+// One groove as read: its contour in output coordinates, the circle it
+// states or approximates, and the face it lies on. What it becomes depends
+// on the other grooves, so that is left to the transform.
+struct GrooveRecord {
+    PositionSide side;
+    Face face = Face::front;
+    double depth = 0;
+    double z0 = 0;  // the height of its first point
+    bool through = false;
+    Contour contour;
+    std::optional<Circle> circle;
+};
+
 // One edge's banding: the text as found in the input and its numeric value.
 struct EdgeBanding {
     std::string text = "0";
