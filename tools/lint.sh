@@ -10,7 +10,7 @@ build=${1:-build/default}
 
 # The GB18030 table is generated (tools/generate_gb18030_table.py) and kept
 # as the generator writes it.
-mapfile -t cpp_files < <(find converter extension findings viewer bench tools \
+mapfile -t cpp_files < <(find base converter front_end dravel-tool extension findings viewer bench tools \
   \( -name '*.cpp' -o -name '*.h' \) -not -path '*/build/*' \
   -not -path 'converter/src/util/gb18030_index.cpp' | sort)
 clang-format --dry-run -Werror "${cpp_files[@]}"
@@ -22,7 +22,7 @@ if [[ ! -f $build/compile_commands.json ]]; then
 fi
 # Only the files the build compiles, so that each is read with its own flags.
 run-clang-tidy -p "$build" -quiet -j 2 \
-  "$PWD/(converter/src|findings/src|viewer/src|tools/[^/]+/src)/.*\.cpp\$" > "$build/clang-tidy.log" 2>&1 || {
+  "$PWD/(base/src|converter/src|converter/program|front_end/src|findings/src|viewer/src|dravel-tool/src)/.*\.cpp\$" > "$build/clang-tidy.log" 2>&1 || {
   grep -E 'warning:|error:' "$build/clang-tidy.log" | sort -u >&2 || cat "$build/clang-tidy.log" >&2
   echo "clang-tidy: findings above (whole output in $build/clang-tidy.log)" >&2
   exit 1

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "main/convert_document.h"
+#include "dravel/convert_document.h"
 #include "noted_lines.h"
 #include "test_data.h"
 #include "util/xml_reader.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "geometry/point.h"
+#include "base/point.h"
 #include "test_data.h"
 #include "util/values.h"
 

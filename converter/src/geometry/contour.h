@@ -5,7 +5,7 @@
 #include <span>
 #include <vector>
 
-#include "geometry/point.h"
+#include "base/point.h"
 #include "util/value_range.h"
 
 namespace dravel {

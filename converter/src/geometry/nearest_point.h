@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "geometry/point.h"
+#include "base/point.h"
 
 namespace dravel {
 

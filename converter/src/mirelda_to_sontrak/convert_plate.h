@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "dravel/conversion_report.h"
 #include "mirelda_to_sontrak/face_layout.h"
 #include "mirelda_to_sontrak/plate_header.h"
 #include "mirelda_to_sontrak/plate_outline.h"
 #include "mirelda_to_sontrak/records.h"
-#include "report/conversion_report.h"
+#include "report/panel_result.h"
 #include "util/xml_node.h"
 
 namespace dravel {

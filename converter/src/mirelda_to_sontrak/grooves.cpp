@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/output_text.h"
 #include "geometry/contour.h"
 #include "mirelda_to_sontrak/holes_and_slots.h"
 #include "mirelda_to_sontrak/point_segments.h"
-#include "util/output_text.h"
 #include "util/values.h"
 #include "util/xml_node.h"
 

@@ -8,10 +8,10 @@
 #include <string_view>
 #include <utility>
 
+#include "base/output_text.h"
 #include "geometry/contour.h"
 #include "mirelda_to_sontrak/outline_rules.h"
 #include "mirelda_to_sontrak/point_segments.h"
-#include "util/output_text.h"
 #include "util/value_range.h"
 #include "util/values.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "geometry/point.h"
+#include "base/point.h"
 #include "util/faces.h"
 #include "util/values.h"
 #include "util/xml_node.h"

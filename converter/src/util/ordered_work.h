@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <functional>
 
-#include "util/result.h"
+#include "base/result.h"
 
 namespace dravel {
 
