@@ -3,7 +3,8 @@
 #   bash tools/lint.sh [BUILD_DIR]   (default build/default, which must be configured)
 # clang-format (style from .clang-format) checks every C++ file of the tree
 # without changing it; clang-tidy (checks from .clang-tidy) reads the programs'
-# sources with the compile commands of the build.
+# sources with the compile commands of the build. ESLint (versions pinned in
+# viewer/page/package-lock.json) checks the preview page's script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/default}
@@ -12,9 +13,16 @@ build=${1:-build/default}
 # as the generator writes it.
 mapfile -t cpp_files < <(find base converter front_end dravel-tool extension findings viewer bench tools \
   \( -name '*.cpp' -o -name '*.h' \) -not -path '*/build/*' \
-  -not -path 'converter/src/util/gb18030_index.cpp' | sort)
+  -not -path 'converter/src/util/gb18030_index.cpp' -not -path '*/node_modules/*' | sort)
 clang-format --dry-run -Werror "${cpp_files[@]}"
 echo "clang-format: ${#cpp_files[@]} files checked"
+
+if command -v npm >/dev/null; then
+  (cd viewer/page && npm ci --no-audit --no-fund --loglevel=error && npm run --silent lint)
+  echo "eslint: the page's script and its tests checked"
+else
+  echo "eslint: skipped, npm is not installed (Debian package npm)"
+fi
 
 if [[ ! -f $build/compile_commands.json ]]; then
   echo "lint: $build/compile_commands.json is missing; configure the build first" >&2
