@@ -13,6 +13,7 @@
 
 #include "dravel/convert_document.h"
 #include "noted_lines.h"
+#include "report/panel_result.h"
 #include "test_data.h"
 #include "util/xml_reader.h"
 

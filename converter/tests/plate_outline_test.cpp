@@ -13,6 +13,7 @@
 #include "geometry/contour.h"
 #include "geometry_fixtures.h"
 #include "noted_lines.h"
+#include "report/panel_result.h"
 #include "util/value_range.h"
 #include "util/values.h"
 

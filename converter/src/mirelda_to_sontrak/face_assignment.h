@@ -6,6 +6,7 @@
 #include "dravel/conversion_types.h"
 #include "mirelda_to_sontrak/plate_outline.h"
 #include "mirelda_to_sontrak/records.h"
+#include "report/panel_result.h"
 
 namespace dravel {
 

@@ -7,6 +7,7 @@
 #include "base/text_rules.h"
 #include "drivers/panel_batch.h"
 #include "mirelda_to_sontrak/convert_plate.h"
+#include "report/panel_result.h"
 
 namespace dravel {
 namespace {

@@ -9,6 +9,7 @@
 #include "dravel/conversion_report.h"
 #include "dravel/conversion_types.h"
 #include "mirelda_to_sontrak/records.h"
+#include "report/panel_result.h"
 #include "util/xml_node.h"
 
 namespace dravel {

@@ -4,10 +4,14 @@
 // a panel unless a side is exactly 0, and say so in the same shape.
 
 #include <string>
+#include <vector>
 
 #include "dravel/conversion_report.h"
 
 namespace dravel {
+
+// Where a converting panel keeps its notes; null when nobody listens.
+using PanelNotes = std::vector<PanelNote>*;
 
 // What became of one panel: converted, or why not.
 struct PanelResult {

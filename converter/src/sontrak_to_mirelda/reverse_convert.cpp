@@ -7,6 +7,7 @@
 #include "base/output_text.h"
 #include "base/text_rules.h"
 #include "drivers/panel_batch.h"
+#include "report/panel_result.h"
 
 namespace dravel {
 namespace {
