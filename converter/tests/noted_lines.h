@@ -9,6 +9,7 @@
 
 #include "dravel/conversion_report.h"
 #include "dravel/report_lines.h"
+#include "report/panel_result.h"
 
 namespace dravel {
 

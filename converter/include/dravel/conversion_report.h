@@ -72,9 +72,6 @@ struct PanelNote {
     std::array<std::uint64_t, 4> counts{};
 };
 
-// Where a converting panel keeps its notes; null when nobody listens.
-using PanelNotes = std::vector<PanelNote>*;
-
 struct PanelReport {
     std::uint64_t number = 0;         // among the selected panels, from 1
     std::uint64_t element_index = 0;  // among the document's panels, from 0
