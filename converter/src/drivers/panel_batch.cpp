@@ -25,20 +25,22 @@ PanelSelection select_panel_elements(const xml::Document& document, std::string_
 
     PanelSelection selection;
     std::uint64_t index = 0;
-    for (std::uint32_t i = 0; i < document.elements.size(); ++i) {
-        if (document.elements[i].local_name != local_name) continue;
-        const xml::Node element(document, i);
-        bool selected = wanted.empty();
-        if (!selected) {
-            std::string panel_key = key(element, index);
-            selected = wanted.contains(panel_key);
-            if (selected) found.insert(std::move(panel_key));
+    // Every panel element stands inside the root, which a parsed document has.
+    if (const xml::Node top = xml::root(document)) {
+        for (const xml::Node element : top.subtree()) {
+            if (element.name() != local_name) continue;
+            bool selected = wanted.empty();
+            if (!selected) {
+                std::string panel_key = key(element, index);
+                selected = wanted.contains(panel_key);
+                if (selected) found.insert(std::move(panel_key));
+            }
+            if (selected) {
+                selection.panels.push_back(element);
+                selection.element_index.push_back(index);
+            }
+            ++index;
         }
-        if (selected) {
-            selection.panels.push_back(element);
-            selection.element_index.push_back(index);
-        }
-        ++index;
     }
     selection.panel_elements = index;
     if (is_selection(barcodes)) {

@@ -26,9 +26,6 @@ public:
 
     std::string_view name() const { return element().local_name; }
     std::uint32_t index() const { return index_; }
-    // The element as the reader stored it.
-    const Element& element() const { return document_->elements[index_]; }
-
     // The attributes as written, in order, prefixed ones included and
     // namespace declarations left out.
     std::span<const Attribute> attributes() const {
@@ -56,6 +53,8 @@ public:
     Subtree subtree() const;
 
 private:
+    const Element& element() const { return document_->elements[index_]; }
+
     const Document* document_ = nullptr;
     std::uint32_t index_ = no_element;
 };
