@@ -105,8 +105,8 @@ TEST(ForwardConvert, FramesThePerPlateConversionInOrder) {
     Logged first_notes;
     const auto first = convert_plate(plates[0], 600, 400, first_notes.sink());
     for (std::string& line : first_notes.lines("A")) expected_log.push_back(std::move(line));
-    expected_log.push_back("  [2/3] 转换: B");
-    expected_log.push_back("  [3/3] 转换: C");
+    expected_log.emplace_back("  [2/3] 转换: B");
+    expected_log.emplace_back("  [3/3] 转换: C");
     Logged third_notes;
     const auto third =
         convert_plate(plates[2], std::numeric_limits<double>::quiet_NaN(), -5, third_notes.sink());
@@ -117,13 +117,13 @@ TEST(ForwardConvert, FramesThePerPlateConversionInOrder) {
     if (first)
         lines.push_back(*first);
     else
-        expected_warnings.push_back("板件 'A' 转换失败，跳过");
-    expected_warnings.push_back("板件 'B' 尺寸为0，跳过");
+        expected_warnings.emplace_back("板件 'A' 转换失败，跳过");
+    expected_warnings.emplace_back("板件 'B' 尺寸为0，跳过");
     if (third)
         lines.push_back(*third);
     else
-        expected_warnings.push_back("板件 'C' 转换失败，跳过");
-    lines.push_back("</ProducData_ExpXML>");
+        expected_warnings.emplace_back("板件 'C' 转换失败，跳过");
+    lines.emplace_back("</ProducData_ExpXML>");
     const std::uint64_t converted = (first ? 1 : 0) + (third ? 1 : 0);
     expected_log.push_back("转换完成: 成功 " + integer_text(converted) + "/3 块");
 
