@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "main/convert_document.h"
+#include "dravel/convert_document.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "main/convert_document.h"
+#include "dravel/convert_document.h"
 #include "util/decode_input.h"
 #include "util/xml_reader.h"
 

@@ -14,7 +14,7 @@ windows_build=${2:-build/windows}
 
 # The GB18030 table is generated (tools/generate_gb18030_table.py) and kept
 # as the generator writes it.
-mapfile -t cpp_files < <(find converter extension findings viewer bench tools win32 \
+mapfile -t cpp_files < <(find base converter front_end dravel-tool extension findings viewer bench tools win32 \
   \( -name '*.cpp' -o -name '*.h' \) -not -path '*/build/*' \
   -not -path 'converter/src/util/gb18030_index.cpp' | sort)
 clang-format --dry-run -Werror "${cpp_files[@]}"
@@ -39,7 +39,7 @@ tidy() {
   }
 }
 
-tidy "$build" "$PWD/(converter|findings|viewer|tools/[^/]+)/(src|tests)/.*\\.cpp\$"
+tidy "$build" "$PWD/(converter/program|(base|converter|front_end|findings|viewer|dravel-tool)/(src|tests))/.*\\.cpp\$"
 
 # clang reads the mingw-w64 build for its target, but does not find the C++
 # library of a GCC whose version folder is not a plain number (12-posix):
@@ -48,5 +48,5 @@ compiler=$(sed -n 's/^ *"command": "\([^ ]*g++[^ ]*\) .*/\1/p' "$windows_build/c
 mapfile -t cxx_folders < <("$compiler" -E -x c++ -v /dev/null 2>&1 | sed -n 's|^ \(/.*/include/c++.*\)$|\1|p')
 windows_arguments=(-extra-arg=--target=x86_64-w64-mingw32)
 for cxx_folder in "${cxx_folders[@]}"; do windows_arguments+=("-extra-arg=-isystem$cxx_folder"); done
-tidy "$windows_build" "$PWD/(extension/.*|converter/src/main/platform_win32)\\.cpp\$" "${windows_arguments[@]}"
+tidy "$windows_build" "$PWD/(extension/.*|front_end/src/platform_win32)\\.cpp\$" "${windows_arguments[@]}"
 echo "clang-tidy: no findings"

@@ -14,7 +14,7 @@ import argparse
 import os
 import sys
 
-BINARIES = ["converter/dravel.exe", "tools/dravel-tool/dravel-tool.exe", "viewer/sontrak-view.exe",
+BINARIES = ["converter/dravel.exe", "dravel-tool/dravel-tool.exe", "viewer/sontrak-view.exe",
             "extension/quillet.so"]
 
 # Section heading in the notices, then the marks that show the library.

@@ -35,7 +35,7 @@ def expected_records(version):
             strings={"FileVersion": four, "ProductVersion": four, "ProductName": "Quillet",
                      "InternalName": "Quillet", "OriginalFilename": "quillet.so"}),
         "converter/dravel.exe": program("dravel", "dravel.exe"),
-        "tools/dravel-tool/dravel-tool.exe": program("dravel-tool", "dravel-tool.exe"),
+        "dravel-tool/dravel-tool.exe": program("dravel-tool", "dravel-tool.exe"),
         "viewer/sontrak-view.exe": program("sontrak-view", "sontrak-view.exe"),
     }
 

@@ -13,15 +13,15 @@
 #include <string_view>
 #include <variant>
 
-#include "job_findings.h"
-#include "main/convert_document.h"
+#include "dravel/convert_document.h"
+#include "findings/job_findings.h"
 
 namespace {
 
 // What the preview and the tool do with a job; the counts must add up.
 void judge(std::string_view input, const dravel::BarcodeList* barcodes) {
     using namespace dravel;
-    findings::JobChecker checker(input);
+    findings::JobChecker checker;
     bool forward = true;
     std::uint64_t reported = 0;
     const auto end = convert_with_report(

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "main/convert_document.h"
+#include "dravel/convert_document.h"
 #include "sontrak_to_mirelda/panel_values.h"
 #include "sontrak_to_mirelda/reverse_convert.h"
 #include "util/xml_reader.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "main/convert_document.h"
+#include "dravel/convert_document.h"
 #include "noted_lines.h"
 #include "test_data.h"
 #include "util/xml_reader.h"

@@ -1,4 +1,5 @@
 #include "util/decode_input.h"
+#include "dravel/convert_document.h"
 
 #include <gtest/gtest.h>
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "main/convert_document.h"
+#include "base/output_text.h"
+#include "base/text_rules.h"
+#include "dravel/convert_document.h"
 #include "mirelda_to_sontrak/convert_plate.h"
 #include "noted_lines.h"
-#include "util/output_text.h"
-#include "util/text_rules.h"
 
 namespace dravel {
 namespace {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/point.h"
 #include "test_data.h"
-#include "util/point.h"
 #include "util/values.h"
 
 namespace dravel::test {

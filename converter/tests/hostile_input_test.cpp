@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "main/convert_document.h"
+#include "base/output_text.h"
+#include "dravel/convert_document.h"
 #include "test_data.h"
-#include "util/output_text.h"
 #include "util/values.h"
 #include "util/xml_reader.h"
 

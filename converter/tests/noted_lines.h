@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "report/conversion_report.h"
-#include "report/report_lines.h"
+#include "dravel/conversion_report.h"
+#include "dravel/report_lines.h"
 
 namespace dravel {
 

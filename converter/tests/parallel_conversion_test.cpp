@@ -14,7 +14,7 @@
 
 #include <variant>
 
-#include "main/convert_document.h"
+#include "dravel/convert_document.h"
 #include "test_data.h"
 #include "util/ordered_work.h"
 

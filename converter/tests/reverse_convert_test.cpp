@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "main/convert_document.h"
+#include "dravel/convert_document.h"
 #include "test_data.h"
 
 namespace dravel {

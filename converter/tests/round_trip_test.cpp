@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "main/convert_document.h"
+#include "base/text_rules.h"
+#include "dravel/convert_document.h"
 #include "test_data.h"
-#include "util/text_rules.h"
 #include "util/values.h"
 #include "util/xml_node.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "util/utf8.h"
+#include "base/utf8.h"
 
 #include <string>
 #include <string_view>

@@ -1,10 +1,9 @@
-#include "job_findings.h"
+#include "findings/job_findings.h"
 
 #include <utility>
 
-#include "main/convert_document.h"
-#include "util/decode_input.h"
-#include "util/output_text.h"
+#include "base/output_text.h"
+#include "read_panels.h"
 #include "util/xml_reader.h"
 
 namespace dravel::findings {
@@ -65,29 +64,17 @@ void count(const std::vector<Finding>& findings, JobCounts& counts) {
 
 // The Sontrak panel of a converted panel's text, when it reads as one.
 std::optional<PanelView> read_panel_text(std::string_view text) {
-    Result<xml::Document> document = xml::parse_document(text);
-    if (!document) return std::nullopt;
-    std::vector<PanelView> panels = read_panels(document.value());
-    if (panels.empty()) return std::nullopt;
-    return std::move(panels.front());
-}
-
-// The PanelProduc elements of a Sontrak document given as file bytes.
-Result<std::vector<PanelView>> read_document_panels(std::string_view bytes) {
-    Result<std::string> text = decode_input(bytes);
-    if (!text) return std::move(text).take_error();
-    Result<xml::Document> document = xml::parse_document(text.value());
-    if (!document) return fail(std::string(xml_parse_failure) + document.error());
-    return read_panels(document.value());
+    Result<std::vector<PanelView>> panels = read_panels(text);
+    if (!panels || panels.value().empty()) return std::nullopt;
+    return std::move(panels.value().front());
 }
 
 }  // namespace
 
 Result<void> JobChecker::start(const ReportStart& start) {
     if (start.direction == Direction::reverse) {
-        auto panels = read_document_panels(input_);
-        if (!panels) return std::move(panels).take_error();
-        input_panels_ = std::move(panels).value();
+        if (start.input == nullptr) return fail("报告未提供输入文档");
+        input_panels_ = read_panels(*start.input);
     }
     job_.direction = start.direction;
     job_.panels.reserve(start.selected);

@@ -1,4 +1,4 @@
-#include "panel_findings.h"
+#include "findings/panel_findings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
-#include "panel_geometry.h"
-#include "util/output_text.h"
-#include "util/text_rules.h"
+#include "base/output_text.h"
+#include "base/text_rules.h"
+#include "findings/panel_geometry.h"
 #include "util/values.h"
 
 namespace dravel::findings {

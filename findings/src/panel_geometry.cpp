@@ -1,4 +1,4 @@
-#include "panel_geometry.h"
+#include "findings/panel_geometry.h"
 
 #include <algorithm>
 #include <cmath>

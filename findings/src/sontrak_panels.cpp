@@ -1,9 +1,12 @@
-#include "sontrak_panels.h"
+#include "findings/sontrak_panels.h"
+
+#include "dravel/convert_document.h"
+#include "read_panels.h"
 
 #include <cmath>
 #include <string_view>
 
-#include "util/text_rules.h"
+#include "base/text_rules.h"
 #include "util/xml_node.h"
 
 namespace dravel::findings {
@@ -196,6 +199,12 @@ std::vector<PanelView> read_panels(const xml::Document& document) {
         }
     }
     return panels;
+}
+
+Result<std::vector<PanelView>> read_panels(std::string_view text) {
+    Result<xml::Document> document = xml::parse_document(text);
+    if (!document) return fail(std::string(xml_parse_failure) + document.error());
+    return read_panels(document.value());
 }
 
 std::string face_label(const FaceView& face) {

@@ -1,11 +1,11 @@
-#include "job_findings.h"
+#include "findings/job_findings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "main/convert_document.h"
+#include "dravel/convert_document.h"
 #include "panels_from_text.h"
 
 namespace dravel::findings {
@@ -38,7 +38,7 @@ TEST(Findings, OneSeverityPerRule) {
 
 // Converts a job and gathers its findings as the programs do.
 JobFindings check_list(const std::string& list, const BarcodeList* barcodes = nullptr) {
-    JobChecker checker(list);
+    JobChecker checker;
     JobFindings job;
     auto end = convert_with_report(
         list, Direction::by_content, barcodes, [](std::string_view) { return success(); },

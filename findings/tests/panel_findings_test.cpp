@@ -1,4 +1,4 @@
-#include "panel_findings.h"
+#include "findings/panel_findings.h"
 
 #include <gtest/gtest.h>
 

@@ -3,20 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "sontrak_panels.h"
-#include "util/xml_reader.h"
+#include "findings/sontrak_panels.h"
 
 namespace dravel::findings {
 
 // Parses a small document of the tests' own; the views of the XML reader are
 // copied into the records, so the text may go away afterwards.
 inline std::vector<PanelView> panels_from_text(const std::string& text) {
-    Result<xml::Document> document = xml::parse_document(text);
-    EXPECT_TRUE(document.ok()) << document.error();
-    if (!document) return {};
-    return read_panels(document.value());
+    Result<std::vector<PanelView>> panels = read_panels(text);
+    EXPECT_TRUE(panels.ok()) << panels.error();
+    if (!panels) return {};
+    return std::move(panels).value();
 }
 
 // One panel whose Face0 has the outline 0..600 × -400..0 and the given features.

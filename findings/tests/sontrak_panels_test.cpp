@@ -1,10 +1,11 @@
-#include "sontrak_panels.h"
+#include "findings/sontrak_panels.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "main/platform.h"
+#include "dravel/convert_document.h"
+#include "front_end/platform.h"
 #include "panels_from_text.h"
 #include "util/decode_input.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/json_text.h"
+#include "base/json_text.h"
 
 namespace dravel::view {
 

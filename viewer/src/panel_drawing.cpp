@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/output_text.h"
+#include "findings/panel_geometry.h"
 #include "html_text.h"
-#include "panel_geometry.h"
-#include "util/output_text.h"
 
 namespace dravel::view {
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "sontrak_panels.h"
+#include "findings/sontrak_panels.h"
 
 namespace dravel::view {
 

@@ -4,9 +4,9 @@
 #include <utility>
 #include <variant>
 
-#include "job_findings.h"
-#include "main/convert_document.h"
-#include "report/report_lines.h"
+#include "dravel/convert_document.h"
+#include "dravel/report_lines.h"
+#include "findings/job_findings.h"
 
 namespace dravel::view {
 namespace {
@@ -65,7 +65,7 @@ struct JobBuilder {
 Result<PreviewJob> read_job(std::string_view bytes, std::string_view source_name) {
     PreviewJob job;
     job.source_name = std::string(source_name);
-    JobBuilder builder{job, findings::JobChecker(bytes), {}};
+    JobBuilder builder{job, findings::JobChecker(), {}};
     auto converted = convert_with_report(
         bytes, Direction::by_content, nullptr, [](std::string_view) { return success(); },
         [&builder](const ReportEvent& event) -> Result<void> {

@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
 #include "preview_page.h"
-#include "util/result.h"
 
 namespace dravel::view {
 

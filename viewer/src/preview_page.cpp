@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/output_text.h"
 #include "html_text.h"
 #include "panel_drawing.h"
-#include "util/output_text.h"
 
 namespace dravel::view {
 namespace {

@@ -7,9 +7,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "findings/panel_findings.h"
+#include "findings/sontrak_panels.h"
 #include "panel_drawing.h"
-#include "panel_findings.h"
-#include "sontrak_panels.h"
 
 namespace dravel::view {
 

@@ -12,23 +12,17 @@
 
 #include "dravel_version.h"
 
-#include "main/file_trouble.h"
-#include "main/output_file.h"
-#include "main/output_path.h"
-#include "main/platform.h"
+#include "base/text_rules.h"
+#include "front_end/console.h"
+#include "front_end/file_trouble.h"
+#include "front_end/output_file.h"
+#include "front_end/output_path.h"
+#include "front_end/platform.h"
 #include "preview_document.h"
-#include "util/text_rules.h"
 
 namespace {
 
 using namespace dravel;
-
-int report(std::string message, int status) {
-    message += '\n';
-    // Nothing sensible is left to do when standard error itself fails.
-    (void)platform::write_stream(platform::Stream::error, message);
-    return status;
-}
 
 std::string_view file_name_of(std::string_view path) {
     const std::size_t slash =
@@ -64,31 +58,31 @@ bool is_page_path(std::string_view path) {
 
 int preview(const std::string& input, const std::string& output) {
     if (auto refused = refuse_input_as_output(output, {input}); !refused)
-        return report(refused.error(), 1);
+        return end_with(refused.error(), status_failed);
     Result<std::string> bytes = platform::read_file(input);
-    if (!bytes) return report(failure_message("无法读取", input, PathUse::read, bytes.error()), 1);
+    if (!bytes)
+        return end_with(failure_message("无法读取", input, PathUse::read, bytes.error()),
+                        status_failed);
     Result<std::string> page = view::preview_document(bytes.value(), file_name_of(input));
-    if (!page) return report(page.error(), 1);
+    if (!page) return end_with(page.error(), status_failed);
 
     if (auto written = write_output_file(output, page.value(), FailureWording::explained); !written)
-        return report(written.error(), 1);
-    return report("wrote " + output, 0);
+        return end_with(written.error(), status_failed);
+    return end_with("wrote " + output, status_ok);
 }
 
 int run_viewer(const std::vector<std::string>& arguments) {
     if (arguments.size() == 1 && arguments[0] == "--version") {
-        const std::string line = std::string("sontrak-view ") + DRAVEL_VERSION + "\n";
-        if (auto written = platform::write_stream(platform::Stream::output, line); !written) {
-            return report("无法写入标准输出: " + written.error(), 1);
-        }
-        return 0;
+        return print(std::string("sontrak-view ") + DRAVEL_VERSION + "\n") ? status_ok
+                                                                           : status_failed;
     }
-    if (arguments.empty()) return report("usage: sontrak-view <in.xml> [out.html]", 1);
+    if (arguments.empty())
+        return end_with("usage: sontrak-view <in.xml> [out.html]", status_failed);
     const std::string& input = arguments[0];
     if (arguments.size() > 1 && !is_page_path(arguments[1])) {
-        return report("sontrak-view: 输出文件名须以 .html 或 .htm 结尾: " + arguments[1] +
-                          "（用法: sontrak-view <in.xml> [out.html]）",
-                      2);
+        return end_with("sontrak-view: 输出文件名须以 .html 或 .htm 结尾: " + arguments[1] +
+                            "（用法: sontrak-view <in.xml> [out.html]）",
+                        status_usage);
     }
     try {
         return preview(input, arguments.size() > 1 ? arguments[1] : default_page_path(input));
@@ -97,7 +91,7 @@ int run_viewer(const std::vector<std::string>& arguments) {
     }
     // Whatever was built is released by now; an output begun is abandoned.
     platform::report_out_of_memory(input);
-    return 1;
+    return status_failed;
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "main/platform.h"
+#include "front_end/platform.h"
 #include "panel_drawing.h"
 #include "panels_from_text.h"
 #include "preview_document.h"

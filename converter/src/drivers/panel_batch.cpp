@@ -3,8 +3,8 @@
 #include <unordered_set>
 #include <utility>
 
+#include "base/output_text.h"
 #include "util/ordered_work.h"
-#include "util/output_text.h"
 
 namespace dravel {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <string_view>
 
+#include "base/text_rules.h"
 #include "util/outline_rules.h"
-#include "util/text_rules.h"
 #include "util/value_range.h"
 #include "util/values.h"
 #include "util/xml_node.h"

@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/output_text.h"
 #include "mirelda_to_sontrak/face_assignment.h"
 #include "mirelda_to_sontrak/grooves.h"
 #include "mirelda_to_sontrak/holes_and_slots.h"
 #include "mirelda_to_sontrak/panel_face.h"
 #include "mirelda_to_sontrak/plate_header.h"
 #include "mirelda_to_sontrak/plate_outline.h"
-#include "util/output_text.h"
 #include "util/tag_writer.h"
 
 namespace dravel {

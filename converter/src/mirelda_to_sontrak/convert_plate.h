@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
+#include "dravel/conversion_report.h"
 #include "mirelda_to_sontrak/grooves.h"
 #include "mirelda_to_sontrak/plate_header.h"
 #include "mirelda_to_sontrak/plate_outline.h"
 #include "mirelda_to_sontrak/records.h"
-#include "report/conversion_report.h"
 #include "util/xml_node.h"
 
 namespace dravel {

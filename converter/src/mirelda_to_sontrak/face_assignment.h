@@ -2,10 +2,10 @@
 
 #include <string_view>
 
+#include "dravel/conversion_report.h"
+#include "dravel/conversion_types.h"
 #include "mirelda_to_sontrak/plate_outline.h"
 #include "mirelda_to_sontrak/records.h"
-#include "report/conversion_report.h"
-#include "util/conversion_types.h"
 
 namespace dravel {
 

@@ -3,10 +3,10 @@
 #include <optional>
 #include <utility>
 
+#include "base/output_text.h"
+#include "base/text_rules.h"
 #include "drivers/panel_batch.h"
 #include "mirelda_to_sontrak/convert_plate.h"
-#include "util/output_text.h"
-#include "util/text_rules.h"
 
 namespace dravel {
 namespace {

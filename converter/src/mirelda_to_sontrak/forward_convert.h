@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "report/conversion_report.h"
-#include "util/conversion_types.h"
-#include "util/result.h"
+#include "base/result.h"
+#include "dravel/conversion_report.h"
+#include "dravel/conversion_types.h"
 #include "util/xml_node.h"
 
 namespace dravel {

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "base/output_text.h"
 #include "mirelda_to_sontrak/contour.h"
 #include "mirelda_to_sontrak/holes_and_slots.h"
-#include "util/output_text.h"
 #include "util/values.h"
 #include "util/xml_node.h"
 

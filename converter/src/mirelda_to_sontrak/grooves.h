@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "dravel/conversion_report.h"
+#include "dravel/conversion_types.h"
 #include "mirelda_to_sontrak/records.h"
-#include "report/conversion_report.h"
-#include "util/conversion_types.h"
 #include "util/xml_node.h"
 
 namespace dravel {

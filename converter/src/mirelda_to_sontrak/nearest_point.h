@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "util/point.h"
+#include "base/point.h"
 
 namespace dravel {
 

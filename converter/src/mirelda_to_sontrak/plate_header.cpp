@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "util/output_text.h"
+#include "base/output_text.h"
+#include "base/text_rules.h"
 #include "util/tag_writer.h"
-#include "util/text_rules.h"
 #include "util/values.h"
 #include "util/xml_node.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/output_text.h"
 #include "mirelda_to_sontrak/contour.h"
 #include "util/outline_rules.h"
-#include "util/output_text.h"
 #include "util/value_range.h"
 #include "util/values.h"
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "dravel/conversion_report.h"
 #include "mirelda_to_sontrak/records.h"
-#include "report/conversion_report.h"
 #include "util/xml_node.h"
 
 namespace dravel {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "base/point.h"
 #include "util/faces.h"
-#include "util/point.h"
 
 namespace dravel {
 

@@ -1,9 +1,9 @@
-#include "report/report_lines.h"
+#include "dravel/report_lines.h"
 
 #include <string_view>
 #include <type_traits>
 
-#include "util/output_text.h"
+#include "base/output_text.h"
 
 namespace dravel {
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/text_rules.h"
 #include "sontrak_to_mirelda/panel_values.h"
-#include "util/text_rules.h"
 
 namespace dravel {
 namespace {

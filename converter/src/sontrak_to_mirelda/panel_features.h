@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "base/point.h"
 #include "util/faces.h"
-#include "util/point.h"
 #include "util/values.h"
 #include "util/xml_node.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "util/text_rules.h"
-#include "util/utf8.h"
+#include "base/text_rules.h"
+#include "base/utf8.h"
 
 namespace dravel {
 namespace {

@@ -4,9 +4,9 @@
 #include <string>
 #include <utility>
 
+#include "base/output_text.h"
+#include "base/text_rules.h"
 #include "drivers/panel_batch.h"
-#include "util/output_text.h"
-#include "util/text_rules.h"
 
 namespace dravel {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "base/utf8.h"
 #include "util/gb18030_index.h"
-#include "util/utf8.h"
 
 namespace dravel {
 namespace {

@@ -1,9 +1,11 @@
 #include "util/decode_input.h"
 
+#include "dravel/convert_document.h"
+
 #include <optional>
 
+#include "base/utf8.h"
 #include "util/charset_decoders.h"
-#include "util/utf8.h"
 
 namespace dravel {
 

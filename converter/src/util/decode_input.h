@@ -4,7 +4,7 @@
 #include <string_view>
 #include <utility>
 
-#include "util/result.h"
+#include "base/result.h"
 
 namespace dravel {
 
@@ -31,8 +31,5 @@ private:
 // Turns the raw bytes of an input file into UTF-8 text: UTF-8 with a mark,
 // plain UTF-8 holding a "<", UTF-16 with a mark, else GBK (WHATWG gb18030).
 Result<InputText> decode_input_text(std::string_view bytes);
-
-// The same, as a text of its own.
-Result<std::string> decode_input(std::string_view bytes);
 
 }  // namespace dravel

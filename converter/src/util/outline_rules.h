@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "util/point.h"
+#include "base/point.h"
 
 namespace dravel {
 

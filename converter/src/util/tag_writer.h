@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "util/output_text.h"
+#include "base/output_text.h"
 #include "util/values.h"
 
 namespace dravel {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <optional>
 
-#include "util/text_rules.h"
+#include "base/text_rules.h"
 
 namespace dravel {
 namespace {

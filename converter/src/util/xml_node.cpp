@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "util/text_rules.h"
+#include "base/text_rules.h"
 
 namespace dravel::xml {
 

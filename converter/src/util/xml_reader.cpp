@@ -11,8 +11,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "util/output_text.h"
-#include "util/utf8.h"
+#include "base/output_text.h"
+#include "base/utf8.h"
 
 namespace dravel::xml {
 namespace {

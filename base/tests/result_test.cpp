@@ -1,0 +1,29 @@
+#include "base/result.h"
+
+#include <gtest/gtest.h>
+
+namespace dravel {
+namespace {
+
+TEST(Result, CarriesValueOrErrorText) {
+    Result<int> good = 7;
+    ASSERT_TRUE(good.ok());
+    EXPECT_EQ(good.value(), 7);
+
+    Result<int> bad = fail("无法读取");
+    ASSERT_FALSE(bad.ok());
+    EXPECT_EQ(bad.error(), "无法读取");
+}
+
+TEST(Result, VoidCarriesOnlySuccessOrErrorText) {
+    Result<void> good = success();
+    EXPECT_TRUE(good.ok());
+
+    Result<void> bad = fail("无法写入");
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error(), "无法写入");
+    EXPECT_EQ(std::move(bad).take_error().text, "无法写入");
+}
+
+}  // namespace
+}  // namespace dravel

@@ -1,0 +1,77 @@
+// The dravel command line: dravel [--stdout] <in.xml> [out.xml]
+//
+// Standard output carries only the converted document; every message goes to
+// standard error as one line. Exit status 0 on success, 1 on any failure.
+
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dravel/convert_document.h"
+#include "front_end/console.h"
+#include "front_end/document_writer.h"
+#include "front_end/front_end.h"
+#include "front_end/output_path.h"
+#include "front_end/platform.h"
+
+namespace dravel {
+namespace {
+
+constexpr std::string_view usage_text = "usage: dravel [--stdout] <in.xml> [out.xml]";
+
+bool is_stdout_flag(std::string_view argument) { return argument == "-" || argument == "--stdout"; }
+
+// Reads, converts and writes once the input path is known. The document is
+// written while it is converted, straight into the output.
+int convert_and_write(const std::string& input_path, const std::string* output_argument,
+                      bool to_stdout) {
+    auto input = platform::read_file(input_path);
+    if (!input) return end_with("无法读取 " + input_path + ": " + input.error(), status_failed);
+
+    const std::string output_path = to_stdout ? std::string()
+                                    : output_argument != nullptr
+                                        ? *output_argument
+                                        : default_output_path(input_path, native_path_style);
+    DocumentWriter output =
+        to_stdout ? DocumentWriter::to_standard_output() : DocumentWriter::to_file(output_path);
+    // Nobody reads the log here: no report, so no log text is built.
+    auto converted = convert_with_report(
+        input.value(), Direction::forward, nullptr,
+        [&output](std::string_view piece) { return output.write(piece); }, ReportSink{});
+    if (!converted) return end_with(converted.error(), status_failed);
+    if (auto finished = output.finish(); !finished)
+        return end_with(finished.error(), status_failed);
+    if (!to_stdout) tell("wrote " + output_path);
+    return status_ok;
+}
+
+}  // namespace
+
+int run_front_end(const std::vector<std::string>& arguments) {
+    bool to_stdout = false;
+    std::vector<std::string> positional;
+    for (const std::string& argument : arguments) {
+        if (is_stdout_flag(argument)) {
+            to_stdout = true;
+        } else {
+            positional.push_back(argument);
+        }
+    }
+    if (positional.empty()) return end_with(std::string(usage_text), status_failed);
+
+    const std::string& input_path = positional[0];
+    try {
+        return convert_and_write(input_path, positional.size() >= 2 ? &positional[1] : nullptr,
+                                 to_stdout);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    // Whatever was built is released by now; an output begun is abandoned.
+    platform::report_out_of_memory(input_path);
+    return status_failed;
+}
+
+}  // namespace dravel

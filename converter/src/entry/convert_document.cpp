@@ -1,0 +1,116 @@
+#include "dravel/convert_document.h"
+
+#include "base/output_text.h"
+#include "dravel/report_lines.h"
+#include "mirelda_to_sontrak/forward_convert.h"
+#include "sontrak_to_mirelda/reverse_convert.h"
+#include "util/decode_input.h"
+#include "util/xml_reader.h"
+
+namespace dravel {
+namespace {
+
+// A document without plates is a production document when it holds its
+// panels or its root; anything else is taken for a panel list, whose driver
+// names what is missing.
+Direction direction_of(const xml::Document& document) {
+    bool production =
+        !document.elements.empty() && document.elements.front().local_name == "ProducData_ExpXML";
+    for (const xml::Element& element : document.elements) {
+        if (element.local_name == "plate") return Direction::forward;
+        production = production || element.local_name == "PanelProduc";
+    }
+    return production ? Direction::reverse : Direction::forward;
+}
+
+// The log and warnings rendered from the report, with the document collected
+// or handed to `sink`.
+Result<ConversionResult> collect(std::string_view bytes, Direction direction,
+                                 std::optional<BarcodeList> barcodes, const DocumentSink* sink,
+                                 unsigned threads) {
+    ConversionResult result;
+    if (!sink) {
+        // A panel list converts to about twice its size, a production document
+        // to less than its size: room reserved at once and never written costs
+        // only address space.
+        reserve_room(result.document,
+                     (direction == Direction::reverse ? 1 : 3) * bytes.size() + 4096);
+    }
+    ReportLines lines;
+    const DocumentSink collect_document = [&result](std::string_view piece) {
+        result.document += piece;
+        return success();
+    };
+    auto end = convert_with_report(
+        bytes, direction, barcodes ? &*barcodes : nullptr, sink ? *sink : collect_document,
+        [&lines](const ReportEvent& event) {
+            append_report_lines(event, lines);
+            return success();
+        },
+        threads);
+    if (!end) return std::move(end).take_error();
+    result.log = std::move(lines.log);
+    result.warnings = std::move(lines.warnings);
+    result.converted = end.value().converted;
+    result.total = end.value().total;
+    return result;
+}
+
+}  // namespace
+
+Result<ReportEnd> convert_with_report(std::string_view bytes, Direction direction,
+                                      const BarcodeList* barcodes, const DocumentSink& sink,
+                                      const ReportSink& report, unsigned threads) {
+    // UTF-8 input is converted where it stands, without a copy.
+    auto input = decode_input_text(bytes);
+    if (!input) return std::move(input).take_error();
+    auto parsed = xml::parse_document(input.value().text());
+    if (!parsed) return fail(std::string(xml_parse_failure) + parsed.error());
+    const xml::Document& document = parsed.value();
+    if (direction == Direction::by_content) direction = direction_of(document);
+
+    // The start lends the parsed input to whoever listens.
+    ReportSink with_input;
+    if (report) {
+        with_input = [&report, &document](const ReportEvent& event) -> Result<void> {
+            const auto* start = std::get_if<ReportStart>(&event);
+            if (!start) return report(event);
+            ReportStart lent = *start;
+            lent.input = &document;
+            return report(lent);
+        };
+    }
+    auto end = direction == Direction::reverse
+                   ? reverse_convert(document, barcodes, with_input, threads, sink)
+                   : forward_convert(document, barcodes, with_input, threads, sink);
+    if (end && report) {
+        if (auto told = report(end.value()); !told) return std::move(told).take_error();
+    }
+    return end;
+}
+
+Result<ConversionResult> convert_document(std::string_view bytes, Direction direction,
+                                          std::optional<BarcodeList> barcodes, unsigned threads) {
+    return collect(bytes, direction, std::move(barcodes), nullptr, threads);
+}
+
+Result<ConversionResult> convert_document(std::string_view bytes, bool reverse,
+                                          std::optional<BarcodeList> barcodes, unsigned threads) {
+    return convert_document(bytes, reverse ? Direction::reverse : Direction::forward,
+                            std::move(barcodes), threads);
+}
+
+Result<ConversionResult> stream_document(std::string_view bytes, Direction direction,
+                                         std::optional<BarcodeList> barcodes,
+                                         const DocumentSink& sink, unsigned threads) {
+    return collect(bytes, direction, std::move(barcodes), &sink, threads);
+}
+
+Result<ConversionResult> stream_document(std::string_view bytes, bool reverse,
+                                         std::optional<BarcodeList> barcodes,
+                                         const DocumentSink& sink, unsigned threads) {
+    return stream_document(bytes, reverse ? Direction::reverse : Direction::forward,
+                           std::move(barcodes), sink, threads);
+}
+
+}  // namespace dravel

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "dravel/conversion_report.h"
+#include "front_end/console.h"
+
+namespace dravel::tool {
+
+// Each gives the exit status.
+int run_tool(const std::vector<std::string>& arguments);
+int run_convert(const Command& command);  // convert and back
+int run_check(const Command& command);
+int run_batch(const Command& command);
+int run_drop(const Command& command);   // files with no subcommand
+int run_watch(const Command& command);  // the hot folder
+
+// How convert_file takes its input.
+struct ConvertHow {
+    // The direction the command stands for; none lets the document decide,
+    // and its default output is then that of its direction.
+    std::optional<Direction> direction;
+    // Files that must not be written besides the input and the barcode files.
+    std::vector<std::string> protected_inputs;
+};
+// One input converted as convert and back do, to -o, to standard output or
+// to its default output, written only when the findings allow it; every
+// line to standard error, ending with the summary or the failure.
+int convert_file(const Command& command, const std::string& input_path, const ConvertHow& how);
+
+}  // namespace dravel::tool

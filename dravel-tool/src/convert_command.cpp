@@ -1,0 +1,227 @@
+// convert and back: one document, all panels or those of given barcodes,
+// written only when the findings allow it.
+#include <new>
+#include <optional>
+#include <stdexcept>
+
+#include "barcode_list.h"
+#include "base/output_text.h"
+#include "commands.h"
+#include "front_end/document_writer.h"
+#include "front_end/file_trouble.h"
+#include "front_end/output_file.h"
+#include "front_end/output_path.h"
+#include "front_end/platform.h"
+#include "job_lines.h"
+#include "job_run.h"
+#include "progress_line.h"
+
+namespace dravel::tool {
+namespace {
+
+// -b first, then each file's barcodes in file order.
+Result<std::vector<std::string>> collect_barcodes(const Command& command) {
+    std::vector<std::string> barcodes = command.barcodes;
+    for (const std::string& path : command.barcode_files) {
+        auto bytes = platform::read_file(path);
+        if (!bytes)
+            return fail(failure_message("无法读取条码文件", path, PathUse::read, bytes.error()));
+        auto listed = parse_barcode_list(bytes.value());
+        if (!listed) return fail("条码文件 " + path + " " + listed.error());
+        // An empty file would silently select every panel.
+        if (listed.value().empty()) return fail("条码文件 " + path + " 中没有条码");
+        barcodes.insert(barcodes.end(), listed.value().begin(), listed.value().end());
+    }
+    return barcodes;
+}
+
+// A long list of barcodes is cut after a few, with the number left out.
+std::string barcode_names(const std::vector<std::string>& barcodes) {
+    constexpr std::size_t shown = 10;
+    std::string text;
+    for (std::size_t i = 0; i < barcodes.size() && i < shown; ++i) {
+        if (i > 0) text += ", ";
+        text += barcodes[i];
+    }
+    if (barcodes.size() > shown) text += " 等 " + integer_text(barcodes.size()) + " 个";
+    return text;
+}
+
+// Why the document is not written, or nothing when it may be.
+std::optional<std::string> refusal(const Command& command, const JobOutcome& job) {
+    const std::uint64_t errors = job.findings.counts.errors;
+    const std::vector<std::string>& missing = job.start.missing_barcodes;
+    if (command.force || (errors == 0 && missing.empty())) return std::nullopt;
+    std::string reason;
+    if (errors > 0) reason = "有 " + integer_text(errors) + " 项错误";
+    if (!missing.empty()) {
+        if (!reason.empty()) reason += "，";
+        reason += "条码没有对应的板件: ";
+        reason += barcode_names(missing);
+    }
+    return reason;
+}
+
+// "已按 --force 写入，其中有 4 项错误", or nothing when nothing was forced.
+std::optional<std::string> forced_line(const JobOutcome& job) {
+    const std::uint64_t errors = job.findings.counts.errors;
+    const std::vector<std::string>& missing = job.start.missing_barcodes;
+    if (errors == 0 && missing.empty()) return std::nullopt;
+    std::string line = "已按 --force 写入，其中";
+    if (errors > 0) line += "有 " + integer_text(errors) + " 项错误";
+    if (errors > 0 && !missing.empty()) line += "，";
+    if (!missing.empty()) {
+        // Piece by piece: GCC 12 reports a false -Wrestrict for "literal + temporary".
+        if (errors == 0) line += ' ';
+        line += integer_text(missing.size());
+        line += " 个条码没有对应的板件";
+    }
+    return line;
+}
+
+// Where the document goes (neither copied nor moved: the writer may hold
+// an open file): standard output, held until the end since it
+// cannot be taken back, or the temporary file beside the output; either is
+// written out only at `finish`.
+class Destination {
+public:
+    Destination(const Command& command, std::string output_path)
+        : to_stdout_(command.to_stdout),
+          path_(std::move(output_path)),
+          writer_(to_stdout_ ? DocumentWriter::to_standard_output()
+                             : DocumentWriter::to_file(path_, FailureWording::explained)) {}
+
+    Result<void> write(std::string_view piece) { return writer_.write(piece); }
+
+    // Prints its own message on failure.
+    bool finish() {
+        if (auto written = writer_.finish(); !written) {
+            tell(written.error());
+            return false;
+        }
+        return true;
+    }
+
+    std::string name() const { return to_stdout_ ? std::string("标准输出") : path_; }
+    std::string done() const {
+        return to_stdout_ ? std::string("已输出到标准输出") : "已写入 " + path_;
+    }
+
+private:
+    bool to_stdout_;
+    std::string path_;
+    DocumentWriter writer_;
+};
+
+// Writes the document when the findings allow it, and tells what became of it.
+int settle(const Command& command, const JobOutcome& job, Destination& destination) {
+    if (const auto reason = refusal(command, job)) {
+        for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
+        tell("未写入 " + destination.name() + ": " + *reason +
+             "（确认无误后可加 --force 强制写入）");
+        return status_failed;
+    }
+    // A failed write is the one line of the failure, as every failure is.
+    if (!destination.finish()) return status_failed;
+    for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
+    if (const auto forced = forced_line(job)) tell(*forced);
+    if (const std::string summary = warning_summary(job.findings); !summary.empty()) tell(summary);
+    tell(destination.done() + ": " + panel_counts(job.end));
+    return status_ok;
+}
+
+// The files no output may be: the input, the barcode files and, for a drop,
+// every dropped file.
+std::vector<std::string> protected_files(const Command& command, const std::string& input_path,
+                                         const ConvertHow& how) {
+    std::vector<std::string> inputs = command.barcode_files;
+    inputs.insert(inputs.begin(), input_path);
+    inputs.insert(inputs.end(), how.protected_inputs.begin(), how.protected_inputs.end());
+    return inputs;
+}
+
+int convert_input(const Command& command, const std::string& input_path, const ConvertHow& how) {
+    const auto output_for = [&](Direction direction) -> std::string {
+        if (command.to_stdout) return {};
+        if (command.output) return *command.output;
+        return direction == Direction::forward ? default_output_path(input_path, native_path_style)
+                                               : reverse_output_path(input_path, native_path_style);
+    };
+    const std::vector<std::string> inputs = protected_files(command, input_path, how);
+    std::optional<Destination> destination;
+    // A command that names the direction refuses before anything is read; a
+    // drop learns it from the document, before anything is written.
+    if (how.direction) {
+        const std::string output_path = output_for(*how.direction);
+        if (auto refused = refuse_input_as_output(output_path, inputs); !refused) {
+            tell(refused.error());
+            return status_failed;
+        }
+        destination.emplace(command, output_path);
+    }
+
+    auto barcodes = collect_barcodes(command);
+    if (!barcodes) {
+        tell(barcodes.error());
+        return status_failed;
+    }
+    auto input = read_input(input_path);
+    if (!input) {
+        tell(input.error());
+        return status_failed;
+    }
+    std::optional<std::string> refused;
+    ProgressLine progress(!command.quiet);
+    JobRequest request;
+    request.direction = how.direction;
+    if (!barcodes.value().empty()) request.barcodes = &barcodes.value();
+    request.on_start = [&](const ReportStart& start) -> Result<void> {
+        if (destination) return success();
+        const std::string output_path = output_for(start.direction);
+        if (auto checked = refuse_input_as_output(output_path, inputs); !checked) {
+            refused = checked.error();
+            return checked;
+        }
+        destination.emplace(command, output_path);
+        return success();
+    };
+    request.sink = [&](std::string_view piece) { return destination->write(piece); };
+    request.progress = [&](std::uint64_t number, std::uint64_t total, std::string_view name) {
+        progress.show(number, total, name);
+    };
+    auto ran = run_job(input.value(), request);
+    progress.clear();
+    if (refused) {
+        tell(*refused);
+        return status_failed;
+    }
+    if (!ran || !destination) {
+        std::string line = conversion_failure(input_path, ran ? std::string() : ran.error());
+        if (!barcodes.value().empty())
+            line += "（指定的条码: " + barcode_names(barcodes.value()) + "）";
+        tell(line);
+        return status_failed;
+    }
+    return settle(command, ran.value(), *destination);
+}
+
+}  // namespace
+
+int convert_file(const Command& command, const std::string& input_path, const ConvertHow& how) {
+    try {
+        return convert_input(command, input_path, how);
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    platform::report_out_of_memory(input_path);
+    return status_failed;
+}
+
+int run_convert(const Command& command) {
+    ConvertHow how;
+    how.direction =
+        command.subcommand == Subcommand::back ? Direction::reverse : Direction::forward;
+    return convert_file(command, command.operands.front(), how);
+}
+
+}  // namespace dravel::tool

@@ -1,0 +1,75 @@
+#pragma once
+
+// One job's findings, gathered from the conversion's typed report as it
+// arrives: the rules of each panel on its own, then those that need the
+// whole job (shared barcodes, requested barcodes without panel, a job that
+// converted nothing).
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/result.h"
+#include "dravel/conversion_report.h"
+#include "findings/panel_findings.h"
+#include "findings/sontrak_panels.h"
+
+namespace dravel::findings {
+
+struct PanelFindings {
+    std::uint64_t number = 0;  // among the selected panels, from 1
+    std::string barcode;       // the key the selection compares
+    std::string name;          // as the conversion names the panel
+    bool skipped = false;
+    std::vector<Finding> findings;  // errors, warnings, notes
+};
+
+struct JobCounts {
+    std::uint64_t panels = 0;  // selected
+    std::uint64_t skipped = 0;
+    std::uint64_t errors = 0;
+    std::uint64_t warnings = 0;
+    std::uint64_t notes = 0;
+};
+
+struct JobFindings {
+    Direction direction = Direction::forward;
+    std::vector<Finding> job;           // findings of no single panel
+    std::vector<PanelFindings> panels;  // every selected panel, in order
+    JobCounts counts;
+};
+
+// Gathers the findings event by event; `finish` adds the job's own. Each
+// panel is judged as the machines get it: the converted panel of a panel
+// list, or a Sontrak document's own panel, read from the parsed input that
+// the report's start lends.
+class JobChecker {
+public:
+    Result<void> start(const ReportStart& start);
+    // Judges one panel; gives the Sontrak panel it judged, null when there is
+    // none (a plate that was skipped). Valid until the next call.
+    const PanelView* panel(const PanelReport& report);
+    JobFindings finish(const ReportEnd& end);
+
+private:
+    void judge(const PanelReport& report, const PanelView* sontrak);
+
+    std::vector<PanelView> input_panels_;  // a Sontrak document's own
+    std::optional<PanelView> converted_;   // the panel judged last, of a panel list
+    JobFindings job_;
+    std::map<std::string, std::vector<std::size_t>, std::less<>> holders_;  // Barcode0 -> panels
+};
+
+JobCounts count_findings(const JobFindings& job);
+
+// The note finding of what the conversion did to a panel's geometry (turned
+// over, mirrored), nothing for what needs no mention.
+std::optional<Finding> note_finding(const PanelNote& note);
+
+// "#12 [BC008] 左侧板": how a panel is named in every program's lines.
+std::string panel_label(const PanelFindings& panel);
+
+}  // namespace dravel::findings

@@ -1,0 +1,559 @@
+// POSIX side of the command line: file descriptors and errno texts.
+#ifndef _WIN32
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/output_text.h"
+#include "base/utf8.h"
+#include "front_end/output_path.h"
+#include "front_end/platform.h"
+#include "platform_common.h"
+
+namespace dravel::platform {
+namespace {
+
+// strerror gives the "C" locale's text because nothing here ever sets a locale.
+std::string os_error_text(int code) {
+    return std::string(std::strerror(code)) + " (os error " + integer_text(code) + ")";
+}
+
+Result<std::size_t> write_some(int descriptor, std::string_view bytes) {
+    const std::size_t size = std::min<std::size_t>(bytes.size(), SSIZE_MAX);
+    for (;;) {
+        const ssize_t written = ::write(descriptor, bytes.data(), size);
+        if (written >= 0) return static_cast<std::size_t>(written);
+        if (errno != EINTR) return fail(os_error_text(errno));
+    }
+}
+
+Result<void> write_all_to(int descriptor, std::string_view bytes) {
+    return write_all(bytes,
+                     [descriptor](std::string_view rest) { return write_some(descriptor, rest); });
+}
+
+FolderAttempt make_folder(const std::string& path) {
+    if (::mkdir(path.c_str(), 0777) == 0) return {FolderAttempt::ready, {}};
+    const int error = errno;
+    if (is_directory(path)) return {FolderAttempt::ready, {}};
+    return {error == ENOENT ? FolderAttempt::parent_missing : FolderAttempt::failed,
+            os_error_text(error)};
+}
+
+// The one owner of a file descriptor: closes it exactly once.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor = -1) : descriptor_(descriptor) {}
+    Descriptor(Descriptor&& other) noexcept : descriptor_(std::exchange(other.descriptor_, -1)) {}
+    Descriptor& operator=(Descriptor&& other) noexcept {
+        if (this != &other) {
+            (void)close();
+            descriptor_ = std::exchange(other.descriptor_, -1);
+        }
+        return *this;
+    }
+    ~Descriptor() { (void)close(); }
+
+    int get() const { return descriptor_; }
+    bool is_open() const { return descriptor_ >= 0; }
+    // The result of close(2), which reports a failed delayed write.
+    int close() { return descriptor_ >= 0 ? ::close(std::exchange(descriptor_, -1)) : 0; }
+
+private:
+    int descriptor_;
+};
+
+// Makes the new entry in `folder` survive a crash of the machine as well.
+void flush_folder(const std::string& file) {
+    const std::string folder = parent_folder(file, PathStyle::posix);
+    const char* name = folder.empty() ? "." : folder.c_str();
+    const Descriptor descriptor(::open(name, O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (descriptor.is_open()) (void)::fsync(descriptor.get());
+}
+
+// The temporary file that an interruption has to remove. A signal handler
+// can reach nothing but process-wide state, so this is the one such record:
+// the path of the StagedFile being written (our programs write one output
+// at a time; a second one at once goes unrecorded). It is set once the file
+// exists and cleared only after the file has been renamed or removed, so the
+// handler finds either a file to remove or, at worst, a name that is gone.
+std::atomic<const char*> interrupted_temporary{nullptr};
+static_assert(std::atomic<const char*>::is_always_lock_free);
+
+// A program that loops (dravel-tool watch) asks for the first interruption
+// to be a request to stop; like the temporary file's record, only the
+// handler and that loop share these. Lock-free atomics are async-signal-safe.
+std::atomic<bool> stop_on_first_interruption{false};
+std::atomic<bool> stop_was_requested{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+extern "C" void remove_temporary_and_end(int signal_number) {
+    if (signal_number != SIGHUP && stop_on_first_interruption.load() &&
+        !stop_was_requested.exchange(true)) {
+        return;
+    }
+    // unlink, sigaction and raise are async-signal-safe; the signal is
+    // blocked while this runs and ends the process with the default action
+    // as soon as it returns, so the status is the usual one for the signal.
+    if (const char* path = interrupted_temporary.load()) ::unlink(path);
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    ::sigaction(signal_number, &default_action, nullptr);
+    ::raise(signal_number);
+}
+
+void clean_up_on_interruption() {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction current {};
+        // A signal that the caller ignores (nohup) stays ignored.
+        if (::sigaction(signal_number, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
+            continue;
+        struct sigaction action {};
+        action.sa_handler = remove_temporary_and_end;
+        sigemptyset(&action.sa_mask);
+        ::sigaction(signal_number, &action, nullptr);
+    }
+}
+
+std::string decimal(auto value) {
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::optional<int> descriptor_number(std::string_view name) {
+    int number = -1;
+    const auto result = std::from_chars(name.data(), name.data() + name.size(), number);
+    if (result.ec != std::errc() || result.ptr != name.data() + name.size() || number < 0)
+        return std::nullopt;
+    return number;
+}
+
+std::string last_component(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::optional<std::string> real_folder(const std::string& path) {
+    const std::string folder = parent_folder(path, PathStyle::posix);
+    char* resolved = ::realpath(folder.empty() ? "." : folder.c_str(), nullptr);
+    if (resolved == nullptr) return std::nullopt;
+    std::string text = resolved;
+    std::free(resolved);
+    return text;
+}
+
+// Where a path leads when it goes through a descriptor: to one of this
+// process's own (its number), or to another process's (no number).
+struct DescriptorTarget {
+    std::optional<int> own_descriptor;
+};
+
+// Follows the path's links one at a time, since the last hop of
+// "/dev/stdout" is a descriptor's link to wherever the descriptor points,
+// and resolving it would lose the descriptor (and an appending redirection).
+std::optional<DescriptorTarget> descriptor_target(const std::string& path) {
+    const std::string own_process = decimal(::getpid());
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        const auto folder = real_folder(current);
+        if (!folder) return std::nullopt;
+        const std::string name = last_component(current);
+        if (*folder == "/dev") {
+            if (name == "stdin") return DescriptorTarget{0};
+            if (name == "stdout") return DescriptorTarget{1};
+            if (name == "stderr") return DescriptorTarget{2};
+        }
+        if (*folder == "/dev/fd") return DescriptorTarget{descriptor_number(name)};
+        // "/proc/PID/fd" and "/proc/PID/task/TID/fd"
+        if (folder->starts_with("/proc/") && folder->ends_with("/fd")) {
+            const std::string_view process = std::string_view(*folder).substr(6);
+            if (process.substr(0, process.find('/')) == own_process)
+                return DescriptorTarget{descriptor_number(name)};
+            return DescriptorTarget{};
+        }
+        const std::string full = *folder == "/" ? "/" + name : *folder + "/" + name;
+        struct stat entry {};
+        if (::lstat(full.c_str(), &entry) != 0 || !S_ISLNK(entry.st_mode)) return std::nullopt;
+        char link[PATH_MAX];
+        const ssize_t length = ::readlink(full.c_str(), link, sizeof link);
+        if (length <= 0 || static_cast<std::size_t>(length) >= sizeof link) return std::nullopt;
+        const std::string target(link, static_cast<std::size_t>(length));
+        current = target.starts_with('/') ? target : *folder + "/" + target;
+    }
+    return std::nullopt;
+}
+
+// The path made absolute with its folders' links resolved, or, when its
+// folder does not exist, with "." and ".." taken away by their text.
+std::string normalised_path(const std::string& path) {
+    if (const auto folder = real_folder(path)) {
+        const std::string name = last_component(path);
+        if (name != "." && name != ".." && !name.empty())
+            return *folder == "/" ? "/" + name : *folder + "/" + name;
+    }
+    std::string absolute = path;
+    if (!path.starts_with('/')) {
+        char* here = ::getcwd(nullptr, 0);
+        if (here == nullptr) return path;
+        absolute = std::string(here) + "/" + path;
+        std::free(here);
+    }
+    std::vector<std::string_view> parts;
+    std::string_view rest = absolute;
+    while (!rest.empty()) {
+        const std::size_t slash = rest.find('/');
+        const std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    std::string normalised;
+    for (const std::string_view part : parts) {
+        normalised += '/';
+        normalised += part;
+    }
+    return normalised.empty() ? "/" : normalised;
+}
+
+std::string identity_of(const struct stat& info) {
+    return decimal(info.st_dev) + ":" + decimal(info.st_ino);
+}
+
+}  // namespace
+
+FileIdentity identify_file(const std::string& path) {
+    FileIdentity identity;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) identity.file = identity_of(info);
+    identity.path = normalised_path(path);
+    return identity;
+}
+
+FileIdentity identify_stream(Stream stream) {
+    FileIdentity identity;
+    struct stat info {};
+    if (::fstat(stream == Stream::output ? STDOUT_FILENO : STDERR_FILENO, &info) == 0 &&
+        S_ISREG(info.st_mode)) {
+        identity.file = identity_of(info);
+    }
+    return identity;
+}
+
+struct StagedFile::State {
+    Descriptor file;
+    std::string target;
+    std::string temporary;  // empty once committed, and for a target written in place
+    std::optional<Error> broken;
+
+    void record_temporary() {
+        const char* expected = nullptr;
+        interrupted_temporary.compare_exchange_strong(expected, temporary.c_str());
+    }
+    // After the file is gone (renamed or removed), never before.
+    void forget_temporary() {
+        const char* expected = temporary.c_str();
+        interrupted_temporary.compare_exchange_strong(expected, nullptr);
+    }
+
+    // Gives up the temporary file; the target was never touched.
+    void discard() {
+        (void)file.close();
+        if (!temporary.empty()) {
+            ::unlink(temporary.c_str());
+            forget_temporary();
+        }
+        temporary.clear();
+    }
+    ~State() { discard(); }
+
+    Result<void> break_with(std::string error) {
+        discard();
+        broken = Error{error};
+        return fail(std::move(error));
+    }
+};
+
+StagedFile::StagedFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+StagedFile::StagedFile(StagedFile&&) noexcept = default;
+StagedFile& StagedFile::operator=(StagedFile&&) noexcept = default;
+StagedFile::~StagedFile() = default;
+
+Result<StagedFile> StagedFile::create(const std::string& target) {
+    if (ends_with_separator(target, PathStyle::posix)) return fail(os_error_text(EISDIR));
+    auto state = std::make_unique<State>();
+    state->target = target;
+
+    if (const auto through = descriptor_target(target)) {
+        state->file = through->own_descriptor
+                          ? Descriptor(::fcntl(*through->own_descriptor, F_DUPFD_CLOEXEC, 0))
+                          : Descriptor(::open(target.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
+        if (!state->file.is_open()) return fail(os_error_text(errno));
+        return StagedFile(std::move(state));
+    }
+
+    // A link stays a link: the file it points to is the one replaced. A
+    // dangling link is replaced itself, as if nothing were there.
+    struct stat entry {};
+    if (::lstat(target.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode)) {
+        if (char* resolved = ::realpath(target.c_str(), nullptr)) {
+            state->target = resolved;
+            std::free(resolved);
+        }
+    }
+    struct stat info {};
+    const bool existing = ::stat(state->target.c_str(), &info) == 0;
+
+    if (existing && !S_ISREG(info.st_mode)) {
+        // A device or a pipe cannot be replaced; it takes the bytes as they come.
+        state->file = Descriptor(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
+        if (!state->file.is_open()) return fail(os_error_text(errno));
+        return StagedFile(std::move(state));
+    }
+    // Replacing would go round a file's missing write permission.
+    if (existing && ::access(state->target.c_str(), W_OK) != 0) return fail(os_error_text(errno));
+
+    for (int attempt = 1;; ++attempt) {
+        std::string temporary = staging_path(state->target, PathStyle::posix, unguessable_number());
+        // O_EXCL never follows a link and never opens a file that is there.
+        state->file =
+            Descriptor(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (state->file.is_open()) {
+            state->temporary = std::move(temporary);
+            state->record_temporary();
+            break;
+        }
+        if (errno != EEXIST || attempt == 16) return fail(os_error_text(errno));
+    }
+    if (existing) {
+        // The new file takes the old one's owner where that is allowed, and
+        // its permission bits (after the owner, which may clear some).
+        if (::fchown(state->file.get(), info.st_uid, info.st_gid) != 0) {
+            // Only a privileged process may give a file away; ours stays ours.
+        }
+        if (::fchmod(state->file.get(), info.st_mode & 07777) != 0)
+            return fail(os_error_text(errno));
+    }
+    return StagedFile(std::move(state));
+}
+
+Result<void> StagedFile::write(std::string_view bytes) {
+    State& state = *state_;
+    if (state.broken) return *state.broken;
+    if (auto written = write_all_to(state.file.get(), bytes); !written) {
+        return state.break_with(written.error());
+    }
+    return success();
+}
+
+Result<void> StagedFile::commit() {
+    State& state = *state_;
+    if (state.broken) return *state.broken;
+    if (state.temporary.empty()) {
+        // Written in place: nothing to flush to a disk or to rename.
+        if (state.file.close() != 0) return state.break_with(os_error_text(errno));
+        return success();
+    }
+    if (::fsync(state.file.get()) != 0) return state.break_with(os_error_text(errno));
+    if (state.file.close() != 0) return state.break_with(os_error_text(errno));
+    if (::rename(state.temporary.c_str(), state.target.c_str()) != 0) {
+        return state.break_with(os_error_text(errno));
+    }
+    state.forget_temporary();
+    state.temporary.clear();
+    flush_folder(state.target);
+    return success();
+}
+
+Result<std::string> read_file(const std::string& path) {
+    const Descriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!descriptor.is_open()) return fail(os_error_text(errno));
+
+    std::string content;
+    struct stat info {};
+    if (::fstat(descriptor.get(), &info) == 0 && info.st_size > 0) {
+        content.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    char buffer[1 << 16];
+    for (;;) {
+        const ssize_t count = ::read(descriptor.get(), buffer, sizeof buffer);
+        if (count > 0) {
+            content.append(buffer, static_cast<std::size_t>(count));
+        } else if (count == 0) {
+            break;
+        } else if (errno != EINTR) {
+            return fail(os_error_text(errno));
+        }
+    }
+    return content;
+}
+
+bool is_directory(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+PathFacts inspect_path(const std::string& path) {
+    PathFacts facts;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return facts;
+    facts.exists = true;
+    facts.is_directory = S_ISDIR(info.st_mode);
+    // access() asks with the real user's rights, as the writer's own check does.
+    facts.read_only = S_ISREG(info.st_mode) && ::access(path.c_str(), W_OK) != 0 &&
+                      (errno == EACCES || errno == EROFS);
+    return facts;
+}
+
+Result<void> create_folders(const std::string& path) {
+    return make_folder_chain(path, PathStyle::posix, make_folder);
+}
+
+Result<std::vector<FolderEntry>> list_folder(const std::string& path) {
+    DIR* folder = ::opendir(path.c_str());
+    if (folder == nullptr) return fail(os_error_text(errno));
+    std::vector<FolderEntry> entries;
+    const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
+    for (;;) {
+        errno = 0;
+        const dirent* entry = ::readdir(folder);
+        if (entry == nullptr) break;
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat info {};
+        const bool found = ::stat((prefix + name).c_str(), &info) == 0;
+        entries.push_back({name, found && S_ISDIR(info.st_mode), found && S_ISREG(info.st_mode)});
+    }
+    const int error = errno;
+    ::closedir(folder);
+    if (error != 0) return fail(os_error_text(error));
+    return entries;
+}
+
+struct AnonymousFile::State {
+    Descriptor file;
+};
+
+AnonymousFile::AnonymousFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
+AnonymousFile::AnonymousFile(AnonymousFile&&) noexcept = default;
+AnonymousFile& AnonymousFile::operator=(AnonymousFile&&) noexcept = default;
+AnonymousFile::~AnonymousFile() = default;
+
+Result<AnonymousFile> AnonymousFile::create() {
+    const char* folder = std::getenv("TMPDIR");
+    if (folder == nullptr || *folder == '\0') folder = "/tmp";
+    auto state = std::make_unique<State>();
+#ifdef O_TMPFILE
+    state->file = Descriptor(::open(folder, O_RDWR | O_TMPFILE | O_CLOEXEC, 0600));
+#endif
+    if (!state->file.is_open()) {
+        // No unnamed files here: the name is removed as soon as it is made.
+        std::string pattern = std::string(folder) + "/.dravel.XXXXXX";
+        state->file = Descriptor(::mkostemp(pattern.data(), O_CLOEXEC));
+        if (!state->file.is_open()) return fail(os_error_text(errno));
+        ::unlink(pattern.c_str());
+    }
+    return AnonymousFile(std::move(state));
+}
+
+Result<void> AnonymousFile::write(std::string_view bytes) {
+    return write_all_to(state_->file.get(), bytes);
+}
+
+Result<std::size_t> AnonymousFile::read_at(std::uint64_t offset, char* buffer, std::size_t size) {
+    for (;;) {
+        const ssize_t count =
+            ::pread(state_->file.get(), buffer, std::min<std::size_t>(size, SSIZE_MAX),
+                    static_cast<off_t>(offset));
+        if (count >= 0) return static_cast<std::size_t>(count);
+        if (errno != EINTR) return fail(os_error_text(errno));
+    }
+}
+
+std::optional<FileStamp> stamp_file(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    constexpr std::int64_t nanoseconds = 1'000'000'000;
+    return FileStamp{
+        static_cast<std::uint64_t>(info.st_size),
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * nanoseconds + info.st_mtim.tv_nsec};
+}
+
+bool opens_exclusively(const std::string& path) {
+    return Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)).is_open();
+}
+
+Result<void> move_file(const std::string& from, const std::string& to) {
+    if (::rename(from.c_str(), to.c_str()) != 0) return fail(os_error_text(errno));
+    return success();
+}
+
+std::uint32_t console_process_count() { return 0; }
+
+void wait_for_enter() {
+    char byte = 0;
+    for (;;) {
+        const ssize_t count = ::read(STDIN_FILENO, &byte, 1);
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0 || byte == '\n') return;
+    }
+}
+
+void stop_on_interruption() { stop_on_first_interruption.store(true); }
+
+bool stop_requested() { return stop_was_requested.load(); }
+
+Result<void> write_stream(Stream stream, std::string_view bytes) {
+    return write_all_to(stream == Stream::output ? STDOUT_FILENO : STDERR_FILENO, bytes);
+}
+
+void report_out_of_memory(std::string_view path) noexcept {
+    // A failed write describes itself in a text that needs memory; when even
+    // that is refused, there is nothing more to report.
+    try {
+        write_out_of_memory_line(path);
+    } catch (...) {
+    }
+}
+
+int run_program(int argc, NativeChar** argv, int (*program)(const std::vector<std::string>&)) {
+    // A reader that closes the pipe early must produce the write error
+    // message, not end the program by a signal. A file size limit likewise
+    // makes the write fail instead of killing the program.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
+    clean_up_on_interruption();
+    try {
+        std::vector<std::string> arguments;
+        for (int i = 1; i < argc; ++i) {
+            const std::string_view argument = argv[i];
+            if (!check_utf8(argument)) return reject_argument(static_cast<std::size_t>(i));
+            arguments.emplace_back(argument);
+        }
+        return run_guarded(arguments, program);
+    } catch (const std::bad_alloc&) {
+        report_out_of_memory({});
+        return 1;
+    }
+}
+
+}  // namespace dravel::platform
+
+#endif  // !_WIN32
