@@ -6,7 +6,8 @@
 # without changing it; clang-tidy (checks from .clang-tidy, and the folders'
 # own .clang-tidy) reads the programs' sources and the tests with the compile
 # commands of the native build, and quillet, its stand-ins and the Windows half
-# of the platform layer with those of the windows build.
+# of the platform layer with those of the windows build. ESLint (versions
+# pinned in viewer/page/package-lock.json) checks the preview page's script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/default}
@@ -16,9 +17,16 @@ windows_build=${2:-build/windows}
 # as the generator writes it.
 mapfile -t cpp_files < <(find base converter front_end dravel-tool extension findings viewer bench tools win32 \
   \( -name '*.cpp' -o -name '*.h' \) -not -path '*/build/*' \
-  -not -path 'converter/src/util/gb18030_index.cpp' | sort)
+  -not -path 'converter/src/util/gb18030_index.cpp' -not -path '*/node_modules/*' | sort)
 clang-format --dry-run -Werror "${cpp_files[@]}"
 echo "clang-format: ${#cpp_files[@]} files checked"
+
+if command -v npm >/dev/null; then
+  (cd viewer/page && npm ci --no-audit --no-fund --loglevel=error && npm run --silent lint)
+  echo "eslint: the page's script and its tests checked"
+else
+  echo "eslint: skipped, npm is not installed (Debian package npm)"
+fi
 
 for folder in "$build" "$windows_build"; do
   if [[ ! -f $folder/compile_commands.json ]]; then

@@ -5,7 +5,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ clang clang-format clang-tidy libgtest-dev libbenchmark-dev
           g++-mingw-w64-x86-64-posix wine64 xvfb xauth imagemagick python3
-          chromium chromium-driver)
+          chromium chromium-driver npm)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")

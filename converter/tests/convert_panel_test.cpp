@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dravel/convert_document.h"
@@ -15,6 +16,7 @@ namespace {
 
 struct Converted {
     std::optional<std::string> plate;
+    PanelResult outcome;
 };
 
 // Converts the first PanelProduc of `xml`.
@@ -27,7 +29,11 @@ Converted convert(std::string_view xml) {
     }
     for (std::uint32_t i = 0; i < document.value().elements.size(); ++i) {
         if (document.value().elements[i].local_name != "PanelProduc") continue;
-        result.plate = convert_panel(xml::Node(document.value(), i));
+        PanelText converted = convert_panel(xml::Node(document.value(), i));
+        result.outcome = converted.result;
+        if (converted.result.outcome == PanelOutcome::converted) {
+            result.plate = std::move(converted.text);
+        }
         return result;
     }
     ADD_FAILURE() << "no PanelProduc in\n" << xml;
@@ -317,7 +323,11 @@ TEST(ConvertPanel, ZeroSizeIsLoggedWithTheRawNameAndSkipped) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.attributes);
         const std::string xml = "<PanelProduc " + std::string(c.attributes) + "/>";
-        EXPECT_FALSE(convert(xml).plate.has_value());
+        const Converted alone = convert(xml);
+        EXPECT_FALSE(alone.plate.has_value());
+        EXPECT_EQ(alone.outcome.outcome, PanelOutcome::zero_size);
+        EXPECT_EQ(alone.outcome.zero_width, c.zero_width);
+        EXPECT_EQ(alone.outcome.zero_depth, c.zero_depth);
 
         // The log line sits between the panel's progress line and the completion line.
         auto converted = convert_document(xml, true, std::nullopt);

@@ -8,6 +8,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dravel/convert_document.h"
@@ -41,8 +42,9 @@ Converted convert_first_plate(const std::string& document_text, bool with_log = 
     const xml::Node plate = xml.first("plate");
     if (!plate) return out;
     Logged logged;
-    out.text = convert_plate(plate, plate.number("width"), plate.number("depth"),
-                             with_log ? logged.sink() : nullptr);
+    PanelText converted = convert_plate(plate, plate.number("width"), plate.number("depth"),
+                                        with_log ? logged.sink() : nullptr);
+    if (converted.result.outcome == PanelOutcome::converted) out.text = std::move(converted.text);
     out.log = logged.lines(plate.value("platenickname"));
     return out;
 }
@@ -83,11 +85,30 @@ TEST(ConvertPlate, ZeroSizeGivesNothingAndReadsNothing) {
     auto parsed = xml::parse_document(plate);
     ASSERT_TRUE(parsed.ok());
     const xml::Node element(parsed.value(), 0);
-    EXPECT_FALSE(convert_plate(element, 0, 400, sink).has_value());
-    EXPECT_FALSE(convert_plate(element, 600, -0.0, sink).has_value());
-    EXPECT_TRUE(logged.notes.empty());
-    // Not a number is not zero: the plate converts.
-    EXPECT_TRUE(convert_plate(element, std::nan(""), 400, sink).has_value());
+    const struct {
+        double width;
+        double depth;
+        PanelOutcome outcome;
+        bool zero_width;
+        bool zero_depth;
+    } cases[] = {
+        {0, 400, PanelOutcome::zero_size, true, false},
+        {600, -0.0, PanelOutcome::zero_size, false, true},
+        {-0.0, 0, PanelOutcome::zero_size, true, true},
+        // Not a number is not zero: the plate converts.
+        {std::nan(""), 400, PanelOutcome::converted, false, false},
+    };
+    for (const auto& c : cases) {
+        const PanelText converted = convert_plate(element, c.width, c.depth, sink);
+        EXPECT_EQ(converted.result.outcome, c.outcome) << c.width << " x " << c.depth;
+        EXPECT_EQ(converted.result.zero_width, c.zero_width) << c.width << " x " << c.depth;
+        EXPECT_EQ(converted.result.zero_depth, c.zero_depth) << c.width << " x " << c.depth;
+        // A plate that does not convert leaves no text and notes nothing.
+        if (c.outcome != PanelOutcome::converted) {
+            EXPECT_TRUE(converted.text.empty());
+            EXPECT_TRUE(logged.notes.empty());
+        }
+    }
 }
 
 TEST(ConvertPlate, BackFaceTakesTheFrontBarcodeWhenItHasNoneOfItsOwn) {

@@ -121,28 +121,30 @@ TEST(FaceAssignment, MirrorOutlineMovesArcCentresOfArcVerticesOnly) {
 }
 
 TEST(FaceAssignment, GeometryCheckReportsDrillsOnBothFaces) {
-    FaceFeatures front;
-    FaceFeatures back;
+    Faces faces;
+    FaceFeatures& front = faces.front;
+    FaceFeatures& back = faces.back;
     back.drills.push_back(drill("1", 0, 0, 0, 0, -1));
     Logged log;
-    note_geometry_check(front, back, log.sink());
+    note_geometry_check(faces, log.sink());
     EXPECT_TRUE(log.notes.empty());
     front.slots.push_back(slot(1, 1, 0));
-    note_geometry_check(front, back, log.sink());
+    note_geometry_check(faces, log.sink());
     EXPECT_EQ(log.lines("A\"<&"),
               std::vector<std::string>{"   几何检测: 'A\"<&' 双面垂直孔, Face5 不做 Y 镜像"});
-    note_geometry_check(front, back, nullptr);
+    note_geometry_check(faces, nullptr);
 }
 
 TEST(FaceAssignment, BackFaceSeenFromTheFrontIsMirroredLeftToRight) {
     // Vertical drills on both faces: both stay, the back one mirrored.
-    FaceFeatures front;
-    FaceFeatures back;
+    Faces faces;
+    FaceFeatures& front = faces.front;
+    FaceFeatures& back = faces.back;
     front.drills.push_back(drill("1", 50, -30, 0, 0, 1));
     back.drills.push_back(drill("1", 100, -40, 0, 0, -1));
     Outline outline = rectangle_outline();
     Logged log;
-    assign_faces(front, back, outline, true, 600, 400, log.sink());
+    assign_faces(faces, outline, true, 600, 400, log.sink());
     EXPECT_EQ(front.drills[0].x, 50);
     EXPECT_EQ(back.drills[0].x, 500);
     EXPECT_EQ(back.drills[0].dz, -1);
@@ -151,27 +153,28 @@ TEST(FaceAssignment, BackFaceSeenFromTheFrontIsMirroredLeftToRight) {
               std::vector<std::string>{"   几何检测: '侧板' 反面孔槽 X 镜像 (W−x)"});
 
     // Only horizontal drills on the back: no back machining, still mirrored.
-    FaceFeatures empty_front;
-    FaceFeatures side_back;
+    Faces empty_faces;
+    FaceFeatures& empty_front = empty_faces.front;
+    FaceFeatures& side_back = empty_faces.back;
     side_back.drills.push_back(drill("0", 600, -100, -1, 0, 0));
     Logged side_log;
-    assign_faces(empty_front, side_back, outline, false, 600, 400, side_log.sink());
+    assign_faces(empty_faces, outline, false, 600, 400, side_log.sink());
     EXPECT_TRUE(empty_front.drills.empty());
     EXPECT_EQ(side_back.drills[0].x, 0);
     EXPECT_EQ(side_back.drills[0].dx, 1);
     EXPECT_EQ(side_log.notes.size(), 1u);
 
     // Nothing on the back: no message at all.
-    FaceFeatures plain_front;
-    FaceFeatures plain_back;
+    Faces plain_faces;
     Logged plain_log;
-    assign_faces(plain_front, plain_back, outline, false, 600, 400, plain_log.sink());
+    assign_faces(plain_faces, outline, false, 600, 400, plain_log.sink());
     EXPECT_TRUE(plain_log.notes.empty());
 }
 
 TEST(FaceAssignment, ShelfMachinedOnlyFromBehindIsTurnedOverSideways) {
-    FaceFeatures front;
-    FaceFeatures back;
+    Faces faces;
+    FaceFeatures& front = faces.front;
+    FaceFeatures& back = faces.back;
     front.drills.push_back(drill("0", 0, -150, 1, 0, 0));
     back.drills.push_back(drill("1", 100, -50, 0, 0, -1));
     back.drills.push_back(drill("0", 600, -80, -1, 0, 0));
@@ -181,7 +184,7 @@ TEST(FaceAssignment, ShelfMachinedOnlyFromBehindIsTurnedOverSideways) {
     Outline outline = rectangle_outline();
     outline[0].edge_text = "L";
     Logged log;
-    assign_faces(front, back, outline, true, 600, 400, log.sink());
+    assign_faces(faces, outline, true, 600, 400, log.sink());
 
     // Horizontal front drill first, then every back drill, all mirrored.
     ASSERT_EQ(front.drills.size(), 3u);
@@ -213,13 +216,14 @@ TEST(FaceAssignment, ShelfMachinedOnlyFromBehindIsTurnedOverSideways) {
 
 TEST(FaceAssignment, UprightPanelMachinedOnlyFromBehindIsTurnedOverEndwise) {
     for (const char* flag : {"侧板", "门层"}) {
-        FaceFeatures front;
-        FaceFeatures back;
+        Faces faces;
+        FaceFeatures& front = faces.front;
+        FaceFeatures& back = faces.back;
         back.drills.push_back(drill("1", 100, -50, 0, 0, -1));
         back.slots.push_back(slot(300, -200, 0));
         Outline outline = rectangle_outline();
         Logged log;
-        assign_faces(front, back, outline, plate_is_horizontal(flag), 600, 400, log.sink());
+        assign_faces(faces, outline, plate_is_horizontal(flag), 600, 400, log.sink());
 
         ASSERT_EQ(front.drills.size(), 1u);
         EXPECT_EQ(front.drills[0].x, 100);

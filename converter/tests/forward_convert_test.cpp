@@ -103,29 +103,22 @@ TEST(ForwardConvert, FramesThePerPlateConversionInOrder) {
 
     std::vector<std::string> expected_log{"找到 3 块板件，开始转换...", "  [1/3] 转换: A"};
     Logged first_notes;
-    const auto first = convert_plate(plates[0], 600, 400, first_notes.sink());
+    const PanelText first = convert_plate(plates[0], 600, 400, first_notes.sink());
     for (std::string& line : first_notes.lines("A")) expected_log.push_back(std::move(line));
     expected_log.emplace_back("  [2/3] 转换: B");
     expected_log.emplace_back("  [3/3] 转换: C");
     Logged third_notes;
-    const auto third =
+    const PanelText third =
         convert_plate(plates[2], std::numeric_limits<double>::quiet_NaN(), -5, third_notes.sink());
     for (std::string& line : third_notes.lines("C")) expected_log.push_back(std::move(line));
 
-    std::vector<std::string> lines{declaration, R"(<ProducData_ExpXML Version="2">)"};
-    std::vector<std::string> expected_warnings;
-    if (first)
-        lines.push_back(*first);
-    else
-        expected_warnings.emplace_back("板件 'A' 转换失败，跳过");
-    expected_warnings.emplace_back("板件 'B' 尺寸为0，跳过");
-    if (third)
-        lines.push_back(*third);
-    else
-        expected_warnings.emplace_back("板件 'C' 转换失败，跳过");
-    lines.emplace_back("</ProducData_ExpXML>");
-    const std::uint64_t converted = (first ? 1 : 0) + (third ? 1 : 0);
-    expected_log.push_back("转换完成: 成功 " + integer_text(converted) + "/3 块");
+    ASSERT_EQ(first.result.outcome, PanelOutcome::converted);
+    ASSERT_EQ(third.result.outcome, PanelOutcome::converted);
+    const std::vector<std::string> lines{declaration, R"(<ProducData_ExpXML Version="2">)",
+                                         first.text, third.text, "</ProducData_ExpXML>"};
+    const std::vector<std::string> expected_warnings{"板件 'B' 尺寸为0，跳过"};
+    const std::uint64_t converted = 2;
+    expected_log.push_back("转换完成: 成功 2/3 块");
 
     const DriverRun run = run_forward(text);
     ASSERT_TRUE(run.output.ok()) << run.output.error();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "noted_lines.h"
@@ -77,7 +78,8 @@ struct Converted {
     GrooveCounts counts;
 };
 
-Converted convert(const std::string& grooves, double thickness = 18) {
+// `held` is what the faces hold before the grooves are placed.
+Converted convert(const std::string& grooves, double thickness = 18, Faces held = {}) {
     const std::string text =
         "<plate height=\"" + num(thickness) + "\"><grooves>" + grooves + "</grooves></plate>";
     auto parsed = xml::parse_document(text);
@@ -85,7 +87,10 @@ Converted convert(const std::string& grooves, double thickness = 18) {
     Converted out;
     if (!parsed.ok()) return out;
     const xml::Document& document = parsed.value();
-    out.counts = convert_grooves(xml::Node(document, 0), thickness, out.front, out.back);
+    Faces faces = std::move(held);
+    out.counts = place_grooves(read_grooves(xml::Node(document, 0), thickness), faces);
+    out.front = std::move(faces.front);
+    out.back = std::move(faces.back);
     return out;
 }
 
@@ -119,7 +124,8 @@ TEST(GrooveRules, IsHoleThroughAndBack) {
         {std::nan(""), "1", false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(lies_on_back(c.z0, c.side, 18), c.back) << c.z0 << " side '" << c.side << "'";
+        EXPECT_EQ(lies_on_back(c.z0, PositionSide(c.side), 18), c.back)
+            << c.z0 << " side '" << c.side << "'";
     }
 }
 
@@ -190,6 +196,45 @@ TEST(Grooves, CircleBecomesRoundSlotOnItsFace) {
     ASSERT_EQ(back.back.drills.size(), 1u);
     EXPECT_EQ(back.back.drills[0].dz, -1);
     EXPECT_TRUE(back.front.drills.empty());
+}
+
+std::vector<std::string> names(const std::vector<DrillRecord>& drills) {
+    std::vector<std::string> result;
+    for (const DrillRecord& drill : drills) result.push_back(drill.name);
+    return result;
+}
+
+std::vector<std::string> names(const std::vector<SlotRecord>& slots) {
+    std::vector<std::string> result;
+    for (const SlotRecord& slot : slots) result.push_back(slot.name);
+    return result;
+}
+
+// The machine works a face in the order written, so what the grooves became
+// must stay ahead of the holes and slottings, whichever was read first.
+TEST(Grooves, WhatTheyBecomeLeadsEachFace) {
+    Faces held;
+    for (const Face face : {Face::front, Face::back}) {
+        DrillRecord hole;
+        hole.name = "hole";
+        held[face].drills.push_back(hole);
+        SlotRecord slotting;
+        slotting.name = "slotting";
+        held[face].slots.push_back(slotting);
+    }
+    const Converted out = convert(
+        groove("depth=\"5\" positionside=\"0\"", circle_points(100, 50, 50)) +
+            groove("depth=\"5\" positionside=\"0\"", rectangle_points(10, 10, 60, 40)) +
+            groove("depth=\"5\" positionside=\"1\"", circle_points(300, 50, 40, 18)) +
+            groove("depth=\"5\" positionside=\"1\"", rectangle_points(800, 50, 900, 150, 18)),
+        18, held);
+    expect_counts(out.counts, 2, 2, 0, 0);
+    const std::vector<std::string> drills = {"开槽", "hole"};
+    const std::vector<std::string> slots = {"开槽", "slotting"};
+    EXPECT_EQ(names(out.front.drills), drills);
+    EXPECT_EQ(names(out.front.slots), slots);
+    EXPECT_EQ(names(out.back.drills), drills);
+    EXPECT_EQ(names(out.back.slots), slots);
 }
 
 TEST(Grooves, SmallCircleCountsAsRectangleAndBecomesSlot) {

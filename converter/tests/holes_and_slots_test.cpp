@@ -96,12 +96,13 @@ TEST(HolesAndSlots, HoleFace) {
         {"infinite z", "1", "", inf, 0, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(hole_is_on_back(drill_direction_from_text(c.direction), c.position_side, c.z,
-                                  c.dz, thickness),
+        EXPECT_EQ(hole_is_on_back(drill_direction_from_text(c.direction),
+                                  PositionSide(c.position_side), c.z, c.dz, thickness),
                   c.back)
             << c.why;
     }
-    EXPECT_FALSE(hole_is_on_back(DrillDirection::vertical, "", 9, 0, nan)) << "NaN thickness";
+    EXPECT_FALSE(hole_is_on_back(DrillDirection::vertical, PositionSide(""), 9, 0, nan))
+        << "NaN thickness";
 }
 
 TEST(HolesAndSlots, SlotFace) {
@@ -130,7 +131,9 @@ TEST(HolesAndSlots, SlotFace) {
         {"NaN dz, side 1", "1", 1, nan, true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(slot_is_on_back(c.position_side, c.start_z, c.dz, thickness), c.back) << c.why;
+        EXPECT_EQ(slot_is_on_back(PositionSide(c.position_side), c.start_z, c.dz, thickness),
+                  c.back)
+            << c.why;
     }
 }
 
@@ -146,12 +149,13 @@ TEST(HolesAndSlots, ReadsHolesInOrderAfterEarlierRecords) {
       </holes>
       <holes><hole point="(99,99,0)" direction="1"/></holes>
     </plate></plates></patch></patchs>)xml");
-    FaceFeatures front;
-    FaceFeatures back;
+    Faces faces;
+    FaceFeatures& front = faces.front;
+    FaceFeatures& back = faces.back;
     DrillRecord groove_drill;
     groove_drill.name = "from a groove";
     front.drills.push_back(groove_drill);
-    read_holes(fixture.first("plate"), 18, front, back);
+    read_holes(fixture.first("plate"), 18, faces);
 
     ASSERT_EQ(front.drills.size(), 4u);
     EXPECT_EQ(front.drills[0].name, "from a groove");
@@ -211,9 +215,10 @@ TEST(HolesAndSlots, ReadsSlottingsInOrder) {
       </slottings>
       <slottings><slotting/></slottings>
     </plate></plates></patch></patchs>)xml");
-    FaceFeatures front;
-    FaceFeatures back;
-    read_slottings(fixture.first("plate"), 18, front, back);
+    Faces faces;
+    FaceFeatures& front = faces.front;
+    FaceFeatures& back = faces.back;
+    read_slottings(fixture.first("plate"), 18, faces);
 
     ASSERT_EQ(front.slots.size(), 3u);
     const SlotRecord& along_x = front.slots[0];

@@ -31,6 +31,12 @@ std::string expected_text(const std::string& name) {
     return text;
 }
 
+// The face laid out on the outline, then written.
+std::string face_text(Face face, const char* barcode, const FaceFeatures& features,
+                      const Outline& outline, const Contour& cutting) {
+    return write_panel_face(lay_out_face(face, barcode, features, outline, cutting));
+}
+
 void expect_same_lines(const std::string& actual, const std::string& expected) {
     EXPECT_FALSE(actual.ends_with('\n')) << "no line feed after the last line";
     test::expect_same_lines(split_lines(actual), split_lines(expected), "PanelFace");
@@ -60,7 +66,7 @@ TEST(PanelFace, PlainRectangle) {
     const Outline outline = {vertex("1", 0, 400), vertex("1", 0, -0.0), vertex("2", 600, -0.0),
                              vertex("2", 600, 400)};
     const Contour cutting = {{1, 400}, {1, 0}, {598, 0}, {598, 400}};
-    expect_same_lines(write_panel_face(Face::front, "B&1", FaceFeatures{}, outline, cutting),
+    expect_same_lines(face_text(Face::front, "B&1", FaceFeatures{}, outline, cutting),
                       expected_text("plain_rectangle.txt"));
 }
 
@@ -79,7 +85,7 @@ TEST(PanelFace, DrillsOfBothDirectionsAndSlotsWithoutOutline) {
         SlotRecord{"开槽", 50, -10, 100, 6, 8, 0},
         SlotRecord{"开槽", 5, -25, 0, 6.5, 0.1 + 0.2, 270},
     };
-    expect_same_lines(write_panel_face(Face::back, "", features, Outline{}, Contour{}),
+    expect_same_lines(face_text(Face::back, "", features, Outline{}, Contour{}),
                       expected_text("drills_and_slots_without_outline.txt"));
 }
 
@@ -98,9 +104,9 @@ TEST(PanelFace, InnerLinesWithDepthsAndLineTypes) {
         {{80, 80}, {90, 80}, {85, 90}},
     };
     features.inner_line_depths = {0.01, 5, 1.0625, 0.0104};
-    expect_same_lines(write_panel_face(Face::front, "P1", features, plain_outline(square_outline),
-                                       square_outline),
-                      expected_text("inner_lines.txt"));
+    expect_same_lines(
+        face_text(Face::front, "P1", features, plain_outline(square_outline), square_outline),
+        expected_text("inner_lines.txt"));
 }
 
 TEST(PanelFace, InnerLinesRunAgainstTheOutline) {
@@ -126,7 +132,7 @@ TEST(PanelFace, InnerLinesRunAgainstTheOutline) {
         FaceFeatures features;
         features.inner_lines = {c.inner_line};
         const std::string text =
-            write_panel_face(Face::front, "", features, plain_outline(c.outline), c.outline);
+            face_text(Face::front, "", features, plain_outline(c.outline), c.outline);
         const std::string expected_line =
             std::string("        <Vertex LineType=\"1\" Value=\"") + c.second_vertex + "\" />";
         const std::size_t block = text.find("      <PLInnerLine>");
@@ -158,7 +164,7 @@ TEST(PanelFace, InnerLineDepthThreshold) {
         features.inner_lines = {{{0, 0}, {1, 0}, {1, 1}}};
         features.inner_line_depths = {c.depth};
         const std::vector<std::string> lines =
-            split_lines(write_panel_face(Face::front, "", features, Outline{}, Contour{}));
+            split_lines(face_text(Face::front, "", features, Outline{}, Contour{}));
         ASSERT_GE(lines.size(), 2u);
         EXPECT_EQ(lines[1], c.start_line) << c.depth;
     }
@@ -170,7 +176,7 @@ TEST(PanelFace, ThroughContourIsBridgedIntoEveryOutline) {
     const Outline outline = {vertex("a", 0, 0), vertex("0", 100, 0, "1"), vertex("c", 100, 100),
                              vertex("x\"&<>", 0, 100)};
     const Contour cutting = {{1, 1}, {99, 1}, {99, 99}, {1, 99}};
-    expect_same_lines(write_panel_face(Face::front, "T", features, outline, cutting),
+    expect_same_lines(face_text(Face::front, "T", features, outline, cutting),
                       expected_text("through_contour.txt"));
 }
 
@@ -190,9 +196,8 @@ TEST(PanelFace, OnePointFaceIsFourteenLines) {
         "        <Vertex LineType=\"0\" Value=\"6 1 0\" />\n"
         "      </CuttingPLOutLine>\n"
         "    </PanelFace>";
-    EXPECT_EQ(
-        write_panel_face(Face::front, "", FaceFeatures{}, plain_outline({{5, -0.0}}), {{6, 1}}),
-        expected);
+    EXPECT_EQ(face_text(Face::front, "", FaceFeatures{}, plain_outline({{5, -0.0}}), {{6, 1}}),
+              expected);
 }
 
 TEST(PanelFace, CuttingVertexTakesTheNearestCuttingPoint) {
@@ -210,8 +215,8 @@ TEST(PanelFace, CuttingVertexTakesTheNearestCuttingPoint) {
         {"an infinitely far point is still a point", {{inf, 0}}, "inf 0 0"},
     };
     for (const Case& c : cases) {
-        const std::vector<std::string> lines = split_lines(
-            write_panel_face(Face::front, "", FaceFeatures{}, {vertex("1", 0, 0)}, c.cutting));
+        const std::vector<std::string> lines =
+            split_lines(face_text(Face::front, "", FaceFeatures{}, {vertex("1", 0, 0)}, c.cutting));
         const std::string expected =
             std::string("        <Vertex LineType=\"0\" Value=\"") + c.value + "\" />";
         const auto block = std::find(lines.begin(), lines.end(), "      <CuttingPLOutLine>");
@@ -232,7 +237,7 @@ TEST(PanelFace, NonFiniteInputsStillGiveAWholeFace) {
     const Outline outline = {vertex("1", nan, 0), vertex("1", inf, 0), vertex("1", 0, nan),
                              vertex("1", -inf, -inf)};
     const Contour cutting = {{nan, nan}, {-inf, inf}, {nan, nan}, {-inf, inf}};
-    const std::string text = write_panel_face(Face::front, "", features, outline, cutting);
+    const std::string text = face_text(Face::front, "", features, outline, cutting);
     const std::vector<std::string> lines = split_lines(text);
     EXPECT_EQ(lines.front(), "    <PanelFace Index=\"0\" Barcode=\"\">");
     EXPECT_EQ(lines.back(), "    </PanelFace>");

@@ -31,7 +31,7 @@ TEST(OrderedWork, ConsumesEveryItemInOrderWhateverTheThreads) {
                          Case{100, 3, 2}, Case{1000, 4, 16}, Case{1000, 8, 3}}) {
         std::vector<std::size_t> produced(c.slots, 0);
         std::vector<std::size_t> consumed;
-        const bool complete = run_in_order(
+        const Result<void> complete = run_in_order(
             c.items, c.threads, c.slots,
             [&](std::size_t item, std::size_t slot) {
                 // Uneven work, so that items finish out of order.
@@ -41,9 +41,9 @@ TEST(OrderedWork, ConsumesEveryItemInOrderWhateverTheThreads) {
             [&](std::size_t item, std::size_t slot) {
                 EXPECT_EQ(produced[slot], item * item);
                 consumed.push_back(item);
-                return true;
+                return success();
             });
-        EXPECT_TRUE(complete);
+        EXPECT_TRUE(complete.ok());
         ASSERT_EQ(consumed.size(), c.items) << c.threads << " threads, " << c.slots << " slots";
         for (std::size_t i = 0; i < consumed.size(); ++i) EXPECT_EQ(consumed[i], i);
     }
@@ -52,24 +52,26 @@ TEST(OrderedWork, ConsumesEveryItemInOrderWhateverTheThreads) {
 TEST(OrderedWork, StopsWhenTheConsumerRefusesOrAProducerThrows) {
     for (const unsigned threads : {1u, 3u}) {
         std::vector<std::size_t> consumed;
-        const bool complete = run_in_order(
+        const Result<void> complete = run_in_order(
             500, threads, 6, [](std::size_t, std::size_t) {},
-            [&](std::size_t item, std::size_t) {
+            [&](std::size_t item, std::size_t) -> Result<void> {
                 consumed.push_back(item);
-                return item < 9;
+                if (item < 9) return success();
+                return fail("stop at " + std::to_string(item));
             });
-        EXPECT_FALSE(complete);
+        ASSERT_FALSE(complete.ok());
+        EXPECT_EQ(complete.error(), "stop at 9");
         EXPECT_EQ(consumed.size(), 10u) << threads << " threads";
 
         std::atomic<std::size_t> last_consumed = 0;
-        EXPECT_THROW(run_in_order(
+        EXPECT_THROW((void)run_in_order(
                          500, threads, 6,
                          [](std::size_t item, std::size_t) {
                              if (item == 40) throw std::runtime_error("plate 40");
                          },
                          [&](std::size_t item, std::size_t) {
                              last_consumed = item;
-                             return true;
+                             return success();
                          }),
                      std::runtime_error);
         EXPECT_LT(last_consumed.load(), 40u);

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/contour.h"
 #include "geometry_fixtures.h"
-#include "mirelda_to_sontrak/contour.h"
 #include "noted_lines.h"
 #include "util/value_range.h"
 #include "util/values.h"
@@ -76,8 +76,9 @@ std::string arcs_text(const Arcs& arcs) {
 Outline outline_of(const std::string& plate_children, const Banding& banding,
                    Logged* logged = nullptr) {
     const ParsedXml xml("<plate>" + plate_children + "</plate>");
-    return read_plate_outline(xml.first("plate"), 600, 400, banding,
-                              logged ? logged->sink() : nullptr);
+    ReadOutline read = read_plate_outline(xml.first("plate"), 600, 400, banding);
+    if (logged) note_outline(read.facts, logged->sink());
+    return std::move(read.outline);
 }
 
 std::string points_xml(const std::vector<Segment>& segments) {
@@ -111,7 +112,7 @@ TEST(PlateOutline, DefaultRectangleWithBandingTexts) {
     // than 0.01 takes the left text everywhere.
     const ParsedXml xml("<plate/>");
     const Banding texts = {{"F", 0}, {"B", 0}, {"L", 0}, {"R", 0}};
-    const Outline thin = read_plate_outline(xml.first("plate"), 0.004, 300.0004, texts, {});
+    const Outline thin = read_plate_outline(xml.first("plate"), 0.004, 300.0004, texts).outline;
     EXPECT_EQ(points_text(outline_points(thin)), "(0,300) (0,-0) (0.004,-0) (0.004,300)");
     EXPECT_EQ(vertices_text(thin), "L/0 L/0 L/0 L/0");
 }
@@ -583,7 +584,7 @@ TEST(PlateOutlineGeometry, NonFiniteCoordinatesDoNotFail) {
     (void)arc_inset(banding_of(kInf, kInf, kNaN, -kInf));
 
     const ParsedXml xml("<plate/>");
-    (void)read_plate_outline(xml.first("plate"), kNaN, kInf, banding_of(0, 0, 0, 0), {});
+    (void)read_plate_outline(xml.first("plate"), kNaN, kInf, banding_of(0, 0, 0, 0));
 
     Contour odd;
     for (int i = 0; i < 40; ++i) {

@@ -9,9 +9,33 @@
 #include "base/output_text.h"
 #include "findings/panel_geometry.h"
 #include "html_text.h"
+#include "json_writer.h"
 
 namespace dravel::view {
 namespace {
+
+// The members of a drawing and of its faces, as the page's script reads them:
+// one letter each, as the data of thousands of panels repeats them.
+namespace drawing_key {
+constexpr std::string_view view_box = "v";      // [x, y, width, height] around every face
+constexpr std::string_view font_size = "s";     // the size of the texts, in the document's units
+constexpr std::string_view origin_scale = "o";  // the origin mark's scale
+constexpr std::string_view faces = "f";         // the faces, side by side in document order
+}  // namespace drawing_key
+
+namespace face_key {
+constexpr std::string_view shift = "x";    // where the face starts along x
+constexpr std::string_view label = "l";    // "Face0" and so on, for the facts
+constexpr std::string_view barcode = "b";  // the face's own barcode
+constexpr std::string_view counts = "k";   // VerticalDrill, HorizontalDrill, Slot, PLInnerLine
+constexpr std::string_view caption = "c";  // [x, y, caption] above the face
+constexpr std::string_view outline = "o";  // [OutLine path, vertices]
+constexpr std::string_view cutting_outline = "u";  // [CuttingOutLine path, vertices]
+constexpr std::string_view edges = "p";            // PLOutLine: [line type, path or runs, edges]
+constexpr std::string_view edge_texts = "t";       // [x, y, text, x, y, text, ...] of long edges
+constexpr std::string_view inner_lines = "i";      // [outside, path, hover text(, x, y, depth)]
+constexpr std::string_view features = "v";         // [kind, outside, shape, [values], geometry...]
+}  // namespace face_key
 
 // Everything is drawn in the document's units; the page scales the whole
 // drawing. SVG's y axis points down, so every y is negated on the way out.
@@ -19,15 +43,11 @@ std::string svg_point(Point point) { return svg_number(point.x) + "," + svg_numb
 
 bool is_finite(Point point) { return std::isfinite(point.x) && std::isfinite(point.y); }
 
-void append_number(std::string& out, double value) { out += svg_number(value); }
-
-// Points as "x, y" pairs of a JSON array, without the brackets.
-void append_points(std::string& out, const Point* begin, const Point* end) {
+// Points as "x, y" pairs of the open JSON array.
+void write_points(JsonWriter& json, const Point* begin, const Point* end) {
     for (const Point* point = begin; point != end; ++point) {
-        if (point != begin) out += ',';
-        append_number(out, point->x);
-        out += ',';
-        append_number(out, -point->y);
+        json.number(point->x);
+        json.number(-point->y);
     }
 }
 
@@ -111,13 +131,14 @@ Box face_content(const FaceView& face, double arrow_size) {
 }
 
 // [path, vertex count] of an OutLine or CuttingOutLine.
-void append_plain_path(std::string& out, const char* key, const std::optional<VertexPath>& path) {
+void write_plain_path(JsonWriter& json, std::string_view key,
+                      const std::optional<VertexPath>& path) {
     if (!path || path->vertices.empty()) return;
-    out += ",\"";
-    out += key;
-    out += "\":[\"" + path_data(path->vertices, true) + "\",";
-    out += integer_text(static_cast<std::int64_t>(path->vertices.size()));
-    out += "]";
+    json.key(key);
+    json.begin_array();
+    json.text(path_data(path->vertices, true));
+    json.integer(path->vertices.size());
+    json.end_array();
 }
 
 // Whether two paths have the same vertices as drawn.
@@ -128,69 +149,54 @@ bool same_points(const std::vector<PathVertex>& a, const std::vector<PathVertex>
            });
 }
 
-// The PLOutLine mostly runs along the OutLine's vertices; its paths are then
-// runs of the OutLine's vertices, which keeps the page short for outlines
-// with sampled arcs.
-void append_pl_outline(std::string& out, const VertexPath& path,
-                       const std::optional<VertexPath>& outline, double font_size) {
-    const std::vector<PathVertex>& vertices = path.vertices;
+// A PLOutLine's edges of one line type, drawn as one path: a panel with
+// sampled arcs has hundreds of edges, and the page must stay small for jobs
+// of thousands of panels.
+struct EdgeGroup {
+    struct Run {
+        std::size_t first = 0;  // vertex
+        std::size_t edges = 0;
+    };
+    int line_type = 0;
+    std::string data;       // the path
+    std::vector<Run> runs;  // the same as runs of vertices
+    std::size_t count = 0;
+    std::size_t last_end = 0;  // the vertex the group's path stops at
+};
+
+std::vector<EdgeGroup> edge_groups(const std::vector<PathVertex>& vertices) {
     const std::size_t n = vertices.size();
-    // Edge texts go on the inner side of each edge; the outline may run
-    // either way round.
-    const double inward = signed_area(vertices) >= 0 ? 1 : -1;
-    // One path per line type: a panel with sampled arcs has hundreds of
-    // edges, and the page must stay small for jobs of thousands of panels.
-    struct EdgeGroup {
-        int line_type = 0;
-        std::string data;  // the path
-        std::string runs;  // the same as [first vertex, edges] pairs
-        std::size_t count = 0;
-        std::size_t run_edges = 0;
-        std::size_t last_end = 0;  // the vertex the group's path stops at
-    };
     std::vector<EdgeGroup> groups;
-    auto end_run = [](EdgeGroup& group) {
-        if (group.run_edges > 0)
-            group.runs += integer_text(static_cast<std::int64_t>(group.run_edges)) + "]";
-    };
     for (std::size_t i = 0; i < n; ++i) {
         const int line_type = line_type_code(vertices[i].line_type);
         auto group = std::find_if(groups.begin(), groups.end(),
                                   [&](const EdgeGroup& g) { return g.line_type == line_type; });
-        if (group == groups.end())
-            group = groups.insert(groups.end(), EdgeGroup{line_type, "", "", 0, 0, 0});
+        if (group == groups.end()) {
+            group = groups.insert(groups.end(), EdgeGroup{});
+            group->line_type = line_type;
+        }
         // Edges in a row continue one line.
         if (group->count == 0 || group->last_end != i) {
             group->data += group->data.empty() ? "M" : " M";
             group->data += svg_point(vertices[i].point);
-            end_run(*group);
-            group->runs += group->runs.empty() ? "[" : ",[";
-            group->runs += integer_text(static_cast<std::int64_t>(i)) + ",";
-            group->run_edges = 0;
+            group->runs.push_back(EdgeGroup::Run{i, 0});
         }
         group->last_end = (i + 1) % n;
         group->data += ' ';
         group->data += svg_point(vertices[group->last_end].point);
         ++group->count;
-        ++group->run_edges;
+        ++group->runs.back().edges;
     }
-    const bool along_outline = outline && same_points(outline->vertices, vertices);
-    out += ",\"p\":[";
-    for (std::size_t g = 0; g < groups.size(); ++g) {
-        if (g > 0) out += ',';
-        out += '[';
-        out += static_cast<char>('0' + groups[g].line_type);
-        if (along_outline) {
-            end_run(groups[g]);
-            out += ",[" + groups[g].runs + "],";
-        } else {
-            out += ",\"" + groups[g].data + "\",";
-        }
-        out += integer_text(static_cast<std::int64_t>(groups[g].count));
-        out += ']';
-    }
-    out += "]";
-    std::string texts;
+    return groups;
+}
+
+// The texts of the edges long enough to hold one.
+void write_edge_texts(JsonWriter& json, const std::vector<PathVertex>& vertices, double font_size) {
+    const std::size_t n = vertices.size();
+    // Edge texts go on the inner side of each edge; the outline may run
+    // either way round.
+    const double inward = signed_area(vertices) >= 0 ? 1 : -1;
+    bool first = true;
     for (std::size_t i = 0; i < n; ++i) {
         const Point a = vertices[i].point;
         const Point b = vertices[(i + 1) % n].point;
@@ -200,38 +206,69 @@ void append_pl_outline(std::string& out, const VertexPath& path,
         const double shift = font_size * 0.9 * inward / length;
         const Point at{(a.x + b.x) / 2 - (b.y - a.y) * shift,
                        (a.y + b.y) / 2 + (b.x - a.x) * shift};
-        texts += texts.empty() ? "" : ",";
-        append_points(texts, &at, &at + 1);
-        texts += ',';
-        append_json_string(texts, vertices[i].edge_text);
+        if (first) {
+            json.key(face_key::edge_texts);
+            json.begin_array();
+            first = false;
+        }
+        write_points(json, &at, &at + 1);
+        json.text(vertices[i].edge_text);
     }
-    if (!texts.empty()) out += ",\"t\":[" + texts + "]";
+    if (!first) json.end_array();
 }
 
-void append_inner_line(std::string& out, const VertexPath& line, std::size_t number,
-                       const Box* outline) {
+// The PLOutLine mostly runs along the OutLine's vertices; its paths are then
+// runs of the OutLine's vertices, which keeps the page short for outlines
+// with sampled arcs.
+void write_pl_outline(JsonWriter& json, const VertexPath& path,
+                      const std::optional<VertexPath>& outline, double font_size) {
+    const bool along_outline = outline && same_points(outline->vertices, path.vertices);
+    json.key(face_key::edges);
+    json.begin_array();
+    for (const EdgeGroup& group : edge_groups(path.vertices)) {
+        json.begin_array();
+        json.integer(static_cast<std::size_t>(group.line_type));
+        if (along_outline) {
+            json.begin_array();
+            for (const EdgeGroup::Run& run : group.runs) {
+                json.begin_array();
+                json.integer(run.first);
+                json.integer(run.edges);
+                json.end_array();
+            }
+            json.end_array();
+        } else {
+            json.text(group.data);
+        }
+        json.integer(group.count);
+        json.end_array();
+    }
+    json.end_array();
+    write_edge_texts(json, path.vertices, font_size);
+}
+
+void write_inner_line(JsonWriter& json, const VertexPath& line, std::size_t number,
+                      const Box* outline) {
     const bool outside =
         outline != nullptr &&
         std::any_of(line.vertices.begin(), line.vertices.end(), [&](const PathVertex& v) {
             return distance_outside(*outline, v.point) > outline_tolerance;
         });
-    out += outside ? "[1,\"" : "[0,\"";
-    out += path_data(line.vertices, false) + "\",";
-    append_json_string(
-        out, attributes_text("PLInnerLine " + integer_text(static_cast<std::int64_t>(number)),
-                             line.attributes) +
-                 "\n" + count_text(line.vertices.size(), "个顶点"));
+    json.begin_array();
+    json.integer(outside ? 1 : 0);
+    json.text(path_data(line.vertices, false));
+    json.text(attributes_text("PLInnerLine " + integer_text(static_cast<std::int64_t>(number)),
+                              line.attributes) +
+              "\n" + count_text(line.vertices.size(), "个顶点"));
     const auto depth = std::find_if(line.attributes.begin(), line.attributes.end(),
                                     [](const AttributeText& a) { return a.name == "Depth"; });
     if (depth != line.attributes.end()) {
         const Box box = box_of(line.vertices);
         const Point at{(box.min_x + box.max_x) / 2, (box.min_y + box.max_y) / 2};
-        out += ',';
-        append_points(out, &at, &at + 1);
-        out += ',';
-        append_json_string(out, "深 " + depth->value);
+        write_points(json, &at, &at + 1);
+        json.text("深 " + depth->value);
     }
-    out += "]";
+    json.end_array();
 }
 
 std::size_t shape_of(TitleShapes& shapes, const Feature& feature) {
@@ -242,46 +279,42 @@ std::size_t shape_of(TitleShapes& shapes, const Feature& feature) {
     return at->second;
 }
 
-// False for a feature that is not drawn: one that cannot be placed is a
-// finding instead.
-bool append_feature(std::string& out, const Feature& feature, const Box* outline, double arrow_size,
-                    TitleShapes& shapes) {
+// A feature that cannot be placed is a finding instead of a mark.
+bool is_drawn(const Feature& feature) {
     if (!feature.problem.empty()) return false;
     const std::vector<Point> extent = feature_extent(feature);
-    if (!std::all_of(extent.begin(), extent.end(), is_finite)) return false;
+    return std::all_of(extent.begin(), extent.end(), is_finite);
+}
+
+void write_feature(JsonWriter& json, const Feature& feature, const Box* outline, double arrow_size,
+                   TitleShapes& shapes) {
     const bool outside =
         outline != nullptr && feature_overhang(feature, *outline) > outline_tolerance;
-    out += '[';
-    out += static_cast<char>('0' + static_cast<int>(feature.kind));
-    out += outside ? ",1," : ",0,";
-    out += integer_text(static_cast<std::int64_t>(shape_of(shapes, feature)));
-    out += ",[";
-    for (std::size_t i = 0; i < feature.attributes.size(); ++i) {
-        if (i > 0) out += ',';
-        append_json_string(out, feature.attributes[i].value);
-    }
-    out += "],";
+    json.begin_array();
+    json.integer(static_cast<std::size_t>(feature.kind));
+    json.integer(outside ? 1 : 0);
+    json.integer(shape_of(shapes, feature));
+    json.begin_array();
+    for (const AttributeText& attribute : feature.attributes) json.text(attribute.value);
+    json.end_array();
     switch (feature.kind) {
         case FeatureKind::vertical_drill:
-            append_points(out, &feature.position, &feature.position + 1);
-            out += ',';
-            append_number(out, feature.size_x / 2);
+            write_points(json, &feature.position, &feature.position + 1);
+            json.number(feature.size_x / 2);
             break;
         case FeatureKind::horizontal_drill: {
             const HorizontalDrillMarker marker = horizontal_drill_marker(feature, arrow_size);
-            append_points(out, marker.body.data(), marker.body.data() + marker.body.size());
-            out += ',';
-            append_points(out, marker.arrow.data(), marker.arrow.data() + marker.arrow.size());
+            write_points(json, marker.body.data(), marker.body.data() + marker.body.size());
+            write_points(json, marker.arrow.data(), marker.arrow.data() + marker.arrow.size());
             break;
         }
         case FeatureKind::slot: {
             const auto corners = slot_corners(feature);
-            append_points(out, corners.data(), corners.data() + corners.size());
+            write_points(json, corners.data(), corners.data() + corners.size());
             break;
         }
     }
-    out += "]";
-    return true;
+    json.end_array();
 }
 
 std::string face_caption(const FaceView& face) {
@@ -291,47 +324,57 @@ std::string face_caption(const FaceView& face) {
     return caption;
 }
 
-void append_face(std::string& out, const FaceLayout& layout, double shift, double font_size,
-                 TitleShapes& shapes) {
+void write_face(JsonWriter& json, const FaceLayout& layout, double shift, double font_size,
+                TitleShapes& shapes) {
     const FaceView& face = *layout.face;
     const Box* outline = layout.outline ? &*layout.outline : nullptr;
-    out += "{\"x\":";
-    append_number(out, shift);
-    out += ",\"l\":";
-    append_json_string(out, face_label(face));
-    out += ",\"b\":";
-    append_json_string(out, face.barcode);
-    out += ",\"k\":[";
+    json.begin_object();
+    json.key(face_key::shift);
+    json.number(shift);
+    json.key(face_key::label);
+    json.text(face_label(face));
+    json.key(face_key::barcode);
+    json.text(face.barcode);
+    json.key(face_key::counts);
+    json.begin_array();
     for (FeatureKind kind :
          {FeatureKind::vertical_drill, FeatureKind::horizontal_drill, FeatureKind::slot}) {
-        out += integer_text(static_cast<std::int64_t>(count_features(face, kind))) + ",";
+        json.integer(count_features(face, kind));
     }
-    out += integer_text(static_cast<std::int64_t>(face.inner_lines.size()));
-    out += "],\"c\":[";
+    json.integer(face.inner_lines.size());
+    json.end_array();
+    json.key(face_key::caption);
+    json.begin_array();
     const Point caption_at{layout.content.min_x, layout.content.max_y + font_size * 1.2};
-    append_points(out, &caption_at, &caption_at + 1);
-    out += ',';
-    append_json_string(out, face_caption(face));
-    out += "]";
-    append_plain_path(out, "o", face.outline);
-    append_plain_path(out, "u", face.cutting_outline);
+    write_points(json, &caption_at, &caption_at + 1);
+    json.text(face_caption(face));
+    json.end_array();
+    write_plain_path(json, face_key::outline, face.outline);
+    write_plain_path(json, face_key::cutting_outline, face.cutting_outline);
     if (face.pl_outline && !face.pl_outline->vertices.empty())
-        append_pl_outline(out, *face.pl_outline, face.outline, font_size);
-    std::string lines;
-    for (std::size_t i = 0; i < face.inner_lines.size(); ++i) {
-        if (face.inner_lines[i].vertices.empty()) continue;
-        lines += lines.empty() ? "" : ",";
-        append_inner_line(lines, face.inner_lines[i], i + 1, outline);
+        write_pl_outline(json, *face.pl_outline, face.outline, font_size);
+    const auto has_vertices = [](const VertexPath& line) { return !line.vertices.empty(); };
+    if (std::any_of(face.inner_lines.begin(), face.inner_lines.end(), has_vertices)) {
+        json.key(face_key::inner_lines);
+        json.begin_array();
+        for (std::size_t i = 0; i < face.inner_lines.size(); ++i) {
+            if (has_vertices(face.inner_lines[i]))
+                write_inner_line(json, face.inner_lines[i], i + 1, outline);
+        }
+        json.end_array();
     }
-    if (!lines.empty()) out += ",\"i\":[" + lines + "]";
-    std::string features;
+    std::vector<const Feature*> drawn;
     for (const Feature& feature : face.features) {
-        const std::size_t before = features.size();
-        if (!features.empty()) features += ',';
-        if (!append_feature(features, feature, outline, font_size, shapes)) features.resize(before);
+        if (is_drawn(feature)) drawn.push_back(&feature);
     }
-    if (!features.empty()) out += ",\"v\":[" + features + "]";
-    out += "}";
+    if (!drawn.empty()) {
+        json.key(face_key::features);
+        json.begin_array();
+        for (const Feature* feature : drawn)
+            write_feature(json, *feature, outline, font_size, shapes);
+        json.end_array();
+    }
+    json.end_object();
 }
 
 std::size_t code_points(std::string_view text) {
@@ -369,20 +412,17 @@ std::string origin_mark_svg() {
            "font-size=\"0.5\">y</text></g></defs></svg>";
 }
 
-void append_title_shapes(std::string& out, const TitleShapes& shapes) {
-    out += '[';
-    for (std::size_t i = 0; i < shapes.shapes.size(); ++i) {
-        out += i > 0 ? ",[" : "[";
-        for (std::size_t k = 0; k < shapes.shapes[i].size(); ++k) {
-            if (k > 0) out += ',';
-            append_json_string(out, shapes.shapes[i][k]);
-        }
-        out += ']';
+void write_title_shapes(JsonWriter& json, const TitleShapes& shapes) {
+    json.begin_array();
+    for (const std::vector<std::string>& names : shapes.shapes) {
+        json.begin_array();
+        for (const std::string& name : names) json.text(name);
+        json.end_array();
     }
-    out += ']';
+    json.end_array();
 }
 
-void append_drawing_data(std::string& out, const PanelView& panel, TitleShapes& shapes) {
+void write_drawing_data(JsonWriter& json, const PanelView& panel, TitleShapes& shapes) {
     std::vector<Box> geometry;
     for (const FaceView& face : panel.faces) geometry.push_back(face_content(face, 0));
     const double font_size = text_size_for(geometry);
@@ -416,21 +456,21 @@ void append_drawing_data(std::string& out, const PanelView& panel, TitleShapes& 
     }
     if (layouts.empty()) cursor = gap;
     const double view_box[] = {-pad, -top - pad, cursor - gap + 2 * pad, top - bottom + 2 * pad};
-    out += "{\"v\":[";
-    for (std::size_t i = 0; i < 4; ++i) {
-        if (i > 0) out += ',';
-        append_number(out, view_box[i]);
-    }
-    out += "],\"s\":";
-    append_number(out, font_size);
-    out += ",\"o\":";
-    append_number(out, font_size * 2);
-    out += ",\"f\":[";
-    for (std::size_t i = 0; i < layouts.size(); ++i) {
-        if (i > 0) out += ',';
-        append_face(out, layouts[i], shifts[i], font_size, shapes);
-    }
-    out += "]}";
+    json.begin_object();
+    json.key(drawing_key::view_box);
+    json.begin_array();
+    for (double value : view_box) json.number(value);
+    json.end_array();
+    json.key(drawing_key::font_size);
+    json.number(font_size);
+    json.key(drawing_key::origin_scale);
+    json.number(font_size * 2);
+    json.key(drawing_key::faces);
+    json.begin_array();
+    for (std::size_t i = 0; i < layouts.size(); ++i)
+        write_face(json, layouts[i], shifts[i], font_size, shapes);
+    json.end_array();
+    json.end_object();
 }
 
 }  // namespace dravel::view

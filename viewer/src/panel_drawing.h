@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "findings/sontrak_panels.h"
+#include "json_writer.h"
 
 namespace dravel::view {
 
@@ -42,10 +43,10 @@ struct TitleShapes {
 //   and the arrow's 3; 2 Slot: its 4 corners. Coordinates are SVG's (y down).
 // Paths and coordinates are plain decimals (svg_number), texts are JSON
 // strings that cannot end the page's <script> element.
-void append_drawing_data(std::string& out, const PanelView& panel, TitleShapes& shapes);
+void write_drawing_data(JsonWriter& json, const PanelView& panel, TitleShapes& shapes);
 
 // The shapes as a JSON array of arrays of strings.
-void append_title_shapes(std::string& out, const TitleShapes& shapes);
+void write_title_shapes(JsonWriter& json, const TitleShapes& shapes);
 
 // The origin mark drawn at (0, 0) of every face is defined once, in this
 // hidden <svg>, which the page must hold once.

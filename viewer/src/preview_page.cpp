@@ -5,373 +5,31 @@
 
 #include "base/output_text.h"
 #include "html_text.h"
+#include "json_writer.h"
+#include "page_text.h"
 #include "panel_drawing.h"
 
 namespace dravel::view {
 namespace {
 
-constexpr std::string_view page_style = R"css(
-body { font-family: system-ui, "Microsoft YaHei", "PingFang SC", "Noto Sans CJK SC", sans-serif; margin: 0 1.5rem 2rem; color: #222; }
-h1 { margin: 0.8rem 0 0.2rem; font-size: 1.4rem; }
-.source { margin: 0; color: #555; }
-#summary { font-size: 1.15rem; margin: 0.6rem 0; padding: 0.6rem 0.9rem; border-radius: 6px; }
-#summary.clean { background: #e8f5e9; border: 1px solid #66bb6a; }
-#summary.faulty { background: #fff3e0; border: 1px solid #ef6c00; }
-#summary.has-errors { background: #ffebee; border: 1px solid #c62828; }
-.verdict { font-weight: bold; margin-right: 1rem; }
-.counts span { white-space: nowrap; margin-right: 0.9rem; }
-.finding-list { margin: 0.3rem 0; padding-left: 0; list-style: none; }
-.finding-list li { padding: 0.1rem 0; display: flex; align-items: baseline; }
-.finding-list li.continued a { visibility: hidden; }
-.finding-list a { flex: 0 0 11rem; margin-right: 0.5rem; color: #0d47a1; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
-.sev { flex: none; display: inline-block; font-size: 0.8rem; padding: 0 0.35rem; border-radius: 3px; margin-right: 0.4rem; color: #fff; }
-.error .sev, .badge.error { background: #c62828; }
-.warning .sev, .badge.warning { background: #ef6c00; }
-.note .sev, .badge.note { background: #546e7a; }
-#more-findings summary { cursor: pointer; color: #0d47a1; }
-#controls { position: sticky; top: 0; background: #fff; padding: 0.5rem 0; border-bottom: 1px solid #ccc; z-index: 2; display: flex; flex-wrap: wrap; gap: 0.5rem; align-items: center; }
-#filters button { font-size: 0.95rem; padding: 0.25rem 0.7rem; border: 1px solid #888; background: #fff; border-radius: 4px; cursor: pointer; }
-#filters button[aria-pressed="true"] { background: #37474f; color: #fff; border-color: #37474f; }
-#search { width: 18rem; max-width: 60%; font-size: 1rem; }
-#panels { display: grid; grid-template-columns: repeat(auto-fill, minmax(300px, 1fr)); gap: 0.8rem; margin-top: 0.8rem; }
-.card { border: 1px solid #ccc; border-radius: 6px; padding: 0.4rem 0.6rem; cursor: pointer; background: #fff; min-width: 0; }
-.card:hover, .card:focus { box-shadow: 0 0 0 2px #90caf9; outline: none; }
-.card.has-warning { border: 2px solid #ef6c00; }
-.card.has-error { border: 2px solid #c62828; }
-.card header { display: flex; gap: 0.4rem; align-items: baseline; }
-.card .number { color: #666; }
-.card .name { font-weight: bold; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; flex: 1; }
-.badge { font-size: 0.75rem; color: #fff; padding: 0 0.3rem; border-radius: 3px; white-space: nowrap; }
-.brief { margin: 0.1rem 0; color: #555; font-size: 0.85rem; overflow: hidden; text-overflow: ellipsis; white-space: nowrap; }
-.card svg.panel-drawing { display: block; width: 100%; height: 200px; }
-.card svg.panel-drawing text { display: none; }
-.card .findings { margin: 0.2rem 0 0; padding-left: 1.1rem; font-size: 0.85rem; }
-.card .findings li:nth-child(n+4) { display: none; }
-.card .details { display: none; }
-.skipped-text { height: 200px; display: flex; align-items: center; justify-content: center; background: #fafafa; color: #c62828; text-align: center; }
-.findings li.error, .skipped-text { color: #b71c1c; }
-.findings li.warning { color: #bf360c; }
-#viewer { width: 94vw; max-width: none; height: 92vh; padding: 0.8rem 1.2rem; border: 1px solid #888; border-radius: 6px; }
-#viewer::backdrop { background: rgba(0, 0, 0, 0.45); }
-#viewer-close { position: sticky; top: 0; float: right; font-size: 1rem; z-index: 1; }
-#viewer .card { border: none; cursor: default; box-shadow: none; padding: 0; display: flex; flex-direction: column; }
-#viewer .card header { order: -2; margin-right: 4rem; }
-#viewer .card .brief { order: -2; }
-#viewer .card .findings { order: -1; margin-bottom: 0.4rem; }
-#viewer .card header { font-size: 1.2rem; }
-#viewer .card .name { white-space: normal; }
-#viewer .card svg.panel-drawing { height: auto; max-height: 78vh; }
-#viewer .card svg.panel-drawing text { display: inline; }
-#viewer .card .findings { font-size: 1rem; }
-#viewer .card .findings li { display: list-item; }
-#viewer .card .details { display: block; }
-.facts { display: grid; grid-template-columns: max-content 1fr; gap: 0 1rem; margin: 0.4rem 0; }
-.facts dt { font-weight: bold; }
-.facts dd { margin: 0; }
-.log ul { margin: 0.2rem 0; padding-left: 1.2rem; font-family: ui-monospace, Consolas, "Microsoft YaHei", monospace; font-size: 0.9rem; white-space: pre-wrap; }
-.log li.note { color: #37474f; font-weight: bold; }
-svg.defs { position: absolute; width: 0; height: 0; }
-svg.panel-drawing { background: #fff; }
-svg.panel-drawing * { vector-effect: non-scaling-stroke; }
-svg text { text-anchor: middle; paint-order: stroke; stroke: #fff; stroke-width: 3px; stroke-linejoin: round; }
-.legend { margin: 0.5rem 0; }
-.legend summary { cursor: pointer; }
-.legend svg { width: 2.2rem; height: 1.2rem; vertical-align: middle; }
-.legend ul { padding-left: 0.5rem; }
-.legend li { list-style: none; margin: 0.15rem 0; }
-.outline { fill: #f4e9d3; stroke: #333; stroke-width: 1.5px; fill-rule: evenodd; }
-.cutting-outline { fill: none; stroke: #555; stroke-width: 1px; stroke-dasharray: 6 4; }
-.edge { fill: none; stroke-width: 3px; stroke-linecap: round; }
-.lt0 { stroke: #1565c0; }
-.lt1 { stroke: #ef6c00; }
-.lt-other { stroke: #8e24aa; }
-.edge-text { fill: #0d47a1; }
-.inner-line path { fill: none; stroke: #2e7d32; stroke-width: 1.5px; }
-.depth-text { fill: #1b5e20; }
-.vertical-drill { fill: rgba(198, 40, 40, 0.35); stroke: #c62828; stroke-width: 1px; }
-.horizontal-drill .body { fill: rgba(106, 27, 154, 0.2); stroke: #6a1b9a; stroke-width: 1px; stroke-dasharray: 3 2; }
-.horizontal-drill .arrow { fill: #6a1b9a; stroke: none; }
-.slot { fill: rgba(0, 121, 107, 0.35); stroke: #00796b; stroke-width: 1px; }
-.outside, .outside path, .outside .body { stroke: #ff1744; stroke-width: 3px; }
-.axes * { vector-effect: non-scaling-stroke; }
-.axes polyline { fill: none; stroke: #999; stroke-width: 1px; }
-.axes polygon { fill: #999; stroke: none; }
-.axes text { fill: #777; stroke: none; }
-.face-label { font-weight: bold; fill: #333; }
-)css";
+// The cards' data and what they share, as the page's script reads them: one
+// letter a member of a card, as the data of thousands of cards repeats them.
+namespace card_key {
+constexpr std::string_view number = "n";    // the card's number, as in the finding list's links
+constexpr std::string_view errors = "e";    // how many errors
+constexpr std::string_view warnings = "w";  // how many warnings
+constexpr std::string_view name = "m";      // the panel's or the skipped plate's name as written
+constexpr std::string_view findings = "f";  // [[1 error | 0 warning, text], ...]
+constexpr std::string_view log = "l";       // positions in the shared lines, [position] for a note
+constexpr std::string_view facts = "z";     // [Barcode0, Barcode1, W, D, T, material, FBFace]
+constexpr std::string_view drawing = "d";   // the panel's drawing (write_drawing_data)
+}  // namespace card_key
 
-// Shows one page of the cards that pass the filter and the search; a link to
-// #panel-N opens card N enlarged, wherever it is. Cards are built from their
-// data only when shown, and only through the DOM: the document's texts are
-// set as text and never read as markup.
-constexpr std::string_view page_script = R"js(
-(function () {
-  'use strict';
-  // One card a line, parsed when shown, and last what all cards share.
-  var rows = document.getElementById('panel-data').textContent.split('\n');
-  var data = JSON.parse(rows[rows.length - 1]);
-  var cards = data.cards;  // [number, errors, warnings, search key]
-  var shapes = data.shapes;
-  var lines = data.lines;
-  var keys = cards.map(function (card) { return card[3].toLowerCase(); });
-  var byNumber = {};
-  cards.forEach(function (card, index) { byNumber[card[0]] = index; });
-  var pageSize = 48;
-  var matches = [];
-  var page = 0;
-  var filter = 'all';
-  var grid = document.getElementById('panels');
-  var search = document.getElementById('search');
-  var status = document.getElementById('status');
-  var previous = document.getElementById('previous');
-  var next = document.getElementById('next');
-  var filterButtons = document.querySelectorAll('#filters button');
-  var viewer = document.getElementById('viewer');
-  var viewerBody = document.getElementById('viewer-body');
-  var SVG = 'http://www.w3.org/2000/svg';
-  var edgeClasses = ['lt0', 'lt1', 'lt-other'];
-  var lineTypes = ['0', '1', '其他'];
-  var featureClasses = ['vertical-drill', 'horizontal-drill', 'slot'];
-
-  function element(tag, className, parent, text) {
-    var node = document.createElement(tag);
-    if (className) node.className = className;
-    if (text !== undefined) node.textContent = text;
-    if (parent) parent.appendChild(node);
-    return node;
-  }
-
-  // An SVG element with its attributes and, first inside it, its hover text.
-  function svgElement(tag, attributes, parent, title) {
-    var node = document.createElementNS(SVG, tag);
-    Object.keys(attributes).forEach(function (name) { node.setAttribute(name, attributes[name]); });
-    if (title !== undefined) svgElement('title', {}, node).textContent = title;
-    if (parent) parent.appendChild(node);
-    return node;
-  }
-
-  function svgText(parent, className, x, y, text, fromStart) {
-    var attributes = {'class': className, x: x, y: y};
-    if (fromStart) attributes['text-anchor'] = 'start';
-    svgElement('text', attributes, parent).textContent = text;
-  }
-
-  // "x,y x,y ..." of `count` points from item[from].
-  function points(item, from, count) {
-    var pairs = [];
-    for (var i = from; i < from + 2 * count; i += 2) pairs.push(item[i] + ',' + item[i + 1]);
-    return pairs.join(' ');
-  }
-
-  function featureTitle(item) {
-    var shape = shapes[item[2]];
-    var text = shape[0];
-    for (var i = 0; i < item[3].length; ++i) text += '\n' + shape[i + 1] + ': ' + item[3][i];
-    return text;
-  }
-
-  function drawFace(svg, face, originScale) {
-    var g = svgElement('g', {'class': 'face', transform: 'translate(' + face.x + ',0)'}, svg);
-    svgText(g, 'face-label', face.c[0], face.c[1], face.c[2], true);
-    svgElement('use', {href: '#origin-mark', transform: 'scale(' + originScale + ')'}, g);
-    if (face.o) svgElement('path', {'class': 'outline', d: face.o[0]}, g, 'OutLine: ' + face.o[1] + ' 个顶点');
-    if (face.u) {
-      svgElement('path', {'class': 'cutting-outline', d: face.u[0]}, g, 'CuttingOutLine: ' + face.u[1] + ' 个顶点');
-    }
-    if (face.p) {
-      var edges = svgElement('g', {'class': 'pl-outline'}, g);
-      var outline = face.o ? face.o[0].slice(1, -1).split(' ') : [];
-      face.p.forEach(function (group) {
-        var d = group[1];
-        if (typeof d !== 'string') {
-          d = d.map(function (run) {
-            var path = 'M' + outline[run[0]];
-            for (var k = 1; k <= run[1]; ++k) path += ' ' + outline[(run[0] + k) % outline.length];
-            return path;
-          }).join(' ');
-        }
-        svgElement('path', {'class': 'edge ' + edgeClasses[group[0]], d: d}, edges,
-                   'PLOutLine: ' + group[2] + ' 条边，LineType ' + lineTypes[group[0]]);
-      });
-      var texts = face.t || [];
-      for (var i = 0; i < texts.length; i += 3) svgText(edges, 'edge-text', texts[i], texts[i + 1], texts[i + 2]);
-    }
-    (face.i || []).forEach(function (line) {
-      var group = svgElement('g', {'class': line[0] ? 'inner-line outside' : 'inner-line'}, g, line[2]);
-      svgElement('path', {d: line[1]}, group);
-      if (line.length > 3) svgText(group, 'depth-text', line[3], line[4], line[5]);
-    });
-    (face.v || []).forEach(function (item) {
-      var className = featureClasses[item[0]] + (item[1] ? ' outside' : '');
-      var title = featureTitle(item);
-      if (item[0] === 0) {
-        svgElement('circle', {'class': className, cx: item[4], cy: item[5], r: item[6]}, g, title);
-      } else if (item[0] === 1) {
-        var drill = svgElement('g', {'class': className}, g, title);
-        svgElement('polygon', {'class': 'body', points: points(item, 4, 4)}, drill);
-        svgElement('polygon', {'class': 'arrow', points: points(item, 12, 3)}, drill);
-      } else {
-        svgElement('polygon', {'class': className, points: points(item, 4, 4)}, g, title);
-      }
-    });
-  }
-
-  function drawing(card) {
-    var svg = svgElement('svg', {'class': 'panel-drawing', viewBox: card.d.v.join(' '), 'font-size': card.d.s,
-                                 role: 'img', 'aria-label': card.m + ' 的图'});
-    card.d.f.forEach(function (face) { drawFace(svg, face, card.d.o); });
-    return svg;
-  }
-
-  function badge(parent, className, label, count) {
-    if (count > 0) element('span', 'badge ' + className, parent, label + ' ' + count);
-  }
-
-  function sizeText(facts) { return facts[2] + ' × ' + facts[3] + ' × ' + facts[4]; }
-
-  // The card's header, facts, findings, the conversion's lines and the
-  // drawing. The grid shows the drawing small; the enlarged view shows all.
-  function cardElement(card, inGrid) {
-    var log = card.l || [];
-    var notes = log.filter(function (line) { return typeof line !== 'number'; }).length;
-    var article = element('article', 'card' + (card.e > 0 ? ' has-error' : '') + (card.w > 0 ? ' has-warning' : '') +
-                                     (card.z ? '' : ' skipped'));
-    if (inGrid) {
-      article.id = 'panel-' + card.n;
-      article.tabIndex = 0;
-    }
-    article.dataset.number = card.n;
-    var header = element('header', '', article);
-    element('span', 'number', header, '#' + card.n);
-    element('span', 'name', header, card.m || '（无名称）');
-    badge(header, 'error', '错误', card.e);
-    badge(header, 'warning', '警告', card.w);
-    badge(header, 'note', '提示', notes);
-    if (card.z) {
-      element('p', 'brief', article, sizeText(card.z) + (card.z[0] ? ' · ' + card.z[0] : ''));
-      article.appendChild(drawing(card));
-    } else {
-      element('p', 'skipped-text', article, '已跳过，没有生成板件');
-    }
-    if (card.f) {
-      var findings = element('ul', 'findings', article);
-      card.f.forEach(function (finding) { element('li', finding[0] ? 'error' : 'warning', findings, finding[1]); });
-    }
-    var details = element('div', 'details', article);
-    if (card.z) {
-      var facts = element('dl', 'facts', details);
-      var fact = function (label, value) {
-        element('dt', '', facts, label);
-        element('dd', '', facts, value);
-      };
-      fact('Barcode0', card.z[0]);
-      fact('Barcode1', card.z[1]);
-      fact('尺寸 W × D × T', sizeText(card.z));
-      fact('材料', card.z[5]);
-      fact('封边 FBFace', card.z[6]);
-      card.d.f.forEach(function (face) {
-        fact(face.l, (face.b ? '条码 ' + face.b + '：' : '') + face.k[0] + ' VerticalDrill、' + face.k[1] +
-             ' HorizontalDrill、' + face.k[2] + ' Slot、' + face.k[3] + ' PLInnerLine');
-      });
-    }
-    if (log.length > 0) {
-      var section = element('section', 'log', details);
-      element('h3', '', section, '转换记录');
-      var list = element('ul', '', section);
-      log.forEach(function (line) {
-        if (typeof line === 'number') element('li', '', list, lines[line]);
-        else element('li', 'note', list, lines[line[0]]);
-      });
-    }
-    return article;
-  }
-
-  function passes(card) {
-    if (filter === 'errors') return card[1] > 0;
-    if (filter === 'warnings') return card[2] > 0;
-    return true;
-  }
-
-  function select() {
-    var query = search.value.trim().toLowerCase();
-    matches = [];
-    for (var i = 0; i < cards.length; ++i) {
-      if (passes(cards[i]) && (query === '' || keys[i].indexOf(query) >= 0)) matches.push(i);
-    }
-  }
-
-  function show() {
-    var start = page * pageSize;
-    var end = Math.min(start + pageSize, matches.length);
-    var shown = document.createDocumentFragment();
-    for (var i = start; i < end; ++i) shown.appendChild(cardElement(JSON.parse(rows[matches[i]]), true));
-    grid.replaceChildren(shown);
-    status.textContent = matches.length === 0
-      ? '没有符合条件的板件'
-      : '第 ' + (start + 1) + '–' + end + ' 块，共 ' + matches.length + ' 块' +
-        (matches.length === cards.length ? '' : '（全部 ' + cards.length + ' 块）');
-    previous.disabled = page === 0;
-    next.disabled = end >= matches.length;
-  }
-
-  function setFilter(name) {
-    filter = name;
-    filterButtons.forEach(function (button) {
-      button.setAttribute('aria-pressed', button.dataset.filter === name ? 'true' : 'false');
-    });
-  }
-
-  function open(index) {
-    viewerBody.replaceChildren(cardElement(JSON.parse(rows[index]), false));
-    if (!viewer.open) viewer.showModal();
-    viewer.scrollTop = 0;
-  }
-
-  function showHash() {
-    var found = /^#panel-(\d+)$/.exec(location.hash);
-    if (!found || !(found[1] in byNumber)) return;
-    var index = byNumber[found[1]];
-    var at = matches.indexOf(index);
-    if (at < 0) {
-      search.value = '';
-      setFilter('all');
-      select();
-      at = matches.indexOf(index);
-    }
-    page = Math.floor(at / pageSize);
-    show();
-    var target = document.getElementById('panel-' + found[1]);
-    if (target) target.scrollIntoView({block: 'nearest'});
-    open(index);
-  }
-
-  function openCard(element) {
-    var card = element.closest('#panels .card');
-    if (card) open(byNumber[card.dataset.number]);
-  }
-
-  grid.addEventListener('click', function (event) { openCard(event.target); });
-  grid.addEventListener('keydown', function (event) {
-    if (event.key === 'Enter' || event.key === ' ') { event.preventDefault(); openCard(event.target); }
-  });
-  document.getElementById('viewer-close').addEventListener('click', function () { viewer.close(); });
-  viewer.addEventListener('click', function (event) { if (event.target === viewer) viewer.close(); });
-  viewer.addEventListener('close', function () {
-    // Following the same link again must open the card again.
-    if (location.hash) history.replaceState(null, '', location.pathname + location.search);
-  });
-  filterButtons.forEach(function (button) {
-    button.addEventListener('click', function () { setFilter(button.dataset.filter); select(); page = 0; show(); });
-  });
-  search.addEventListener('input', function () { select(); page = 0; show(); });
-  previous.addEventListener('click', function () { page -= 1; show(); window.scrollTo(0, grid.offsetTop - 60); });
-  next.addEventListener('click', function () { page += 1; show(); window.scrollTo(0, grid.offsetTop - 60); });
-  window.addEventListener('hashchange', showHash);
-  select();
-  show();
-  showHash();
-})();
-)js";
+namespace job_key {
+constexpr std::string_view cards = "cards";    // [number, errors, warnings, search key] a card
+constexpr std::string_view shapes = "shapes";  // the hover texts' attribute names
+constexpr std::string_view lines = "lines";    // the conversion's lines the cards point into
+}  // namespace job_key
 
 // How many lines of the finding list show before the rest is folded away:
 // about one screen together with the heading and the counts.
@@ -604,46 +262,53 @@ void append_controls(std::string& out, const Totals& totals, std::size_t cards) 
 }  // namespace
 
 void append_card_data(std::string& out, const PanelCard& card, SharedTexts& shared) {
-    out += "{\"n\":" + number_of(card.number) +
-           ",\"e\":" + number_of(count(card.findings, Severity::error)) +
-           ",\"w\":" + number_of(count(card.findings, Severity::warning)) + ",\"m\":";
-    append_json_string(out, card.panel ? card.panel->name : card.plate_name);
+    JsonWriter json(out);
+    json.begin_object();
+    json.key(card_key::number);
+    json.integer(card.number);
+    json.key(card_key::errors);
+    json.integer(count(card.findings, Severity::error));
+    json.key(card_key::warnings);
+    json.integer(count(card.findings, Severity::warning));
+    json.key(card_key::name);
+    json.text(card.panel ? card.panel->name : card.plate_name);
     if (!card.findings.empty()) {
-        out += ",\"f\":[";
-        for (std::size_t i = 0; i < card.findings.size(); ++i) {
-            out += i > 0 ? ",[" : "[";
-            out += card.findings[i].severity == Severity::error ? "1," : "0,";
-            append_json_string(out, card.findings[i].text);
-            out += ']';
+        json.key(card_key::findings);
+        json.begin_array();
+        for (const Finding& finding : card.findings) {
+            json.begin_array();
+            json.integer(finding.severity == Severity::error ? 1 : 0);
+            json.text(finding.text);
+            json.end_array();
         }
-        out += ']';
+        json.end_array();
     }
     if (!card.log.empty()) {
-        out += ",\"l\":[";
-        for (std::size_t i = 0; i < card.log.size(); ++i) {
-            if (i > 0) out += ',';
-            const auto [at, added] =
-                shared.line_index.try_emplace(card.log[i].text, shared.lines.size());
-            if (added) shared.lines.push_back(card.log[i].text);
-            const std::string line = number_of(at->second);
-            out += card.log[i].note ? "[" + line + "]" : line;
+        json.key(card_key::log);
+        json.begin_array();
+        for (const LogLine& line : card.log) {
+            const auto [at, added] = shared.line_index.try_emplace(line.text, shared.lines.size());
+            if (added) shared.lines.push_back(line.text);
+            if (line.note) json.begin_array();
+            json.integer(at->second);
+            if (line.note) json.end_array();
         }
-        out += ']';
+        json.end_array();
     }
     if (card.panel) {
         const PanelView& panel = *card.panel;
-        out += ",\"z\":[";
-        const std::string facts[] = {
-            panel.barcode0,           panel.barcode1, written(panel.width),  written(panel.depth),
-            written(panel.thickness), panel.material, written(panel.fb_face)};
-        for (std::size_t i = 0; i < std::size(facts); ++i) {
-            if (i > 0) out += ',';
-            append_json_string(out, facts[i]);
+        json.key(card_key::facts);
+        json.begin_array();
+        for (const std::string& fact :
+             {panel.barcode0, panel.barcode1, written(panel.width), written(panel.depth),
+              written(panel.thickness), panel.material, written(panel.fb_face)}) {
+            json.text(fact);
         }
-        out += "],\"d\":";
-        append_drawing_data(out, panel, shared.shapes);
+        json.end_array();
+        json.key(card_key::drawing);
+        write_drawing_data(json, panel, shared.shapes);
     }
-    out += '}';
+    json.end_object();
 }
 
 std::string preview_page(const PreviewJob& job) {
@@ -654,7 +319,7 @@ std::string preview_page(const PreviewJob& job) {
         // No favicon request: the page must not reach for anything.
         "<link rel=\"icon\" href=\"data:,\">\n<title>";
     out += escape_html(job.source_name + " - Sontrak 预览");
-    out += "</title>\n<style>";
+    out += "</title>\n<style>\n";
     out += page_style;
     out += "</style>\n</head>\n<body>\n";
     out += origin_mark_svg();
@@ -679,25 +344,35 @@ std::string preview_page(const PreviewJob& job) {
     // One card a line, so that the page parses only the cards it shows; the
     // last line holds what the filters and the search need of every card.
     SharedTexts shared;
-    std::string index;
     for (const PanelCard& card : job.cards) {
         append_card_data(out, card, shared);
         out += '\n';
-        index += index.empty() ? "[" : ",[";
-        index += number_of(card.number) + "," + number_of(count(card.findings, Severity::error)) +
-                 "," + number_of(count(card.findings, Severity::warning)) + ",";
-        append_json_string(index, search_key(card));
-        index += ']';
     }
-    out += "{\"cards\":[" + index + "],\"shapes\":";
-    append_title_shapes(out, shared.shapes);
-    out += ",\"lines\":[";
-    for (std::size_t i = 0; i < shared.lines.size(); ++i) {
-        if (i > 0) out += ',';
-        append_json_string(out, shared.lines[i]);
+    JsonWriter json(out);
+    json.begin_object();
+    json.key(job_key::cards);
+    json.begin_array();
+    for (const PanelCard& card : job.cards) {
+        json.begin_array();
+        json.integer(card.number);
+        json.integer(count(card.findings, Severity::error));
+        json.integer(count(card.findings, Severity::warning));
+        json.text(search_key(card));
+        json.end_array();
     }
-    out += ']';
-    out += "}</script>\n<script>";
+    json.end_array();
+    json.key(job_key::shapes);
+    write_title_shapes(json, shared.shapes);
+    json.key(job_key::lines);
+    json.begin_array();
+    for (const std::string& line : shared.lines) json.text(line);
+    json.end_array();
+    json.end_object();
+    // The script shows one page of the cards that pass the filter and the
+    // search; a link to #panel-N opens card N enlarged, wherever it is. Cards
+    // are built from their data only when shown, and only through the DOM:
+    // the document's texts are set as text and never read as markup.
+    out += "</script>\n<script>\n";
     out += page_script;
     out += "</script>\n</body>\n</html>\n";
     return out;

@@ -8,12 +8,16 @@ too: a clean generated job must report nothing, a job with known faults
 exactly those, and a hostile panel name stays text. Prints the load time of a
 large generated job. Screenshots are kept in the work folder.
 
+With --page-tests, runs the checks of the page's script (viewer/page/
+page_test.js) on its own page instead, or as well.
+
 Exit status 77 (skipped) when Chromium or ChromeDriver is not installed."""
 
 import argparse
 import base64
 import json
 import os
+import re
 import shutil
 import socket
 import subprocess
@@ -442,10 +446,41 @@ def report_load_time(driver, viewer, generator, work):
            median("ready"), median("load")))
 
 
+def run_page_tests(folder, work, driver):
+    """page_test.js checks page.js's helpers and its drawing of a hand-made
+    card, in page_test.html with page.js and the tests put inline, as
+    sontrak-view puts the script into its pages."""
+    def read(name):
+        with open(os.path.join(folder, name), encoding="utf-8") as file:
+            return file.read()
+    script, page, tests = read("page.js"), read("page_test.html"), read("page_test.js")
+    slot = re.search(r'<script id="page-script" data-expose="([^"]*)"></script>', page)
+    end = script.rfind("})();")
+    if slot is None or end < 0:
+        raise AssertionError("page_test.html has no page-script element, or page.js no closing })();")
+    # The helpers are local to the script's function; the test's copy hands
+    # them out just before the function ends.
+    exposed = ", ".join("%s: %s" % (name, name) for name in slot.group(1).split())
+    script = script[:end] + "  window.pageFunctions = {%s};\n" % exposed + script[end:]
+    page = page.replace(slot.group(0), "<script>\n%s</script>" % script)
+    page = page.replace('<script src="page_test.js"></script>', "<script>\n%s</script>" % tests)
+    path = os.path.join(work, "page_test.html")
+    with open(path, "w", encoding="utf-8") as file:
+        file.write(page)
+    driver.open("file://" + os.path.abspath(path))
+    results = driver.run("return window.pageTestResults || null;")
+    if results is None:
+        raise AssertionError("page_test.js did not finish: %r" % driver.console())
+    if results["failures"]:
+        raise AssertionError("page.js: %s" % "; ".join(results["failures"]))
+    check_console(driver)
+    print("page.js: %d checks passed" % results["cases"])
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--viewer", required=True)
-    parser.add_argument("--sample", required=True, help="a Sontrak document to render")
+    parser.add_argument("--viewer")
+    parser.add_argument("--sample", help="a Sontrak document to render, with --viewer")
     parser.add_argument("--dravel", help="also convert this Mirelda file with --dravel and render the result")
     parser.add_argument("--mirelda")
     parser.add_argument("--wild", action="append", default=[],
@@ -454,7 +489,10 @@ def main():
     parser.add_argument("--generator", help="generate_panels, for a clean job previewed directly")
     parser.add_argument("--tool", help="dravel-tool, whose check and convert must count as the page does")
     parser.add_argument("--docs-screenshot", help="where to save a screenshot of the --mirelda list's page")
+    parser.add_argument("--page-tests", help="the folder of page.js, page_test.html and page_test.js")
     arguments = parser.parse_args()
+    if not arguments.page_tests and not (arguments.viewer and arguments.sample):
+        parser.error("--viewer and --sample, or --page-tests, are needed")
 
     binary = chromium_binary()
     chromedriver = shutil.which("chromedriver")
@@ -463,9 +501,9 @@ def main():
         return SKIPPED
 
     os.makedirs(arguments.work, exist_ok=True)
-    documents = [(arguments.sample, "sample", True)]
+    documents = [(arguments.sample, "sample", True)] if arguments.viewer else []
     documents += [(wild, "wild%d" % i, False) for i, wild in enumerate(arguments.wild)]
-    if arguments.dravel and arguments.mirelda:
+    if arguments.viewer and arguments.dravel and arguments.mirelda:
         converted = os.path.join(arguments.work, "panels.Sontrak.xml")
         result = subprocess.run([arguments.dravel, arguments.mirelda, converted], capture_output=True, text=True)
         if result.returncode != 0:
@@ -476,13 +514,16 @@ def main():
     with tempfile.TemporaryDirectory(prefix="sontrak-view-chromium-") as profile:
         driver = WebDriver(chromedriver, binary, profile)
         try:
+            if arguments.page_tests:
+                run_page_tests(arguments.page_tests, arguments.work, driver)
             for document, name, every_feature_readable in documents:
                 check_document(driver, arguments.viewer, document, arguments.work, name, every_feature_readable)
-            check_faulty_job(driver, arguments.viewer, arguments.work, arguments.tool)
-            if arguments.generator:
+            if arguments.viewer:
+                check_faulty_job(driver, arguments.viewer, arguments.work, arguments.tool)
+            if arguments.viewer and arguments.generator:
                 check_clean_job(driver, arguments.viewer, arguments.generator, arguments.work)
                 report_load_time(driver, arguments.viewer, arguments.generator, arguments.work)
-            if arguments.docs_screenshot and arguments.mirelda:
+            if arguments.viewer and arguments.docs_screenshot and arguments.mirelda:
                 page = make_page(arguments.viewer, arguments.mirelda, arguments.work, "docs")
                 driver.open("file://" + os.path.abspath(page))
                 driver.call("POST", "/window/rect", {"width": 1280, "height": 900})

@@ -169,7 +169,8 @@ TEST(DrawingData, EdgesAlongTheOutlineAreRunsOfItsVertices) {
             panels_from_text(panel_with_face("<PLOutLine>" + vertices + "</PLOutLine>"));
         TitleShapes shapes;
         std::string data;
-        if (!panels.empty()) append_drawing_data(data, panels[0], shapes);
+        JsonWriter json(data);
+        if (!panels.empty()) write_drawing_data(json, panels[0], shapes);
         const std::size_t begin = data.find("\"p\":");
         return begin == std::string::npos ? data : data.substr(begin);  // the face's last member
     };
@@ -221,7 +222,8 @@ TEST(DrawingData, ExtremeAndUnreadableValuesStillGivePlainNumbers) {
     for (const PanelView& panel : panels) {
         TitleShapes shapes;
         std::string data;
-        append_drawing_data(data, panel, shapes);
+        JsonWriter json(data);
+        write_drawing_data(json, panel, shapes);
         paths += occurrences(data, "\"M");
         EXPECT_EQ(unplain_numbers(data), "") << data;
     }

@@ -20,7 +20,7 @@
 namespace dravel {
 
 namespace xml {
-class Document;
+struct Document;
 }
 
 enum class Direction {

@@ -90,14 +90,17 @@ Result<std::uint64_t> convert_panels(const PanelSelection& selection, const Pane
         record.own_name = std::string(own_name);
         record.name = own_name.empty() ? "板件" + integer_text(i + 1) : record.own_name;
         if (listening) record.key = naming.key(panel, record.element_index);
-        convert(panel, slot.text, record, listening ? &record.notes : nullptr);
+        const PanelResult result = convert(panel, slot.text, listening ? &record.notes : nullptr);
+        record.outcome = result.outcome;
+        record.zero_width = result.zero_width;
+        record.zero_depth = result.zero_depth;
     };
 
     std::uint64_t converted = 0;
-    Result<void> outcome = success();
-    const auto consume = [&](std::size_t, std::size_t slot_index) {
+    const auto consume = [&](std::size_t, std::size_t slot_index) -> Result<void> {
         Slot& slot = slots[slot_index];
         PanelReport& record = slot.report;
+        Result<void> outcome = success();
         if (record.outcome == PanelOutcome::converted) {
             ++converted;
             outcome = emit(slot.text);
@@ -112,10 +115,10 @@ Result<std::uint64_t> convert_panels(const PanelSelection& selection, const Pane
         } else {
             slot.text.clear();
         }
-        return outcome.ok();
+        return outcome;
     };
-    if (!run_in_order(panels.size(), workers, slot_count, produce, consume)) {
-        return std::move(outcome).take_error();
+    if (auto done = run_in_order(panels.size(), workers, slot_count, produce, consume); !done) {
+        return std::move(done).take_error();
     }
     return converted;
 }

@@ -14,6 +14,7 @@
 #include "base/result.h"
 #include "dravel/conversion_report.h"
 #include "dravel/conversion_types.h"
+#include "report/panel_result.h"
 #include "util/xml_node.h"
 
 namespace dravel {
@@ -37,12 +38,11 @@ struct PanelSelection {
 PanelSelection select_panel_elements(const xml::Document& document, std::string_view local_name,
                                      const BarcodeList* barcodes, PanelKey key);
 
-// Converts one panel into `text` (empty on entry) and sets the report's
-// outcome and zero sizes; `notes` is where the conversion notes what it did,
-// null when nobody listens. Runs on several threads at once, each on a panel
-// of its own.
-using ConvertOne =
-    std::function<void(xml::Node panel, std::string& text, PanelReport& report, PanelNotes notes)>;
+// Converts one panel into `text` (empty on entry; what it holds is passed
+// over unless the panel converted) and gives what became of it; `notes` is
+// where the conversion notes what it did, null when nobody listens. Runs on
+// several threads at once, each on a panel of its own.
+using ConvertOne = std::function<PanelResult(xml::Node panel, std::string& text, PanelNotes notes)>;
 
 // Hands the text of a converted panel on; an error stops the work.
 using EmitPanel = std::function<Result<void>(std::string_view text)>;

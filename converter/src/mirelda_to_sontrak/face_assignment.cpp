@@ -92,14 +92,16 @@ void mirror_y(Outline& outline, double depth) {
     }
 }
 
-void note_geometry_check(const FaceFeatures& front, const FaceFeatures& back, PanelNotes notes) {
-    if (has_vertical_machining(front) && has_vertical_machining(back)) {
+void note_geometry_check(const Faces& faces, PanelNotes notes) {
+    if (has_vertical_machining(faces.front) && has_vertical_machining(faces.back)) {
         note(notes, PanelNoteKind::machined_both_faces);
     }
 }
 
-void assign_faces(FaceFeatures& front, FaceFeatures& back, Outline& outline, bool horizontal,
-                  double width, double depth, PanelNotes notes) {
+void assign_faces(Faces& faces, Outline& outline, bool horizontal, double width, double depth,
+                  PanelNotes notes) {
+    FaceFeatures& front = faces.front;
+    FaceFeatures& back = faces.back;
     if (!has_vertical_machining(back) || has_vertical_machining(front)) {
         mirror_back_face(back, width, notes);
         return;

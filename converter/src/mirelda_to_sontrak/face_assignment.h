@@ -28,12 +28,12 @@ void mirror_x(Outline& outline, double width);
 void mirror_y(Outline& outline, double depth);
 
 // Reports a panel drilled from both sides; it keeps both faces as they are.
-void note_geometry_check(const FaceFeatures& front, const FaceFeatures& back, PanelNotes notes);
+void note_geometry_check(const Faces& faces, PanelNotes notes);
 
 // Decides which face carries the machining after the geometry check: the
 // back face is seen from the front, and a panel machined only from the back
 // is turned over so that its machining lands on the front face.
-void assign_faces(FaceFeatures& front, FaceFeatures& back, Outline& outline, bool horizontal,
-                  double width, double depth, PanelNotes notes);
+void assign_faces(Faces& faces, Outline& outline, bool horizontal, double width, double depth,
+                  PanelNotes notes);
 
 }  // namespace dravel

@@ -52,21 +52,10 @@ Result<ReportEnd> forward_convert(const xml::Document& document, const BarcodeLi
     if (auto sent = sink(start); !sent) return std::move(sent).take_error();
     auto converted = convert_panels(
         selection, {"platenickname", plate_key}, report, threads,
-        [](xml::Node plate, std::string& text, PanelReport& panel, PanelNotes notes) {
+        [](xml::Node plate, std::string& text, PanelNotes notes) {
             // Sizes are read raw: " 600" does not convert and counts as 0.
-            const double width = plate.number("width");
-            const double depth = plate.number("depth");
-            if (width == 0 || depth == 0) {
-                panel.outcome = PanelOutcome::zero_size;
-                panel.zero_width = width == 0;
-                panel.zero_depth = depth == 0;
-                return;
-            }
             text += '\n';
-            if (!append_plate(text, plate, width, depth, notes)) {
-                text.clear();
-                panel.outcome = PanelOutcome::failed;
-            }
+            return append_plate(text, plate, plate.number("width"), plate.number("depth"), notes);
         },
         sink);
     if (!converted) return std::move(converted).take_error();

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "base/output_text.h"
-#include "mirelda_to_sontrak/contour.h"
+#include "geometry/contour.h"
 #include "mirelda_to_sontrak/holes_and_slots.h"
+#include "mirelda_to_sontrak/point_segments.h"
 #include "util/values.h"
 #include "util/xml_node.h"
 
@@ -122,67 +123,25 @@ GrooveKey box_key(const Contour& contour) {
     return {GrooveKey::Kind::box, {box.x0, box.y0, box.x1, box.y1}};
 }
 
-// One groove as read, before any decision that depends on the others.
-struct ReadGroove {
-    std::string side;
-    double depth = 0;
-    double z0 = 0;
-    bool through = false;
-    bool back = false;
-    Contour contour;
-    bool rect_like = false;
-    std::optional<Circle> circle;
-};
-
-// Grooves that reach the conversion at all: a valid `ishole`, at least one
-// `point` child and a contour of at least three points.
-std::vector<ReadGroove> read_grooves(xml::Node plate, double thickness) {
-    std::vector<ReadGroove> grooves;
-    const xml::Node container = plate.child("grooves");
-    if (!container) return grooves;
-    for (const xml::Node groove : container.children("groove")) {
-        const IsHole is_hole = read_is_hole(groove);
-        if (is_hole == IsHole::invalid) continue;
-        const xml::Node first_point = groove.child("point");
-        if (!first_point) continue;
-        const std::vector<PointSegment> segments = read_point_segments(groove.children("point"));
-
-        ReadGroove read;
-        read.depth = groove.number("depth");
-        read.z0 = parse_point3(first_point.value("startpoint")).z;
-        read.side = std::string(groove.value("positionside"));
-        read.through = is_through(is_hole, read.depth, thickness);
-        read.back = lies_on_back(read.z0, read.side, thickness);
-        read.contour = read_contour(segments);
-        if (read.contour.size() < 3) continue;
-        read.rect_like = is_rectangle_like(read.contour);
-        // A rectangle-like groove still takes a circle key when one fits.
-        read.circle = fit_circle(segments, read.contour);
-        grooves.push_back(std::move(read));
-    }
-    return grooves;
-}
-
-struct GrooveRecord {
+// A groove that is not a round slot, on its way to a cut: the key that
+// finds its repeats and whether it is rectangle-like.
+struct CutRecord {
+    GrooveRecord groove;
     GrooveKey key;
-    Contour contour;
-    std::string side;
-    double depth = 0;
-    double z0 = 0;
-    bool through = false;
     bool rect_like = false;
-    bool back = false;
 };
 
 // Side bytewise, then the lower start first; a start that is not a number
 // goes after every number, so the order stays strict and weak.
-bool groove_order(const GrooveRecord& a, const GrooveRecord& b) {
-    if (a.side != b.side) return a.side < b.side;
-    if (std::isnan(a.z0)) return false;
-    return std::isnan(b.z0) || a.z0 < b.z0;
+bool groove_order(const CutRecord& a, const CutRecord& b) {
+    const std::string& side_a = a.groove.side.text();
+    const std::string& side_b = b.groove.side.text();
+    if (side_a != side_b) return side_a < side_b;
+    if (std::isnan(a.groove.z0)) return false;
+    return std::isnan(b.groove.z0) || a.groove.z0 < b.groove.z0;
 }
 
-DrillRecord round_slot(const ReadGroove& groove, const Circle& circle) {
+DrillRecord round_slot(const GrooveRecord& groove, const Circle& circle) {
     DrillRecord drill;
     drill.direction = DrillDirection::vertical;
     drill.name = std::string(slot_name);
@@ -193,7 +152,7 @@ DrillRecord round_slot(const ReadGroove& groove, const Circle& circle) {
     drill.depth = groove.depth;
     drill.dx = 0;
     drill.dy = 0;
-    drill.dz = groove.side == "1" ? -1.0 : 1.0;
+    drill.dz = groove.side.is_back() ? -1.0 : 1.0;
     return drill;
 }
 
@@ -221,42 +180,40 @@ std::optional<SlotRecord> covering_slot(const GrooveRecord& record) {
 
 // Circular grooves become round slots (vertical drills) on their face; the
 // others come back as records for the cuts.
-std::vector<GrooveRecord> place_round_slots(std::vector<ReadGroove> grooves, FaceFeatures& front,
-                                            FaceFeatures& back, GrooveCounts& counts) {
+std::vector<CutRecord> place_round_slots(std::vector<GrooveRecord> grooves, Faces& faces,
+                                         GrooveCounts& counts) {
     // A circle cut through from the front makes the same cut from the back
     // redundant, wherever the back one stands in the document. The sides are
     // compared as written: only "0" and "1" name a face.
+    std::vector<bool> rect_like(grooves.size());
     KeySet front_through_circles;
-    for (const ReadGroove& groove : grooves) {
-        if (groove.side == "0" && groove.through && !groove.rect_like && groove.circle) {
+    for (std::size_t i = 0; i < grooves.size(); ++i) {
+        const GrooveRecord& groove = grooves[i];
+        rect_like[i] = is_rectangle_like(groove.contour);
+        if (groove.side.is_front() && groove.through && !rect_like[i] && groove.circle) {
             front_through_circles.insert(circle_key(*groove.circle));
         }
     }
 
     KeySet through_round_slots;
-    std::vector<GrooveRecord> records;
-    for (ReadGroove& groove : grooves) {
-        if (!groove.rect_like && groove.circle) {
+    std::vector<CutRecord> records;
+    for (std::size_t i = 0; i < grooves.size(); ++i) {
+        GrooveRecord& groove = grooves[i];
+        if (!rect_like[i] && groove.circle) {
             if (groove.through) {
                 const GrooveKey key = circle_key(*groove.circle);
-                if (groove.side == "1" && front_through_circles.contains_match(key)) continue;
+                if (groove.side.is_back() && front_through_circles.contains_match(key)) continue;
                 if (through_round_slots.contains_match(key)) continue;
                 through_round_slots.insert(key);
             }
-            FaceFeatures& face = groove.back ? back : front;
-            face.drills.push_back(round_slot(groove, *groove.circle));
+            faces[groove.face].drills.push_back(round_slot(groove, *groove.circle));
             ++counts.round_slots;
             continue;
         }
-        GrooveRecord record;
+        CutRecord record;
         record.key = groove.circle ? circle_key(*groove.circle) : box_key(groove.contour);
-        record.contour = std::move(groove.contour);
-        record.side = std::move(groove.side);
-        record.depth = groove.depth;
-        record.z0 = groove.z0;
-        record.through = groove.through;
-        record.rect_like = groove.rect_like;
-        record.back = groove.back;
+        record.rect_like = rect_like[i];
+        record.groove = std::move(groove);
         records.push_back(std::move(record));
     }
     return records;
@@ -265,39 +222,50 @@ std::vector<GrooveRecord> place_round_slots(std::vector<ReadGroove> grooves, Fac
 // The other grooves, in groove order: a slot when a rectangle-like groove
 // has a box with an area, else a through contour or an inner line. Repeated
 // through cuts are dropped.
-void place_cuts(std::vector<GrooveRecord>& records, FaceFeatures& front, FaceFeatures& back,
-                GrooveCounts& counts) {
+void place_cuts(std::vector<CutRecord>& records, Faces& faces, GrooveCounts& counts) {
     KeySet front_through_keys;
-    for (const GrooveRecord& record : records) {
-        if (record.through && !record.back) front_through_keys.insert(record.key);
+    for (const CutRecord& record : records) {
+        if (record.groove.through && record.groove.face == Face::front) {
+            front_through_keys.insert(record.key);
+        }
     }
 
     KeySet used_through_keys;
-    for (GrooveRecord& record : records) {
-        if (record.through) {
+    for (CutRecord& record : records) {
+        GrooveRecord& groove = record.groove;
+        if (groove.through) {
             // Already cut from the front, or already cut once.
-            if (record.back && front_through_keys.contains_match(record.key)) continue;
+            if (groove.face == Face::back && front_through_keys.contains_match(record.key))
+                continue;
             if (used_through_keys.contains_match(record.key)) continue;
             used_through_keys.insert(record.key);
         }
-        FaceFeatures& face = record.back ? back : front;
+        FaceFeatures& face = faces[groove.face];
         // The contour has not changed since it was found rectangle-like.
         if (record.rect_like) {
-            if (std::optional<SlotRecord> slot = covering_slot(record)) {
+            if (std::optional<SlotRecord> slot = covering_slot(groove)) {
                 face.slots.push_back(std::move(*slot));
                 ++counts.slots;
                 continue;
             }
         }
-        if (record.through) {
-            face.through_contours.push_back(std::move(record.contour));
+        if (groove.through) {
+            face.through_contours.push_back(std::move(groove.contour));
             ++counts.through_contours;
         } else {
-            face.inner_lines.push_back(std::move(record.contour));
-            face.inner_line_depths.push_back(record.depth);
+            face.inner_lines.push_back(std::move(groove.contour));
+            face.inner_line_depths.push_back(groove.depth);
             ++counts.inner_lines;
         }
     }
+}
+
+// `later` goes after what `first` holds, and all of it into `later`.
+template <class T>
+void put_after(std::vector<T>& first, std::vector<T>& later) {
+    first.insert(first.end(), std::make_move_iterator(later.begin()),
+                 std::make_move_iterator(later.end()));
+    later = std::move(first);
 }
 
 }  // namespace
@@ -326,13 +294,47 @@ bool is_rectangle_like(const Contour& contour) {
     return is_axis_rectangle(contour) || (contour.size() > 3 && mostly_rectilinear(contour));
 }
 
-GrooveCounts convert_grooves(xml::Node plate, double thickness, FaceFeatures& front,
-                             FaceFeatures& back) {
+std::vector<GrooveRecord> read_grooves(xml::Node plate, double thickness) {
+    std::vector<GrooveRecord> grooves;
+    const xml::Node container = plate.child("grooves");
+    if (!container) return grooves;
+    for (const xml::Node groove : container.children("groove")) {
+        const IsHole is_hole = read_is_hole(groove);
+        if (is_hole == IsHole::invalid) continue;
+        const xml::Node first_point = groove.child("point");
+        if (!first_point) continue;
+        const std::vector<PointSegment> segments = read_point_segments(groove.children("point"));
+
+        GrooveRecord read;
+        read.depth = groove.number("depth");
+        read.z0 = parse_point3(first_point.value("startpoint")).z;
+        read.side = PositionSide(groove.value("positionside"));
+        read.through = is_through(is_hole, read.depth, thickness);
+        read.face = lies_on_back(read.z0, read.side, thickness) ? Face::back : Face::front;
+        read.contour = read_contour(segments);
+        if (read.contour.size() < 3) continue;
+        // A rectangle-like groove still takes a circle key when one fits.
+        read.circle = fit_circle(segments, read.contour);
+        grooves.push_back(std::move(read));
+    }
+    return grooves;
+}
+
+GrooveCounts place_grooves(std::vector<GrooveRecord> grooves, Faces& faces) {
     GrooveCounts counts;
-    std::vector<GrooveRecord> records =
-        place_round_slots(read_grooves(plate, thickness), front, back, counts);
+    Faces cuts;
+    std::vector<CutRecord> records = place_round_slots(std::move(grooves), cuts, counts);
     std::stable_sort(records.begin(), records.end(), groove_order);
-    place_cuts(records, front, back, counts);
+    place_cuts(records, cuts, counts);
+    // What the grooves became leads each face, ahead of the holes and the
+    // slottings read with it.
+    for (const Face face : {Face::front, Face::back}) {
+        put_after(cuts[face].drills, faces[face].drills);
+        put_after(cuts[face].slots, faces[face].slots);
+        put_after(cuts[face].inner_lines, faces[face].inner_lines);
+        put_after(cuts[face].inner_line_depths, faces[face].inner_line_depths);
+        put_after(cuts[face].through_contours, faces[face].through_contours);
+    }
     return counts;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dravel/conversion_report.h"
 #include "dravel/conversion_types.h"
@@ -39,11 +40,14 @@ IsHole read_is_hole(xml::Node groove);
 bool is_through(IsHole is_hole, double depth, double thickness);
 bool is_rectangle_like(const Contour& contour);
 
-// Turns every groove of the plate into a round slot, slot, through contour or
-// inner line of the face it lies on, dropping repeated through cuts. Appends
-// to the faces, so call it before the holes and slottings are read.
-GrooveCounts convert_grooves(xml::Node plate, double thickness, FaceFeatures& front,
-                             FaceFeatures& back);
+// The grooves that reach the conversion at all: a valid `ishole`, at least
+// one `point` child and a contour of at least three points.
+std::vector<GrooveRecord> read_grooves(xml::Node plate, double thickness);
+
+// Turns every groove into a round slot, slot, through contour or inner line
+// of the face it lies on, dropping repeated through cuts. What they become
+// goes ahead of what the faces already hold.
+GrooveCounts place_grooves(std::vector<GrooveRecord> grooves, Faces& faces);
 
 // Notes what the grooves became, when they became anything.
 void note_grooves(const GrooveCounts& counts, PanelNotes notes);

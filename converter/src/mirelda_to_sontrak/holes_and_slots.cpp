@@ -31,25 +31,25 @@ std::string drill_name(std::string_view hole_tag, std::string_view hardware_numb
     return name;
 }
 
-bool lies_on_back(double z, std::string_view position_side, double thickness) {
-    return beyond_half_thickness(z, thickness) || (position_side == "1" && z > 0.000001);
+bool lies_on_back(double z, const PositionSide& side, double thickness) {
+    return beyond_half_thickness(z, thickness) || (side.is_back() && z > 0.000001);
 }
 
-bool hole_is_on_back(DrillDirection direction, std::string_view position_side, double z, double dz,
+bool hole_is_on_back(DrillDirection direction, const PositionSide& side, double z, double dz,
                      double thickness) {
-    if (direction != DrillDirection::vertical) return position_side == "1";
+    if (direction != DrillDirection::vertical) return side.is_back();
     if (dz < -0.5) return true;
     if (dz > 0.5) return false;
     return beyond_half_thickness(z, thickness);
 }
 
-bool slot_is_on_back(std::string_view position_side, double start_z, double dz, double thickness) {
+bool slot_is_on_back(const PositionSide& side, double start_z, double dz, double thickness) {
     if (dz < -0.5) return true;
     if (dz > 0.5) return false;
-    return lies_on_back(start_z, position_side, thickness);
+    return lies_on_back(start_z, side, thickness);
 }
 
-void read_holes(xml::Node plate, double thickness, FaceFeatures& front, FaceFeatures& back) {
+void read_holes(xml::Node plate, double thickness, Faces& faces) {
     const xml::Node holes = plate.child("holes");
     if (!holes) return;
     for (const xml::Node hole : holes.children("hole")) {
@@ -66,13 +66,14 @@ void read_holes(xml::Node plate, double thickness, FaceFeatures& front, FaceFeat
         drill.dx = direction.x;
         drill.dy = direction.y;
         drill.dz = direction.z;
-        const bool on_back = hole_is_on_back(drill.direction, hole.value("positionside"), point.z,
-                                             direction.z, thickness);
-        (on_back ? back : front).drills.push_back(std::move(drill));
+        const bool on_back =
+            hole_is_on_back(drill.direction, PositionSide(hole.value("positionside")), point.z,
+                            direction.z, thickness);
+        faces[on_back ? Face::back : Face::front].drills.push_back(std::move(drill));
     }
 }
 
-void read_slottings(xml::Node plate, double thickness, FaceFeatures& front, FaceFeatures& back) {
+void read_slottings(xml::Node plate, double thickness, Faces& faces) {
     const xml::Node slottings = plate.child("slottings");
     if (!slottings) return;
     for (const xml::Node slotting : slottings.children("slotting")) {
@@ -90,9 +91,9 @@ void read_slottings(xml::Node plate, double thickness, FaceFeatures& front, Face
         slot.width = slotting.number("slottingwidth");
         slot.depth = slotting.number("slottingdepth");
         slot.angle = direction_angle(direction.x, direction.y, direction.z);
-        const bool on_back =
-            slot_is_on_back(slotting.value("positionside"), start_z, direction.z, thickness);
-        (on_back ? back : front).slots.push_back(std::move(slot));
+        const bool on_back = slot_is_on_back(PositionSide(slotting.value("positionside")), start_z,
+                                             direction.z, thickness);
+        faces[on_back ? Face::back : Face::front].slots.push_back(std::move(slot));
     }
 }
 

@@ -1,18 +1,11 @@
 #include "mirelda_to_sontrak/panel_face.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
-#include <optional>
-#include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
-#include "mirelda_to_sontrak/contour.h"
 #include "mirelda_to_sontrak/holes_and_slots.h"
-#include "mirelda_to_sontrak/nearest_point.h"
-#include "mirelda_to_sontrak/plate_outline.h"
 #include "util/tag_writer.h"
 #include "util/values.h"
 
@@ -62,23 +55,13 @@ void append_full_vertex(std::string& out, const OutlineVertex& vertex) {
     out += "\" />"sv;
 }
 
-// Inner lines are written closed and running against the outline.
-void write_inner_line(TagWriter& tags, const Contour& inner_line, std::optional<double> depth,
-                      bool outline_negative) {
-    Contour points = inner_line;
-    const Point first = points.front();
-    const Point last = points.back();
-    if (apart_in_some_axis(first, last)) points.push_back(first);
-    if ((signed_area(points) < 0) == outline_negative) std::reverse(points.begin(), points.end());
-    // Short closed lines are straight runs; long ones are sampled curves.
-    const std::string_view line_type = points.size() >= 9 ? "0" : "1";
-
-    if (depth && *depth > 0.01) {
-        tags.open(6, "PLInnerLine").plain("Name", "开槽").number("Depth", round3(*depth)).raw(">");
+void write_inner_line(TagWriter& tags, const InnerLine& line) {
+    if (line.depth) {
+        tags.open(6, "PLInnerLine").plain("Name", "开槽").number("Depth", *line.depth).raw(">");
     } else {
         tags.line(6, "<PLInnerLine>");
     }
-    for (const Point& point : points) append_typed_vertex(tags.out(), line_type, point);
+    for (const Point& point : line.points) append_typed_vertex(tags.out(), line.line_type, point);
     tags.line(6, "</PLInnerLine>");
 }
 
@@ -121,84 +104,55 @@ void write_slot(TagWriter& tags, const SlotRecord& slot) {
         .raw(" />");
 }
 
-// The four outlines: as drawn and as cut, plain and with edge texts. Through
-// contours join the outlines; without any the outlines are written as they
-// are, without copies.
-void write_outlines(TagWriter& tags, const FaceFeatures& features, const Contour& outline,
-                    const Outline& outline_vertices, const Contour& cutting_outline) {
-    const std::span<const Contour> holes = features.through_contours;
-    Contour bridged_outline;
-    Contour bridged_cutting;
-    Outline bridged_vertices;
-    if (!holes.empty()) {
-        bridged_outline = bridge_holes(outline, holes);
-        bridged_cutting = bridge_holes(cutting_outline, holes);
-        bridged_vertices = bridge_hole_vertices(outline_vertices, holes);
-    }
-    const Contour& outline_path = holes.empty() ? outline : bridged_outline;
-    const Contour& cutting_path = holes.empty() ? cutting_outline : bridged_cutting;
-    const Outline& vertex_path = holes.empty() ? outline_vertices : bridged_vertices;
-    if (outline_path.empty()) return;
-
+// The four outlines: as drawn and as cut, plain and with edge texts.
+void write_outlines(TagWriter& tags, const FaceLayout& face) {
+    if (face.outline.empty()) return;
     std::string& out = tags.out();
     tags.line(6, "<OutLine>");
-    for (const Point& point : outline_path) append_plain_vertex(out, point);
+    for (const Point& point : face.outline) append_plain_vertex(out, point);
     tags.line(6, "</OutLine>");
     tags.line(6, "<CuttingOutLine>");
-    for (const Point& point : cutting_path) append_plain_vertex(out, point);
+    for (const Point& point : face.cutting) append_plain_vertex(out, point);
     tags.line(6, "</CuttingOutLine>");
-    if (vertex_path.empty()) return;
+    if (face.vertices.empty()) return;
     tags.line(6, "<PLOutLine>");
-    for (const OutlineVertex& vertex : vertex_path) append_full_vertex(out, vertex);
+    for (const OutlineVertex& vertex : face.vertices) append_full_vertex(out, vertex);
     tags.line(6, "</PLOutLine>");
     tags.line(6, "<CuttingPLOutLine>");
-    // Each vertex takes the position of the nearest cutting point; a vertex
-    // keeps its own when there is none.
-    const NearestPointIndex cutting_points(cutting_path);
-    for (const OutlineVertex& vertex : vertex_path) {
-        const Point position =
-            cutting_path.empty()
-                ? vertex.point
-                : cutting_path[cutting_points.nearest(vertex.point.x, vertex.point.y)];
-        append_typed_vertex(out, vertex.line_type, position);
+    for (std::size_t i = 0; i < face.vertices.size(); ++i) {
+        append_typed_vertex(out, face.vertices[i].line_type, face.cutting_vertices[i]);
     }
     tags.line(6, "</CuttingPLOutLine>");
 }
 
 // Inner lines, then vertical drills, horizontal drills and slots.
-void write_machining(TagWriter& tags, const FaceFeatures& features, bool outline_negative) {
-    for (std::size_t i = 0; i < features.inner_lines.size(); ++i) {
-        if (features.inner_lines[i].size() < 3) continue;
-        std::optional<double> depth;
-        if (i < features.inner_line_depths.size()) depth = features.inner_line_depths[i];
-        write_inner_line(tags, features.inner_lines[i], depth, outline_negative);
-    }
-    for (const DrillRecord& drill : features.drills) {
+void write_machining(TagWriter& tags, const FaceLayout& face) {
+    for (const InnerLine& line : face.inner_lines) write_inner_line(tags, line);
+    for (const DrillRecord& drill : face.drills) {
         if (drill.direction == DrillDirection::vertical) write_vertical_drill(tags, drill);
     }
-    for (const DrillRecord& drill : features.drills) {
+    for (const DrillRecord& drill : face.drills) {
         if (drill.direction == DrillDirection::horizontal) write_horizontal_drill(tags, drill);
     }
-    for (const SlotRecord& slot : features.slots) write_slot(tags, slot);
+    for (const SlotRecord& slot : face.slots) write_slot(tags, slot);
 }
 
 }  // namespace
 
-void append_panel_face(TagWriter& tags, Face face, std::string_view barcode,
-                       const FaceFeatures& features, const Outline& outline,
-                       const Contour& cutting_outline) {
-    const Contour points = outline_points(outline);
-    tags.open(4, "PanelFace").integer("Index", face_index(face)).attr("Barcode", barcode).raw(">");
-    write_outlines(tags, features, points, outline, cutting_outline);
-    write_machining(tags, features, is_negative(points));
+void append_panel_face(TagWriter& tags, const FaceLayout& face) {
+    tags.open(4, "PanelFace")
+        .integer("Index", face_index(face.face))
+        .attr("Barcode", face.barcode)
+        .raw(">");
+    write_outlines(tags, face);
+    write_machining(tags, face);
     tags.line(4, "</PanelFace>");
 }
 
-std::string write_panel_face(Face face, std::string_view barcode, const FaceFeatures& features,
-                             const Outline& outline, const Contour& cutting_outline) {
+std::string write_panel_face(const FaceLayout& face) {
     std::string text;
     TagWriter tags(text);
-    append_panel_face(tags, face, barcode, features, outline, cutting_outline);
+    append_panel_face(tags, face);
     return text;
 }
 

@@ -1,26 +1,18 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
 
-#include "mirelda_to_sontrak/records.h"
-#include "util/faces.h"
+#include "mirelda_to_sontrak/face_layout.h"
 #include "util/tag_writer.h"
 
 namespace dravel {
 
 // The text of one PanelFace element (no trailing line feed): the outline as
-// drawn and as cut (`cutting_outline` has one point per outline vertex),
-// joined with the face's through contours, then its inner lines, drills and
-// slots.
-std::string write_panel_face(Face face, std::string_view barcode, const FaceFeatures& features,
-                             const Outline& outline, const Contour& cutting_outline);
+// drawn and as cut, plain and with edge texts, then the inner lines, drills
+// and slots.
+std::string write_panel_face(const FaceLayout& face);
 
 // The same text, written through `tags`.
-void append_panel_face(TagWriter& tags, Face face, std::string_view barcode,
-                       const FaceFeatures& features, const Outline& outline,
-                       const Contour& cutting_outline);
+void append_panel_face(TagWriter& tags, const FaceLayout& face);
 
 }  // namespace dravel

@@ -1,14 +1,17 @@
 #include "mirelda_to_sontrak/plate_outline.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/output_text.h"
-#include "mirelda_to_sontrak/contour.h"
-#include "util/outline_rules.h"
+#include "geometry/contour.h"
+#include "mirelda_to_sontrak/outline_rules.h"
+#include "mirelda_to_sontrak/point_segments.h"
 #include "util/value_range.h"
 #include "util/values.h"
 
@@ -28,12 +31,13 @@ std::optional<Circle> segment_arc(const PointSegment& segment) {
 
 std::string_view line_type_for(std::string_view edge_text) { return edge_text == "0" ? "1" : "0"; }
 
-void orient_counter_clockwise(Outline& outline, PanelNotes notes) {
+// Gives whether the outline ran clockwise.
+bool orient_counter_clockwise(Outline& outline) {
     if (outline.size() < 3 || !(signed_area(outline_points(outline)) < 0)) {
-        return;
+        return false;
     }
-    if (notes) notes->push_back({PanelNoteKind::outline_reversed, {}});
     reverse_outline(outline);
+    return true;
 }
 
 // Without a contour in the input the plate is its bounding rectangle, each
@@ -259,12 +263,11 @@ Contour outline_points(const Outline& outline) {
     return points;
 }
 
-Outline read_plate_outline(xml::Node plate, double width, double depth, const Banding& banding,
-                           PanelNotes notes) {
+ReadOutline read_plate_outline(xml::Node plate, double width, double depth,
+                               const Banding& banding) {
     const xml::Node points = plate.child("points");
     if (!points || points.children("point").empty()) {
-        if (notes) notes->push_back({PanelNoteKind::outline_from_size, {}});
-        return default_rectangle(width, depth, banding);
+        return {default_rectangle(width, depth, banding), OutlineFacts{true, false}};
     }
 
     // Raw vertices in Mirelda coordinates. The edge texts describe the edge
@@ -302,11 +305,34 @@ Outline read_plate_outline(xml::Node plate, double width, double depth, const Ba
         outline.push_back({point, std::string(vertex.edge_text),
                            std::string(line_type_for(vertex.edge_text)), arc});
     }
-    orient_counter_clockwise(outline, notes);
-    return outline;
+    const bool ran_clockwise = orient_counter_clockwise(outline);
+    return {std::move(outline), OutlineFacts{false, ran_clockwise}};
 }
 
-void reorient_outline(Outline& outline) { orient_counter_clockwise(outline, nullptr); }
+void note_outline(const OutlineFacts& facts, PanelNotes notes) {
+    if (!notes) return;
+    if (facts.from_size) notes->push_back({PanelNoteKind::outline_from_size, {}});
+    if (facts.ran_clockwise) notes->push_back({PanelNoteKind::outline_reversed, {}});
+}
+
+void reverse_outline(Outline& outline) {
+    std::reverse(outline.begin(), outline.end());
+    const std::size_t count = outline.size();
+    if (count < 3) return;
+    // Each edge keeps its texts while the direction of travel turns round:
+    // the edge leaving a vertex now is the one that left its successor, so
+    // the texts move back by one vertex.
+    std::string first_edge = std::move(outline[0].edge_text);
+    std::string first_line = std::move(outline[0].line_type);
+    for (std::size_t j = 0; j + 1 < count; ++j) {
+        outline[j].edge_text = std::move(outline[j + 1].edge_text);
+        outline[j].line_type = std::move(outline[j + 1].line_type);
+    }
+    outline[count - 1].edge_text = std::move(first_edge);
+    outline[count - 1].line_type = std::move(first_line);
+}
+
+void reorient_outline(Outline& outline) { orient_counter_clockwise(outline); }
 
 void recognise_arcs(Outline& outline, PanelNotes notes) {
     const std::size_t count = outline.size();

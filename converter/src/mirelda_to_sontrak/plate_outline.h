@@ -11,10 +11,26 @@ namespace dravel {
 // The positions of the vertices, in order.
 Contour outline_points(const Outline& outline);
 
+// What reading the outline found, for the notes of the transform.
+struct OutlineFacts {
+    bool from_size = false;      // no contour given: the rectangle of the size
+    bool ran_clockwise = false;  // and was turned round
+};
+
+struct ReadOutline {
+    Outline outline;
+    OutlineFacts facts;
+};
+
 // Reads `points` of the plate (or builds the default rectangle), removes
-// near-duplicates and turns a clockwise outline round, with its note.
-Outline read_plate_outline(xml::Node plate, double width, double depth, const Banding& banding,
-                           PanelNotes notes);
+// near-duplicates and turns a clockwise outline round.
+ReadOutline read_plate_outline(xml::Node plate, double width, double depth, const Banding& banding);
+
+// Notes an outline built from the size, or one that ran clockwise.
+void note_outline(const OutlineFacts& facts, PanelNotes notes);
+
+// Turns the direction of travel round; every edge keeps its texts.
+void reverse_outline(Outline& outline);
 
 // Counter-clockwise again after a mirror, without a message.
 void reorient_outline(Outline& outline);

@@ -5,19 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "base/point.h"
+#include "geometry/contour.h"
 #include "util/faces.h"
 
 namespace dravel {
-
-// A polyline in output coordinates, closed implicitly unless a step appends
-// its first point again.
-using Contour = std::vector<Point>;
-
-struct Circle {
-    Point centre;
-    double radius = 0;
-};
 
 // One outline vertex: its position, the texts of the edge that leaves it, and
 // the circle it lies on when it is part of an arc.
@@ -60,6 +51,28 @@ struct FaceFeatures {
     std::vector<Contour> inner_lines;
     std::vector<double> inner_line_depths;  // by position; may be shorter
     std::vector<Contour> through_contours;
+};
+
+// The features of both faces of a panel.
+struct Faces {
+    FaceFeatures front;
+    FaceFeatures back;
+
+    FaceFeatures& operator[](Face face) { return face == Face::back ? back : front; }
+    const FaceFeatures& operator[](Face face) const { return face == Face::back ? back : front; }
+};
+
+// One groove as read: its contour in output coordinates, the circle it
+// states or approximates, and the face it lies on. What it becomes depends
+// on the other grooves, so that is left to the transform.
+struct GrooveRecord {
+    PositionSide side;
+    Face face = Face::front;
+    double depth = 0;
+    double z0 = 0;  // the height of its first point
+    bool through = false;
+    Contour contour;
+    std::optional<Circle> circle;
 };
 
 // One edge's banding: the text as found in the input and its numeric value.

@@ -7,25 +7,19 @@
 
 namespace dravel {
 
-void append_panel(std::string& out, xml::Node panel, PanelReport& report) {
+PanelResult append_panel(std::string& out, xml::Node panel) {
     const PanelValues values = read_panel_values(panel);
-    // NaN is not zero and converts; only an exact zero size has nothing to cut.
-    if (values.width == 0 || values.depth == 0) {
-        report.outcome = PanelOutcome::zero_size;
-        report.zero_width = values.width == 0;
-        report.zero_depth = values.depth == 0;
-        return;
-    }
+    const PanelResult sized = size_result(values.width, values.depth);
+    if (sized.outcome != PanelOutcome::converted) return sized;
     const PanelFeatures features = read_panel_features(panel, values.width, values.thickness);
     append_plate_text(out, values, features);
+    return sized;
 }
 
-std::optional<std::string> convert_panel(xml::Node panel) {
-    std::string text;
-    PanelReport report;
-    append_panel(text, panel, report);
-    if (report.outcome != PanelOutcome::converted) return std::nullopt;
-    return text;
+PanelText convert_panel(xml::Node panel) {
+    PanelText converted;
+    converted.result = append_panel(converted.text, panel);
+    return converted;
 }
 
 }  // namespace dravel

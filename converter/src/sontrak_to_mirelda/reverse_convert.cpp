@@ -52,9 +52,7 @@ Result<ReportEnd> reverse_convert(const xml::Document& document, const BarcodeLi
     bool first = true;
     auto converted = convert_panels(
         selection, {"Name", panel_key}, report, threads,
-        [](xml::Node panel, std::string& text, PanelReport& plate, PanelNotes) {
-            append_panel(text, panel, plate);
-        },
+        [](xml::Node panel, std::string& text, PanelNotes) { return append_panel(text, panel); },
         [&](std::string_view plate) -> Result<void> {
             if (!std::exchange(first, false)) {
                 if (auto sent = sink("\n"); !sent) return sent;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +8,7 @@
 #include "base/result.h"
 #include "dravel/conversion_report.h"
 #include "dravel/conversion_types.h"
+#include "report/panel_result.h"
 #include "util/xml_node.h"
 
 namespace dravel {
@@ -25,10 +25,10 @@ std::vector<xml::Node> select_panels(const xml::Document& document, const Barcod
 
 std::string panel_key(xml::Node panel, std::size_t index);
 
-// The plate text of one PanelProduc (no trailing line feed), or nothing.
-std::optional<std::string> convert_panel(xml::Node panel);
-// The same text appended to `out`, which is left alone when there is none;
-// sets the report's outcome (a panel of width or depth 0 gives no plate).
-void append_panel(std::string& out, xml::Node panel, PanelReport& report);
+// Appends the plate text of one PanelProduc (no trailing line feed) to
+// `out`, which is left alone for a panel with a side of size 0.
+PanelResult append_panel(std::string& out, xml::Node panel);
+// The same text on its own, or why there is none.
+PanelText convert_panel(xml::Node panel);
 
 }  // namespace dravel

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace dravel {
@@ -11,6 +12,22 @@ enum class Face : std::uint8_t { front, back };
 
 inline std::string_view position_side_text(Face face) { return face == Face::back ? "1" : "0"; }
 inline int face_index(Face face) { return face == Face::back ? 5 : 0; }
+
+// A Mirelda `positionside` as written. Only "0" and "1" name a face; any
+// other text names neither, and the text itself is kept because grooves are
+// put in order by it, byte for byte.
+class PositionSide {
+public:
+    PositionSide() = default;
+    explicit PositionSide(std::string_view text) : text_(text) {}
+
+    bool is_front() const { return text_ == position_side_text(Face::front); }
+    bool is_back() const { return text_ == position_side_text(Face::back); }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
 
 // A hole's `direction`: "1" vertical, "0" horizontal. Any other text names
 // no drill the machine has: such a hole still belongs to a face but is never

@@ -126,21 +126,23 @@ unsigned worker_count(unsigned requested, std::size_t items) {
 
 namespace {
 
-bool run_on_this_thread(std::size_t items, std::size_t slots,
-                        const std::function<void(std::size_t, std::size_t)>& produce,
-                        const std::function<bool(std::size_t, std::size_t)>& consume) {
+Result<void> run_on_this_thread(
+    std::size_t items, std::size_t slots,
+    const std::function<void(std::size_t, std::size_t)>& produce,
+    const std::function<Result<void>(std::size_t, std::size_t)>& consume) {
     for (std::size_t item = 0; item < items; ++item) {
         produce(item, item % slots);
-        if (!consume(item, item % slots)) return false;
+        if (auto consumed = consume(item, item % slots); !consumed) return consumed;
     }
-    return true;
+    return success();
 }
 
 }  // namespace
 
-bool run_in_order(std::size_t items, unsigned threads, std::size_t slots,
-                  const std::function<void(std::size_t item, std::size_t slot)>& produce,
-                  const std::function<bool(std::size_t item, std::size_t slot)>& consume) {
+Result<void> run_in_order(
+    std::size_t items, unsigned threads, std::size_t slots,
+    const std::function<void(std::size_t item, std::size_t slot)>& produce,
+    const std::function<Result<void>(std::size_t item, std::size_t slot)>& consume) {
     slots = std::max<std::size_t>(slots, 1);
     if (threads <= 1) return run_on_this_thread(items, slots, produce, consume);
 
@@ -159,13 +161,13 @@ bool run_in_order(std::size_t items, unsigned threads, std::size_t slots,
         if (workers.empty()) return run_on_this_thread(items, slots, produce, consume);
     }
 
-    bool complete = true;
+    Result<void> outcome = success();
     try {
         for (std::size_t item = 0; item < items; ++item) {
-            if (!work.wait_for(item) || !consume(item, item % slots)) {
-                complete = false;
-                break;
-            }
+            // Only a failed `produce` stops the workers; it is rethrown below.
+            if (!work.wait_for(item)) break;
+            outcome = consume(item, item % slots);
+            if (!outcome) break;
             work.release(item);
         }
     } catch (...) {
@@ -175,7 +177,7 @@ bool run_in_order(std::size_t items, unsigned threads, std::size_t slots,
     }
     end_work();
     if (work.failure()) std::rethrow_exception(work.failure());
-    return complete;
+    return outcome;
 }
 
 }  // namespace dravel

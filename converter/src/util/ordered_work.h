@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <functional>
 
+#include "base/result.h"
+
 namespace dravel {
 
 // The number of threads to use for `requested` (0 means one per processor
@@ -17,16 +19,17 @@ unsigned worker_count(unsigned requested, std::size_t items);
 // handed to `consume(item, slot)` on the calling thread in the order 0, 1, 2,
 // ... . An item is produced into one of `slots` buffers (slot = item % slots)
 // which stays its own until it has been consumed, so at most `slots` items
-// are ever held; the caller keeps the buffers. `consume` gives false to stop:
-// the items not yet consumed are abandoned. With one thread nothing is
+// are ever held; the caller keeps the buffers. An error from `consume` stops
+// the work: the items not yet consumed are abandoned. With one thread nothing is
 // started and each item is produced and consumed in turn.
 //
 // Both functions may run at the same time on different slots; `produce` runs
 // on several threads at once. An exception from `produce` stops the work and
-// is rethrown here, after every thread has ended. Gives whether every item
-// was consumed.
-bool run_in_order(std::size_t items, unsigned threads, std::size_t slots,
-                  const std::function<void(std::size_t item, std::size_t slot)>& produce,
-                  const std::function<bool(std::size_t item, std::size_t slot)>& consume);
+// is rethrown here, after every thread has ended. Gives the error that
+// stopped the work, if any.
+Result<void> run_in_order(
+    std::size_t items, unsigned threads, std::size_t slots,
+    const std::function<void(std::size_t item, std::size_t slot)>& produce,
+    const std::function<Result<void>(std::size_t item, std::size_t slot)>& consume);
 
 }  // namespace dravel

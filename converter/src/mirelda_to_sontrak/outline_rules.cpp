@@ -1,4 +1,4 @@
-#include "util/outline_rules.h"
+#include "mirelda_to_sontrak/outline_rules.h"
 
 #include <cmath>
 

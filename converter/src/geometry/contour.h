@@ -1,35 +1,26 @@
 #pragma once
 
-#include <cstdint>
+#include <cstddef>
 #include <optional>
 #include <span>
-#include <string_view>
 #include <vector>
 
-#include "mirelda_to_sontrak/records.h"
+#include "base/point.h"
 #include "util/value_range.h"
-#include "util/xml_node.h"
 
 namespace dravel {
 
-// The attributes of one Mirelda `point` element, in Mirelda coordinates.
-// `edge_text` views the document (or a literal) and lives as long as it.
-struct PointSegment {
-    Point start;
-    Point end;
-    double radius = 0;
-    std::int32_t direction = 3;  // 1 clockwise, 2 counter-clockwise, else straight
+// A polyline in output coordinates, closed implicitly unless a step appends
+// its first point again.
+using Contour = std::vector<Point>;
+
+struct Circle {
     Point centre;
-    std::string_view edge_text = "1";
+    double radius = 0;
 };
 
-PointSegment read_point_segment(xml::Node point);
-
-// The segments of a contour's `point` elements, in order.
-std::vector<PointSegment> read_point_segments(xml::Children points);
-
-// Contour in output coordinates from the segments of one contour.
-Contour read_contour(std::span<const PointSegment> segments);
+// Fewer points than this never make a circle.
+inline constexpr std::size_t circle_min_points = 8;
 
 Contour drop_closing_point(const Contour& contour);
 Contour orient_contour(const Contour& contour, bool want_non_negative);
@@ -41,6 +32,10 @@ struct ContourExtent {
     ValueRange y;
 };
 ContourExtent contour_extent(const Contour& contour);
+
+// Whether the contour's bounding box is nearly square and not degenerate:
+// a flat or elongated box cannot hold a circle.
+bool has_round_extent(const Contour& contour);
 
 // Twice the signed area, closing edge included; negative means clockwise
 // in output coordinates.
@@ -60,13 +55,11 @@ struct AxisShare {
 AxisShare axis_share(const Contour& contour);
 bool mostly_rectilinear(const Contour& contour);
 
-// `segments` are the ones that made `contour`.
-std::optional<Circle> fit_circle(std::span<const PointSegment> segments, const Contour& contour);
+// The circle a polygon approximates, from its vertices alone.
+std::optional<Circle> circle_of_polygon(const Contour& contour);
 
-// Turns the direction of travel round; every edge keeps its texts.
-void reverse_outline(Outline& outline);
-
+// One path around the outer contour and each hole, so that a machine that
+// follows a single line cuts them all.
 Contour bridge_holes(const Contour& outer, std::span<const Contour> holes);
-Outline bridge_hole_vertices(const Outline& outer, std::span<const Contour> holes);
 
 }  // namespace dravel

@@ -1,4 +1,4 @@
-#include "mirelda_to_sontrak/nearest_point.h"
+#include "geometry/nearest_point.h"
 
 #include <algorithm>
 #include <cmath>

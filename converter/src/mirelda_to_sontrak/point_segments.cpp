@@ -1,0 +1,129 @@
+#include "mirelda_to_sontrak/point_segments.h"
+
+#include <cmath>
+#include <cstddef>
+#include <string_view>
+
+#include "base/text_rules.h"
+#include "mirelda_to_sontrak/outline_rules.h"
+#include "util/value_range.h"
+#include "util/values.h"
+#include "util/xml_node.h"
+
+namespace dravel {
+
+namespace {
+
+constexpr std::int32_t contour_segment_limit = 16;
+// From this many arc segments on, a contour is written with chords: sampling
+// them all would blow the point count up without helping the machine.
+constexpr std::size_t chord_arc_count = 12;
+
+Point point_attribute(xml::Node element, std::string_view name) {
+    const Triple triple = parse_point3(element.value(name));
+    return {triple.x, triple.y};
+}
+
+// The circle as the `point` attributes state it, when every segment is an
+// arc of one circle and the polyline agrees with it.
+std::optional<Circle> circle_from_attributes(std::span<const PointSegment> segments,
+                                             const Contour& contour) {
+    Circle candidate;
+    for (std::size_t i = 0; i < segments.size(); ++i) {
+        const double radius = segments[i].radius;
+        if (radius <= 0) {
+            return std::nullopt;
+        }
+        const Point centre = segments[i].centre;
+        const double centre_x = round3(centre.x);
+        const double centre_y = round3(-centre.y);
+        if (i == 0) {
+            candidate = {{centre_x, centre_y}, radius};
+            continue;
+        }
+        if (!(std::fabs(candidate.centre.x - centre_x) <= 0.05 &&
+              std::fabs(candidate.centre.y - centre_y) <= 0.05 &&
+              std::fabs(candidate.radius - radius) <= 0.05)) {
+            return std::nullopt;
+        }
+    }
+    if (contour.size() < circle_min_points || !has_round_extent(contour)) {
+        return std::nullopt;
+    }
+    ValueRange distances;
+    for (const Point& point : contour) {
+        distances.add(distance(point, candidate.centre));
+    }
+    const double spread = distances.span();
+    if (spread <= 0.5 || spread / candidate.radius <= 0.02) {
+        return candidate;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+PointSegment read_point_segment(xml::Node point) {
+    PointSegment segment;
+    segment.start = point_attribute(point, "startpoint");
+    segment.end = point_attribute(point, "endpoint");
+    segment.radius = point.number("radius");
+    if (const auto direction = point.attr("arcdirection")) {
+        segment.direction = parse_int32(*direction).value_or(3);
+    }
+    segment.centre = point_attribute(point, "center");
+    const std::string_view edge_text = point.value("fb");
+    if (!edge_text.empty()) {
+        segment.edge_text = edge_text;
+    }
+    return segment;
+}
+
+std::vector<PointSegment> read_point_segments(xml::Children points) {
+    std::vector<PointSegment> segments;
+    for (const xml::Node point : points) segments.push_back(read_point_segment(point));
+    return segments;
+}
+
+Contour read_contour(std::span<const PointSegment> segments) {
+    if (segments.empty()) {
+        return {};
+    }
+    std::size_t arc_count = 0;
+    for (const PointSegment& segment : segments) {
+        if (segment.radius > 0) {
+            ++arc_count;
+        }
+    }
+
+    PointList raw;
+    if (arc_count >= chord_arc_count) {
+        raw.reserve(segments.size() + 1);
+        raw.push_back(segments.front().start);
+        for (const PointSegment& segment : segments) {
+            raw.push_back(segment.end);
+        }
+    } else {
+        for (const PointSegment& segment : segments) {
+            if (raw.empty()) {
+                raw.push_back(segment.start);
+            }
+            const PointList sampled =
+                sample_arc(segment.start, segment.end, segment.radius, segment.centre,
+                           segment.direction, contour_segment_limit);
+            raw.insert(raw.end(), sampled.begin(), sampled.end());
+        }
+    }
+    return normalize_outline(raw);
+}
+
+std::optional<Circle> fit_circle(std::span<const PointSegment> segments, const Contour& contour) {
+    if (segments.size() >= circle_min_points) {
+        if (auto circle = circle_from_attributes(segments, contour)) {
+            return circle;
+        }
+    }
+    return circle_of_polygon(contour);
+}
+
+}  // namespace dravel
