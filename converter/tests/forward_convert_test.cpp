@@ -118,7 +118,7 @@ TEST(ForwardConvert, FramesThePerPlateConversionInOrder) {
                                          first.text, third.text, "</ProducData_ExpXML>"};
     const std::vector<std::string> expected_warnings{"板件 'B' 尺寸为0，跳过"};
     const std::uint64_t converted = 2;
-    expected_log.push_back("转换完成: 成功 2/3 块");
+    expected_log.emplace_back("转换完成: 成功 2/3 块");
 
     const DriverRun run = run_forward(text);
     ASSERT_TRUE(run.output.ok()) << run.output.error();
