@@ -110,6 +110,7 @@ struct window_class_kind {
     static bool is_none(ATOM atom) { return atom == 0; }
     static bool close(ATOM atom, HINSTANCE instance) {
         // The atom in the low word of the name pointer, as MAKEINTATOM makes it.
+        // NOLINTNEXTLINE(performance-no-int-to-ptr): the API's own way to pass an atom
         return UnregisterClassW(reinterpret_cast<LPCWSTR>(static_cast<ULONG_PTR>(atom)),
                                 instance) != 0;
     }
