@@ -113,9 +113,9 @@ def main():
     server = shutil.which("wineserver") or os.path.join(os.path.dirname(wine), "wineserver")
     environment = dict(os.environ, WINEDEBUG="-all", LC_ALL="C.UTF-8",
                        WINEPREFIX=os.path.join(work, "wineprefix"),
-                       QUILLET_WINE=wine, QUILLET_WINESERVER=server)
-    tests = os.path.join(ROOT, "extension", "tests")
-    prepared = subprocess.run([os.path.join(tests, "prepare_wine_prefix.sh")], env=environment,
+                       DRAVEL_WINE=wine, DRAVEL_WINESERVER=server,
+                       DRAVEL_XVFB_RUN=shutil.which("xvfb-run") or "")
+    prepared = subprocess.run([os.path.join(ROOT, "cmake", "prepare_wine_prefix.sh")], env=environment,
                               capture_output=True, timeout=600)
     checks.expect(prepared.returncode == 0, "Wine prefix made", prepared)
     jobs = os.path.join(work, "任务")
@@ -157,7 +157,8 @@ def main():
     host = os.path.join(work, "quillet-host")
     shutil.copytree(layout, host)
     shutil.copy(os.path.join(folder, "quillet.so"), os.path.join(host, "quillet.so"))
-    result = subprocess.run([os.path.join(tests, "run_scenario.sh"), host, "96", "module_functions"],
+    scenario = os.path.join(ROOT, "extension", "tests", "run_scenario.sh")
+    result = subprocess.run([scenario, host, "96", "module_functions"],
                             env=environment, capture_output=True, timeout=300)
     checks.expect(result.returncode == 0, "quillet.so loads in the host and defines its module", result)
 

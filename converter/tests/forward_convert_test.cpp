@@ -105,8 +105,8 @@ TEST(ForwardConvert, FramesThePerPlateConversionInOrder) {
     Logged first_notes;
     const PanelText first = convert_plate(plates[0], 600, 400, first_notes.sink());
     for (std::string& line : first_notes.lines("A")) expected_log.push_back(std::move(line));
-    expected_log.push_back("  [2/3] 转换: B");
-    expected_log.push_back("  [3/3] 转换: C");
+    expected_log.emplace_back("  [2/3] 转换: B");
+    expected_log.emplace_back("  [3/3] 转换: C");
     Logged third_notes;
     const PanelText third =
         convert_plate(plates[2], std::numeric_limits<double>::quiet_NaN(), -5, third_notes.sink());
@@ -118,7 +118,7 @@ TEST(ForwardConvert, FramesThePerPlateConversionInOrder) {
                                          first.text, third.text, "</ProducData_ExpXML>"};
     const std::vector<std::string> expected_warnings{"板件 'B' 尺寸为0，跳过"};
     const std::uint64_t converted = 2;
-    expected_log.push_back("转换完成: 成功 2/3 块");
+    expected_log.emplace_back("转换完成: 成功 2/3 块");
 
     const DriverRun run = run_forward(text);
     ASSERT_TRUE(run.output.ok()) << run.output.error();

@@ -63,7 +63,7 @@ inline std::string point_elements(const std::vector<Segment>& segments) {
 
 // Straight segments through the corners, closed back to the first.
 inline std::vector<Segment> polygon_segments(const std::vector<Point>& corners,
-                                             std::string extra = "") {
+                                             const std::string& extra = "") {
     std::vector<Segment> segments;
     for (std::size_t i = 0; i < corners.size(); ++i) {
         segments.push_back({corners[i], corners[(i + 1) % corners.size()], "", "", {}, extra});
@@ -77,7 +77,7 @@ inline Point on_circle(Point centre, double radius, double angle) {
 
 // A full circle as `count` counter-clockwise arc segments.
 inline std::vector<Segment> circle_segments(Point centre, double radius, int count,
-                                            std::string radius_text) {
+                                            const std::string& radius_text) {
     const double two_pi = 6.283185307179586;
     std::vector<Segment> segments;
     for (int k = 0; k < count; ++k) {

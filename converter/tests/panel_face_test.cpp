@@ -53,6 +53,7 @@ Outline plain_outline(const Contour& points) {
     return outline;
 }
 
+// NOLINTNEXTLINE(readability-function-size): one parameter for each field of the record
 DrillRecord drill(const char* direction, const char* name, double x, double y, double z,
                   double diameter, double depth, double dx, double dy, double dz) {
     return DrillRecord{

@@ -357,6 +357,7 @@ TEST(RecogniseArcs, LongRunsStayFast) {
 
 // Arc recognition read literally, rescanning the whole run for every test of
 // every extension; the fast search must mark exactly the same vertices.
+// NOLINTNEXTLINE(readability-function-size): one literal reading, not to be cut up
 Arcs recognise_arcs_by_rescanning(const Contour& p, Arcs arcs) {
     const std::size_t n = p.size();
     arcs.resize(n);
@@ -427,6 +428,7 @@ Arcs recognise_arcs_by_rescanning(const Contour& p, Arcs arcs) {
     return arcs;
 }
 
+// NOLINTNEXTLINE(readability-function-size): the shapes are drawn and checked in one loop
 TEST(RecogniseArcs, SameMarksAsRescanningEveryRun) {
     std::mt19937_64 random(20240611);
     const auto uniform = [&](double low, double high) {

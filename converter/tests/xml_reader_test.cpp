@@ -286,7 +286,7 @@ TEST(XmlReader, ReportsMarkupErrors) {
         {"<a\xE3\x80\x80x='1'/>",
          "expected a whitespace not '\xE3\x80\x80' at 1:3"},  // U+3000 is no white space
         {"<a></a x>", "expected '>' not 'x' at 1:8"},
-        {std::string_view("<a></a\0>", 9), "expected '>' not '\\0' at 1:7"},
+        {std::string_view("<a></a\0>", 8), "expected '>' not '\\0' at 1:7"},
         {"<a\x0C/>", "expected a whitespace not '\\u{c}' at 1:3"},  // form feed is no white space
         {"<a><?pi!?></a>", "expected '?>' at 1:8"},
         // Close tags compare prefix and local name.
@@ -472,7 +472,7 @@ TEST(XmlReader, LimitsDistinctNamespacesTo65536Pairs) {
 TEST(XmlReader, HandlesHostileSizes) {
     constexpr int depth = 1000000;
     std::string nested;
-    nested.reserve(depth * 7);
+    nested.reserve(std::size_t{depth} * 7);
     for (int i = 0; i < depth; ++i) nested += "<a>";
     for (int i = 0; i < depth; ++i) nested += "</a>";
     Result<Document> deep = parse_document(nested);

@@ -1,15 +1,11 @@
 #include "host_windows.h"
 
+#include <cstdint>
 #include <cwchar>
 
 #include "win32_lookup.h"
 
 namespace quillet {
-
-unsigned host_major = 0;
-HWND main_window = nullptr;
-HWND view_window = nullptr;
-DWORD ui_thread = 0;
 
 namespace {
 
@@ -24,8 +20,6 @@ struct HostFunctions {
                                           std::uint64_t* height);
     int (*SUHLROutputRelease)(HLROutput* output);
 };
-
-HostFunctions host{};
 
 struct ViewSearch {
     std::uint64_t width;
@@ -81,33 +75,22 @@ HWND find_child_of_class(HWND parent, const wchar_t* class_name) {
     return nullptr;
 }
 
-}  // namespace
-
-void bind_host_functions() {
+HostFunctions bind_host_functions() {
+    HostFunctions host{};
     const HMODULE executable = GetModuleHandleW(nullptr);
     look_up(executable, "SUGetVersionStringUtf8", host.SUGetVersionStringUtf8);
     look_up(executable, "SUHLROutputCreate", host.SUHLROutputCreate);
     look_up(executable, "SUHLROutputGetScreenDimensions", host.SUHLROutputGetScreenDimensions);
     look_up(executable, "SUHLROutputRelease", host.SUHLROutputRelease);
+    return host;
 }
 
-unsigned major_version(const char* version_text) {
-    unsigned number = 0;
-    const char* digits = version_text;
-    const char* const end = version_text + 2;
-    while (digits != end && *digits == ' ') ++digits;
-    for (; digits != end && *digits >= '0' && *digits <= '9'; ++digits) {
-        number = number * 10 + static_cast<unsigned>(*digits - '0');
-    }
-    return number;
-}
-
-void read_host_version() {
+unsigned read_host_version(const HostFunctions& host) {
     char version[20] = {};
     if (host.SUGetVersionStringUtf8 != nullptr)
         host.SUGetVersionStringUtf8(sizeof version, version);
     version[sizeof version - 1] = '\0';
-    host_major = major_version(version);
+    return major_version(version);
 }
 
 HWND find_main_window() {
@@ -121,7 +104,7 @@ DWORD find_ui_thread(HWND main) {
     return owner != 0 ? owner : GetCurrentThreadId();
 }
 
-HWND find_view_window() {
+HWND find_view_window(const HostFunctions& host, unsigned host_major, HWND main_window) {
     if (host_major <= 22) return find_child_of_class(main_window, L"AfxFrameOrView140u");
     if (host.SUHLROutputCreate == nullptr || host.SUHLROutputGetScreenDimensions == nullptr ||
         host.SUHLROutputRelease == nullptr) {
@@ -136,6 +119,29 @@ HWND find_view_window() {
     if (search.width == 0 && search.height == 0) return nullptr;
     EnumChildWindows(main_window, match_view_size, reinterpret_cast<LPARAM>(&search));
     return search.found;
+}
+
+}  // namespace
+
+unsigned major_version(const char* version_text) {
+    unsigned number = 0;
+    const char* digits = version_text;
+    const char* const end = version_text + 2;
+    while (digits != end && *digits == ' ') ++digits;
+    for (; digits != end && *digits >= '0' && *digits <= '9'; ++digits) {
+        number = number * 10 + static_cast<unsigned>(*digits - '0');
+    }
+    return number;
+}
+
+HostWindows find_host_windows() {
+    const HostFunctions host = bind_host_functions();
+    HostWindows windows;
+    windows.major = read_host_version(host);
+    windows.main_window = find_main_window();
+    windows.ui_thread = find_ui_thread(windows.main_window);
+    windows.view_window = find_view_window(host, windows.major, windows.main_window);
+    return windows;
 }
 
 }  // namespace quillet

@@ -5,12 +5,10 @@
 
 #include <cwchar>
 
+#include "unique_any.h"
 #include "win32_lookup.h"
 
 namespace quillet {
-
-RubyBinding ruby{};
-VALUE nil_word = 0x08;
 
 int runtime_generation(const wchar_t* file_name) {
     const std::size_t length = std::wcslen(file_name);
@@ -34,14 +32,10 @@ bool find_runtime_file(WIN32_FIND_DATAW& found) {
     PathRemoveFileSpecW(pattern);
     // The pattern starts with a backslash: "\x64" must not become a hex escape.
     if (wcscat_s(pattern, MAX_PATH + 32, L"\\x64-*-ruby*.dll") != 0) return false;
-    const HANDLE search = FindFirstFileW(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE) return false;
-    FindClose(search);
-    return true;
+    return static_cast<bool>(win32::unique_find(FindFirstFileW(pattern, &found)));
 }
 
-bool look_up_functions(HMODULE runtime) {
-    RubyBinding& r = ruby;
+bool look_up_functions(HMODULE runtime, RubyBinding& r) {
     return look_up(runtime, "rb_define_module", r.rb_define_module) &&
            look_up(runtime, "rb_define_module_function", r.rb_define_module_function) &&
            look_up(runtime, "rb_errinfo", r.rb_errinfo) && look_up(runtime, "rb_warn", r.rb_warn) &&
@@ -62,16 +56,17 @@ bool look_up_functions(HMODULE runtime) {
 
 }  // namespace
 
-bool bind_runtime() {
+bool bind_runtime(RubyBinding& ruby, VALUE& nil_word) {
     WIN32_FIND_DATAW found{};
     if (!find_runtime_file(found)) return false;
-    nil_word = runtime_generation(found.cFileName) >= 320 ? 0x04 : 0x08;
     // The host loads its runtime; loading it here would start a second one.
     const HMODULE runtime = GetModuleHandleW(found.cFileName);
     if (runtime == nullptr) return false;
-    if (look_up_functions(runtime)) return true;
-    ruby = RubyBinding{};
-    return false;
+    RubyBinding functions{};
+    if (!look_up_functions(runtime, functions)) return false;
+    ruby = functions;
+    nil_word = runtime_generation(found.cFileName) >= 320 ? nil_from_320 : nil_before_320;
+    return true;
 }
 
 }  // namespace quillet

@@ -41,14 +41,14 @@ struct RubyBinding {
     void (*rb_gc_register_address)(VALUE* address);
 };
 
-extern RubyBinding ruby;
-
 // nil is 0x08 before runtime 3.2 and 0x04 from 3.2 on.
-extern VALUE nil_word;
+inline constexpr VALUE nil_before_320 = 0x08;
+inline constexpr VALUE nil_from_320 = 0x04;
 
 // Finds the runtime beside the host executable and fills `ruby` and
-// `nil_word`; false when the runtime or any of its functions is missing.
-bool bind_runtime();
+// `nil_word`; false, leaving both as they were, when the runtime or any of
+// its functions is missing.
+bool bind_runtime(RubyBinding& ruby, VALUE& nil_word);
 
 // The runtime generation read from a runtime file name: the three characters
 // before the final ".dll", read as a decimal number (0 when not a number).

@@ -3,8 +3,8 @@
 # layout folder of the Windows build, under Wine on a private Xvfb display at
 # the given logical pixels per inch, with a time limit.
 # usage: run_scenario.sh <layout folder> <dpi> <scenario> [arguments...]
-# Environment: WINEPREFIX (made by prepare_wine_prefix.sh), QUILLET_WINE,
-# QUILLET_WINESERVER, and QUILLET_SCREENSHOT (a .png path) for "screenshot".
+# Environment: WINEPREFIX (made by cmake/prepare_wine_prefix.sh), DRAVEL_WINE,
+# DRAVEL_WINESERVER, and QUILLET_SCREENSHOT (a .png path) for "screenshot".
 set -u
 folder=$1
 dpi=$2
@@ -14,17 +14,20 @@ if [ -z "${QUILLET_ON_DISPLAY:-}" ]; then
   QUILLET_ON_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$folder" "$dpi" "$@"
 fi
 
+# The prefix is shared with the programs' tests, whose server may still be
+# waiting to exit, started without this display: a fresh one starts here.
+"$DRAVEL_WINESERVER" -k 2>/dev/null
 # Nothing of the prefix may outlive this display, least of all a hung program.
-trap '"$QUILLET_WINESERVER" -k 2>/dev/null' EXIT
+trap '"$DRAVEL_WINESERVER" -k 2>/dev/null' EXIT
 
 # Read by every Wine process when it starts.
-timeout 60 "$QUILLET_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
+timeout 60 "$DRAVEL_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
   >/dev/null || exit 1
 
 cd "$folder" || exit 1
 if [ "$1" = screenshot ]; then
   exchange=$(mktemp -d)
-  timeout 60 "$QUILLET_WINE" ./sketchup.exe screenshot "Z:${exchange//\//\\}\\box-open" \
+  timeout 60 "$DRAVEL_WINE" ./sketchup.exe screenshot "Z:${exchange//\//\\}\\box-open" \
     "Z:${exchange//\//\\}\\shot-taken" &
   program=$!
   for _ in $(seq 300); do
@@ -39,7 +42,7 @@ if [ "$1" = screenshot ]; then
   status=$?
   rm -rf "$exchange"
 else
-  timeout 60 "$QUILLET_WINE" ./sketchup.exe "$@"
+  timeout 60 "$DRAVEL_WINE" ./sketchup.exe "$@"
   status=$?
 fi
 [ "$status" = 124 ] && echo "timed out"

@@ -19,7 +19,7 @@
 #include "front_end/output_path.h"
 #include "front_end/platform.h"
 #include "platform_common.h"
-#include "win32_handle.h"
+#include "unique_any.h"
 
 namespace dravel::platform {
 namespace {
@@ -120,8 +120,8 @@ std::wstring absolute_wide_path(const std::string& path) {
 // metadata cannot be read.
 std::optional<DWORD> attributes(const std::string& path) {
     const std::wstring wide = wide_path(path);
-    const UniqueHandle handle(CreateFileW(wide.c_str(), 0, share_all, nullptr, OPEN_EXISTING,
-                                          FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const win32::unique_handle handle(CreateFileW(
+        wide.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     if (handle) {
         BY_HANDLE_FILE_INFORMATION information;
         if (GetFileInformationByHandle(handle.get(), &information))
@@ -132,11 +132,8 @@ std::optional<DWORD> attributes(const std::string& path) {
         // Files such as the paging file refuse even an attribute-only open;
         // their directory entry still answers.
         WIN32_FIND_DATAW entry;
-        const HANDLE search = FindFirstFileW(wide.c_str(), &entry);
-        if (search != INVALID_HANDLE_VALUE) {
-            FindClose(search);
+        if (const win32::unique_find search(FindFirstFileW(wide.c_str(), &entry)); search)
             return entry.dwFileAttributes;
-        }
     }
     return std::nullopt;
 }
@@ -259,13 +256,12 @@ std::vector<std::wstring> replacement_backups(const std::wstring& target) {
     const std::wstring folder = slash == std::wstring::npos ? L"" : target.substr(0, slash + 1);
     std::vector<std::wstring> found;
     WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW((folder + L"rf*.tmp").c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return found;
+    const win32::unique_find search(FindFirstFileW((folder + L"rf*.tmp").c_str(), &entry));
+    if (!search) return found;
     do {
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
             found.push_back(folder + entry.cFileName);
-    } while (FindNextFileW(search, &entry));
-    FindClose(search);
+    } while (FindNextFileW(search.get(), &entry));
     return found;
 }
 
@@ -273,8 +269,9 @@ std::vector<std::wstring> replacement_backups(const std::wstring& target) {
 
 FileIdentity identify_file(const std::string& path) {
     FileIdentity identity;
-    const UniqueHandle handle(CreateFileW(wide_path(path).c_str(), 0, share_all, nullptr,
-                                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const win32::unique_handle handle(CreateFileW(wide_path(path).c_str(), 0, share_all, nullptr,
+                                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                                  nullptr));
     if (handle && GetFileType(handle.get()) == FILE_TYPE_DISK)
         identity.file = identity_of(handle.get());
     identity.path = normalised_path(path);
@@ -293,8 +290,9 @@ FileIdentity identify_stream(Stream stream) {
 }
 
 Result<std::string> read_file(const std::string& path) {
-    const UniqueHandle file(CreateFileW(wide_path(path).c_str(), GENERIC_READ, share_all, nullptr,
-                                        OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const win32::unique_handle file(CreateFileW(wide_path(path).c_str(), GENERIC_READ, share_all,
+                                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                                nullptr));
     if (!file) return fail(last_error_text());
 
     std::string content;
@@ -336,7 +334,7 @@ PathFacts inspect_path(const std::string& path) {
         const HANDLE probe = CreateFileW(wide.c_str(), access, share_all, nullptr, OPEN_EXISTING,
                                          FILE_ATTRIBUTE_NORMAL, nullptr);
         const DWORD error = GetLastError();
-        const UniqueHandle owned(probe);
+        const win32::unique_handle owned(probe);
         return !owned && (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION);
     };
     facts.held_against_reading = held_against(GENERIC_READ);
@@ -358,8 +356,8 @@ Result<std::vector<FolderEntry>> list_folder(const std::string& path) {
     const std::string prefix = pattern;
     pattern += '*';
     WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW(wide_path(pattern).c_str(), &entry);
-    if (search == INVALID_HANDLE_VALUE) return fail(last_error_text());
+    win32::unique_find search(FindFirstFileW(wide_path(pattern).c_str(), &entry));
+    if (!search) return fail(last_error_text());
     std::vector<FolderEntry> entries;
     do {
         const std::wstring_view name = entry.cFileName;
@@ -375,15 +373,15 @@ Result<std::vector<FolderEntry>> list_folder(const std::string& path) {
         listed.is_regular_file =
             !listed.is_directory && (entry.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) == 0;
         entries.push_back(std::move(listed));
-    } while (FindNextFileW(search, &entry));
+    } while (FindNextFileW(search.get(), &entry));
     const DWORD error = GetLastError();
-    FindClose(search);
+    search.close();
     if (error != ERROR_NO_MORE_FILES) return fail(os_error_text(error));
     return entries;
 }
 
 struct StagedFile::State {
-    UniqueHandle file;
+    win32::unique_handle file;
     std::wstring target;
     std::wstring temporary;  // empty once committed, and for a target written in place
     bool target_exists = false;
@@ -482,14 +480,15 @@ Result<StagedFile> StagedFile::create(const std::string& target) {
     state->target = absolute_wide_path(target);
 
     // What is there, following links.
-    const UniqueHandle probe(CreateFileW(state->target.c_str(), 0, share_all, nullptr,
-                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    const win32::unique_handle probe(CreateFileW(state->target.c_str(), 0, share_all, nullptr,
+                                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                                 nullptr));
     const DWORD probe_error = probe ? ERROR_SUCCESS : GetLastError();
     if (probe && GetFileType(probe.get()) != FILE_TYPE_DISK) {
         // A device or a pipe cannot be replaced; it takes the bytes as they come.
-        state->file =
-            UniqueHandle(CreateFileW(state->target.c_str(), GENERIC_WRITE, share_all, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+        state->file = win32::unique_handle(CreateFileW(state->target.c_str(), GENERIC_WRITE,
+                                                       share_all, nullptr, OPEN_EXISTING,
+                                                       FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!state->file) return fail(last_error_text());
         return StagedFile(std::move(state));
     }
@@ -515,8 +514,9 @@ Result<StagedFile> StagedFile::create(const std::string& target) {
     for (int attempt = 1;; ++attempt) {
         std::wstring temporary =
             absolute_wide_path(staging_path(resolved, PathStyle::windows, unguessable_number()));
-        state->file = UniqueHandle(CreateFileW(temporary.c_str(), GENERIC_WRITE, share_all, nullptr,
-                                               CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+        state->file =
+            win32::unique_handle(CreateFileW(temporary.c_str(), GENERIC_WRITE, share_all, nullptr,
+                                             CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (state->file) {
             state->temporary = std::move(temporary);
             state->record_temporary();
@@ -557,7 +557,7 @@ Result<void> StagedFile::commit() {
 }
 
 struct AnonymousFile::State {
-    UniqueHandle file;
+    win32::unique_handle file;
 };
 
 AnonymousFile::AnonymousFile(std::unique_ptr<State> state) : state_(std::move(state)) {}
@@ -574,7 +574,7 @@ Result<AnonymousFile> AnonymousFile::create() {
         std::wstring path = folder;
         path += to_utf16(staging_path("dravel", PathStyle::windows, unguessable_number()));
         // Deleted by the system when the handle closes, however the process ends.
-        state->file = UniqueHandle(
+        state->file = win32::unique_handle(
             CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                         FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
         if (state->file) break;
@@ -617,8 +617,8 @@ std::optional<FileStamp> stamp_file(const std::string& path) {
 
 bool opens_exclusively(const std::string& path) {
     return static_cast<bool>(
-        UniqueHandle(CreateFileW(wide_path(path).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr)));
+        win32::unique_handle(CreateFileW(wide_path(path).c_str(), GENERIC_READ, 0, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
 }
 
 Result<void> move_file(const std::string& from, const std::string& to) {
