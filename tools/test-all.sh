@@ -5,11 +5,14 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake ninja-build g++ clang clang-format clang-tidy libgtest-dev libbenchmark-dev
           g++-mingw-w64-x86-64-posix wine64 xvfb xauth imagemagick python3
-          chromium chromium-driver npm)
+          chromium chromium-driver)
 missing=()
 for package in "${packages[@]}"; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
+# The page's linter runs on the machine's own Node.js and npm when it has
+# them (a Node.js from elsewhere carries its npm, and Debian's would clash).
+command -v npm >/dev/null || missing+=(npm)
 if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
   apt-get update -qq
