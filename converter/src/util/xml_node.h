@@ -10,9 +10,17 @@
 
 namespace dravel::xml {
 
-class Children;
-class ChildElements;
-class Subtree;
+template <class Step>
+class NodeRange;
+struct NamedSiblings;
+struct Siblings;
+struct DocumentOrder;
+// The siblings of one name.
+using Children = NodeRange<NamedSiblings>;
+// Direct children of any name.
+using ChildElements = NodeRange<Siblings>;
+// An element and its descendants.
+using Subtree = NodeRange<DocumentOrder>;
 
 // A small copyable handle to one element of a Document, which must outlive
 // it. A default-constructed handle stands for "no element": it tests false
@@ -59,64 +67,37 @@ private:
     std::uint32_t index_ = no_element;
 };
 
-// The siblings of one name, walked through the tree's sibling links without
-// collecting them anywhere.
-class Children {
-public:
-    class iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = Node;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = Node;
-
-        iterator() = default;
-        iterator(const Document* document, std::uint32_t index, std::string_view name)
-            : document_(document), index_(index), name_(name) {}
-
-        Node operator*() const { return {*document_, index_}; }
-        iterator& operator++() {
-            index_ = next_named(*document_, document_->elements[index_].next_sibling, name_);
-            return *this;
-        }
-        iterator operator++(int) {
-            iterator before = *this;
-            ++*this;
-            return before;
-        }
-        bool operator==(const iterator& other) const { return index_ == other.index_; }
-
-    private:
-        const Document* document_ = nullptr;
-        std::uint32_t index_ = no_element;
-        std::string_view name_;
-    };
-
-    Children(const Document& document, std::uint32_t first_child, std::string_view name)
-        : document_(&document), first_(next_named(document, first_child, name)), name_(name) {}
-
-    iterator begin() const { return {document_, first_, name_}; }
-    iterator end() const { return {document_, no_element, name_}; }
-    bool empty() const { return first_ == no_element; }
-
-    // The element `index` or the first later sibling with this name.
-    static std::uint32_t next_named(const Document& document, std::uint32_t index,
-                                    std::string_view name) {
-        while (index != no_element && document.elements[index].local_name != name) {
-            index = document.elements[index].next_sibling;
-        }
-        return index;
+// The element `index` or the first later sibling with this name.
+inline std::uint32_t next_named(const Document& document, std::uint32_t index,
+                                std::string_view name) {
+    while (index != no_element && document.elements[index].local_name != name) {
+        index = document.elements[index].next_sibling;
     }
+    return index;
+}
 
-private:
-    const Document* document_;
-    std::uint32_t first_;
-    std::string_view name_;
+// The ways of walking the tree without collecting anything: each gives the
+// element after `index`, or where the walk ends.
+struct NamedSiblings {
+    std::string_view name;
+    std::uint32_t next(const Document& document, std::uint32_t index) const {
+        return next_named(document, document.elements[index].next_sibling, name);
+    }
+};
+struct Siblings {
+    std::uint32_t next(const Document& document, std::uint32_t index) const {
+        return document.elements[index].next_sibling;
+    }
+};
+// The elements are stored in document order with each element's descendants
+// right after it, so a subtree is one run of them.
+struct DocumentOrder {
+    std::uint32_t next(const Document&, std::uint32_t index) const { return index + 1; }
 };
 
-// Direct children of any name, walked through the sibling links.
-class ChildElements {
+// The elements from `first` to `end` (exclusive) as `Step` walks them.
+template <class Step>
+class NodeRange {
 public:
     class iterator {
     public:
@@ -127,12 +108,12 @@ public:
         using reference = Node;
 
         iterator() = default;
-        iterator(const Document* document, std::uint32_t index)
-            : document_(document), index_(index) {}
+        iterator(const Document* document, std::uint32_t index, Step step)
+            : document_(document), index_(index), step_(step) {}
 
         Node operator*() const { return {*document_, index_}; }
         iterator& operator++() {
-            index_ = document_->elements[index_].next_sibling;
+            index_ = step_.next(*document_, index_);
             return *this;
         }
         iterator operator++(int) {
@@ -145,63 +126,21 @@ public:
     private:
         const Document* document_ = nullptr;
         std::uint32_t index_ = no_element;
+        Step step_{};
     };
 
-    ChildElements(const Document& document, std::uint32_t first_child)
-        : document_(&document), first_(first_child) {}
+    NodeRange(const Document& document, std::uint32_t first, std::uint32_t end, Step step = {})
+        : document_(&document), first_(first), end_(end), step_(step) {}
 
-    iterator begin() const { return {document_, first_}; }
-    iterator end() const { return {document_, no_element}; }
-    bool empty() const { return first_ == no_element; }
-
-private:
-    const Document* document_;
-    std::uint32_t first_;
-};
-
-// An element and its descendants: the elements are stored in document order
-// with each element's descendants right after it, so this is one run of them.
-class Subtree {
-public:
-    class iterator {
-    public:
-        using iterator_category = std::forward_iterator_tag;
-        using value_type = Node;
-        using difference_type = std::ptrdiff_t;
-        using pointer = void;
-        using reference = Node;
-
-        iterator() = default;
-        iterator(const Document* document, std::uint32_t index)
-            : document_(document), index_(index) {}
-
-        Node operator*() const { return {*document_, index_}; }
-        iterator& operator++() {
-            ++index_;
-            return *this;
-        }
-        iterator operator++(int) {
-            iterator before = *this;
-            ++*this;
-            return before;
-        }
-        bool operator==(const iterator& other) const { return index_ == other.index_; }
-
-    private:
-        const Document* document_ = nullptr;
-        std::uint32_t index_ = 0;
-    };
-
-    Subtree(const Document& document, std::uint32_t first, std::uint32_t end)
-        : document_(&document), first_(first), end_(end) {}
-
-    iterator begin() const { return {document_, first_}; }
-    iterator end() const { return {document_, end_}; }
+    iterator begin() const { return {document_, first_, step_}; }
+    iterator end() const { return {document_, end_, step_}; }
+    bool empty() const { return first_ == end_; }
 
 private:
     const Document* document_;
     std::uint32_t first_;
     std::uint32_t end_;
+    Step step_;
 };
 
 // The document's root element, or no element when the document has none.
@@ -210,15 +149,18 @@ inline Node root(const Document& document) {
 }
 
 inline Node Node::child(std::string_view name) const {
-    const std::uint32_t found = Children::next_named(*document_, element().first_child, name);
+    const std::uint32_t found = next_named(*document_, element().first_child, name);
     return found == no_element ? Node() : Node(*document_, found);
 }
 
 inline Children Node::children(std::string_view name) const {
-    return {*document_, element().first_child, name};
+    return {*document_, next_named(*document_, element().first_child, name), no_element,
+            NamedSiblings{name}};
 }
 
-inline ChildElements Node::child_elements() const { return {*document_, element().first_child}; }
+inline ChildElements Node::child_elements() const {
+    return {*document_, element().first_child, no_element};
+}
 
 inline Subtree Node::subtree() const { return {*document_, index_, element().end}; }
 
