@@ -16,6 +16,7 @@
 
 #include "base/output_text.h"
 #include "base/result.h"
+#include "front_end/console.h"
 #include "front_end/output_path.h"
 #include "front_end/platform.h"
 
@@ -140,7 +141,7 @@ inline int run_guarded(const std::vector<std::string>& arguments,
     } catch (const std::length_error&) {
     }
     report_out_of_memory({});
-    return 1;
+    return status_failed;
 }
 
 inline int reject_argument(std::size_t position) {
@@ -148,7 +149,7 @@ inline int reject_argument(std::size_t position) {
         (void)write_stream(Stream::error, argument_error(position) + "\n");
     } catch (const std::bad_alloc&) {
     }
-    return 1;
+    return status_failed;
 }
 
 }  // namespace dravel::platform

@@ -684,7 +684,7 @@ int run_program(int argc, NativeChar** argv, int (*program)(const std::vector<st
         return run_guarded(arguments, program);
     } catch (const std::bad_alloc&) {
         report_out_of_memory({});
-        return 1;
+        return status_failed;
     }
 }
 
