@@ -4,7 +4,6 @@
 
 #include "base/output_text.h"
 #include "read_panels.h"
-#include "util/xml_reader.h"
 
 namespace dravel::findings {
 namespace {

@@ -54,9 +54,10 @@ PanelSelection select_panel_elements(const xml::Document& document, std::string_
     return selection;
 }
 
-ReportStart report_start(const PanelSelection& selection, Direction direction,
-                         const BarcodeList* barcodes) {
+ReportStart report_start(const xml::Document& input, const PanelSelection& selection,
+                         Direction direction, const BarcodeList* barcodes) {
     ReportStart start;
+    start.input = &input;
     start.direction = direction;
     start.panel_elements = selection.panel_elements;
     start.selected = selection.panels.size();

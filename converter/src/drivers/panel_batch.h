@@ -53,9 +53,9 @@ struct PanelNaming {
     PanelKey key;
 };
 
-// The start of the report for this selection; `direction` as taken.
-ReportStart report_start(const PanelSelection& selection, Direction direction,
-                         const BarcodeList* barcodes);
+// The start of the report for this selection of `input`; `direction` as taken.
+ReportStart report_start(const xml::Document& input, const PanelSelection& selection,
+                         Direction direction, const BarcodeList* barcodes);
 
 // Converts the selected panels on `threads` threads (0: one per processor
 // core) and reports each, in order, the text of a panel that has one emitted

@@ -71,20 +71,9 @@ Result<ReportEnd> convert_with_report(std::string_view bytes, Direction directio
     const xml::Document& document = parsed.value();
     if (direction == Direction::by_content) direction = direction_of(document);
 
-    // The start lends the parsed input to whoever listens.
-    ReportSink with_input;
-    if (report) {
-        with_input = [&report, &document](const ReportEvent& event) -> Result<void> {
-            const auto* start = std::get_if<ReportStart>(&event);
-            if (!start) return report(event);
-            ReportStart lent = *start;
-            lent.input = &document;
-            return report(lent);
-        };
-    }
     auto end = direction == Direction::reverse
-                   ? reverse_convert(document, barcodes, with_input, threads, sink)
-                   : forward_convert(document, barcodes, with_input, threads, sink);
+                   ? reverse_convert(document, barcodes, report, threads, sink)
+                   : forward_convert(document, barcodes, report, threads, sink);
     if (end && report) {
         if (auto told = report(end.value()); !told) return std::move(told).take_error();
     }

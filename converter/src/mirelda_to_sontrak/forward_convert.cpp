@@ -40,7 +40,8 @@ Result<ReportEnd> forward_convert(const xml::Document& document, const BarcodeLi
     const PanelSelection selection = select_panel_elements(document, "plate", barcodes, plate_key);
     if (selection.panels.empty()) return fail("未找到任何板件 (<plate>) 数据");
     if (report) {
-        if (auto told = report(report_start(selection, Direction::forward, barcodes)); !told) {
+        if (auto told = report(report_start(document, selection, Direction::forward, barcodes));
+            !told) {
             return std::move(told).take_error();
         }
     }

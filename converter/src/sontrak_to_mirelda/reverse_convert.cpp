@@ -43,7 +43,8 @@ Result<ReportEnd> reverse_convert(const xml::Document& document, const BarcodeLi
         select_panel_elements(document, "PanelProduc", barcodes, panel_key);
     if (selection.panels.empty()) return fail("未找到任何板件 (<PanelProduc>) 数据");
     if (report) {
-        if (auto told = report(report_start(selection, Direction::reverse, barcodes)); !told) {
+        if (auto told = report(report_start(document, selection, Direction::reverse, barcodes));
+            !told) {
             return std::move(told).take_error();
         }
     }
