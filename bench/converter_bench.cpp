@@ -1,8 +1,10 @@
-// Stage benchmarks over generated panel lists: decoding, parsing, and the
-// whole conversion. Sizes in plates; throughput in input bytes per second.
+// Stage benchmarks over generated panel lists: decoding, parsing (the whole
+// tree; the outline pass; each plate read on its own), and the whole
+// conversion. Sizes in plates; throughput in input bytes per second.
 
 #include <benchmark/benchmark.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +14,7 @@
 
 #include "dravel/convert_document.h"
 #include "util/decode_input.h"
+#include "util/xml_outline.h"
 #include "util/xml_reader.h"
 
 namespace {
@@ -43,6 +46,30 @@ void parse(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+const std::array<dravel::xml::WatchedName, 1> plates_only{
+    dravel::xml::WatchedName{"plate", nullptr}};
+
+void outline(benchmark::State& state) {
+    const std::string& bytes = panel_list(state.range(0));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(dravel::xml::outline_document(bytes, plates_only));
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void read_plates(benchmark::State& state) {
+    const std::string& bytes = panel_list(state.range(0));
+    const auto outlined = dravel::xml::outline_document(bytes, plates_only);
+    if (!outlined) std::abort();
+    dravel::xml::Document tree;
+    for (auto _ : state) {
+        for (const dravel::xml::ElementSpan& span : outlined.value().spans[0]) {
+            benchmark::DoNotOptimize(dravel::xml::parse_fragment(
+                std::string_view(bytes).substr(span.begin, span.end - span.begin), tree));
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
 void convert(benchmark::State& state) {
     const std::string& bytes = panel_list(state.range(0));
     for (auto _ : state) benchmark::DoNotOptimize(dravel::convert_document(bytes, false, {}));
@@ -53,6 +80,8 @@ void convert(benchmark::State& state) {
 
 BENCHMARK(decode)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(parse)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(outline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(read_plates)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(convert)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

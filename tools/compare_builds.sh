@@ -42,6 +42,39 @@ for ((seed = 1; seed <= lists; ++seed)); do
     compare "rsel-$seed-$hostile" "$work/fwd-$seed-$hostile.old" --reverse --barcode 880000000004 --barcode idx-1
   done
 done
+# Broken documents: the first error in the document must win, with its
+# text and position, wherever it falls.
+for source in "$work/list-1-0.xml" "$work/list-1-15.xml" "$work/fwd-1-3.old"; do
+  python3 - "$source" "$work/broken" <<'PY'
+import sys
+text = open(sys.argv[1], "rb").read()
+base = sys.argv[2] + "-" + str(abs(hash(sys.argv[1])) % 100000)
+name = b"<plate " if b"<plate " in text else b"<PanelProduc "
+close = b"</plate>" if name == b"<plate " else b"</PanelProduc>"
+first, last = text.index(name), text.rindex(name)
+middle = text.index(name, len(text) // 2)
+cases = {
+    "cut-10": text[: len(text) // 10],
+    "cut-50": text[: len(text) // 2],
+    "cut-last-plate": text[: (last + len(text)) // 2],
+    "cut-end": text[:-5],
+    "last-close-tag": text[: text.rindex(close)] + close[:-2] + b">" + text[text.rindex(close) + len(close):],
+    "last-start-tag": text[:last] + name + b"<" + text[last + len(name):],
+    "first-char-ref": text[:first] + name + b'x="&#1;" ' + text[first + len(name):],
+    "middle-entity": text[:middle] + name + b'x="&nbsp;" ' + text[middle + len(name):],
+    "middle-duplicate": text[:middle] + name + b'dup="1" dup="2" ' + text[middle + len(name):],
+    "first-and-last": text[:first] + name + b'x="&#1;" ' + text[first + len(name):last] + name + b"<" + text[last + len(name):],
+}
+for case, broken in cases.items():
+    open(f"{base}-{case}.xml", "wb").write(broken)
+PY
+done
+for broken in "$work"/broken-*.xml; do
+  name=$(basename "$broken" .xml)
+  compare "$name" "$broken"
+  compare "$name-rev" "$broken" --reverse
+done
+
 list=$work/grooves.xml
 "$generate" "$list" --plates 3 --grooves 2000 --seed 5
 compare grooves "$list"

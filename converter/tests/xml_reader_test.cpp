@@ -1,10 +1,12 @@
 #include "util/xml_reader.h"
 #include "util/xml_node.h"
+#include "util/xml_outline.h"
 
 #include <gtest/gtest.h>
 
 #include "base/utf8.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -21,9 +23,33 @@ Document parsed(std::string_view text) {
     return std::move(result).value();
 }
 
+// Every document is also outlined: the outline must read it exactly as
+// the whole tree does, first error and position included.
 std::string error_of(std::string_view text) {
     Result<Document> result = parse_document(text);
-    return result.ok() ? std::string("<parsed>") : result.error();
+    std::string tree_error = result.ok() ? std::string("<parsed>") : result.error();
+    const std::array<WatchedName, 1> watched{WatchedName{"a", nullptr}};
+    Result<Outline> outline = outline_document(text, watched);
+    EXPECT_EQ(outline.ok() ? std::string("<parsed>") : outline.error(), tree_error)
+        << "outline of: " << text;
+    return tree_error;
+}
+
+// An element's subtree as text: each element in document order with its
+// prefix, its attributes as read and its number of children.
+std::string subtree_text(Node top) {
+    std::string text;
+    for (const Node element : top.subtree()) {
+        text.append(element.name()).append("(");
+        for (const Attribute& attribute : element.attributes()) {
+            text.append(attribute.prefix()).append("|").append(attribute.local_name());
+            text.append("=").append(attribute.value).append(";");
+        }
+        std::size_t children = 0;
+        for ([[maybe_unused]] const Node child : element.child_elements()) ++children;
+        text.append(")").append(std::to_string(children)).append(" ");
+    }
+    return text;
 }
 
 TEST(XmlReader, BuildsTheElementTreeInDocumentOrder) {
@@ -503,6 +529,51 @@ TEST(XmlReader, HandlesHostileSizes) {
     // Positions stay exact on a line of millions of characters.
     EXPECT_EQ(error_of(long_value + "&bad;'/>"),
               "unknown entity reference 'bad' at 1:" + std::to_string(long_value.size() + 1));
+}
+
+TEST(XmlOutline, FindsWatchedElementsWhoseFragmentsReadAsTheWholeTreeDoes) {
+    const std::string text =
+        "<?xml version='1.0'?>\n<!-- <plate a='comment'/> -->"
+        "<patchs xmlns:p='urn:p'><plates>\r\n"
+        "<plate no=' A&amp;1 ' v='x\ty'><t><![CDATA[<plate/>]]>&lt;plate/&gt;</t>"
+        "<plate no='inner'/></plate>"
+        "<p:plate p:no='P' no=''><PanelProduc Barcode0='B'/></p:plate>"
+        "<:plate/><plates/></plates></patchs>";
+    const std::array<WatchedName, 2> watched{
+        WatchedName{"plate",
+                    [](Node element, std::size_t index) {
+                        return std::string(element.value("no")) + "#" + std::to_string(index);
+                    }},
+        WatchedName{"PanelProduc", nullptr}};
+    Result<Outline> outline = outline_document(text, watched);
+    ASSERT_TRUE(outline.ok()) << outline.error();
+    EXPECT_EQ(outline.value().root_name, "patchs");
+    const std::vector<ElementSpan>& plates = outline.value().spans[0];
+    std::vector<std::string> keys;
+    for (const ElementSpan& span : plates) keys.push_back(span.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{" A&1 #0", "inner#1", "#2", "#3"}));
+    ASSERT_EQ(outline.value().spans[1].size(), 1u);
+    EXPECT_EQ(outline.value().spans[1][0].key, "");
+
+    // Each span is the element's text exactly, and reads into the same
+    // subtree as the whole document gives, though the prefix it uses is
+    // declared outside it.
+    const Document whole = parsed(text);
+    std::vector<Node> expected;
+    for (const Node element : root(whole).subtree()) {
+        if (element.name() == "plate") expected.push_back(element);
+    }
+    ASSERT_EQ(expected.size(), plates.size());
+    Document fragment;
+    for (std::size_t i = 0; i < plates.size(); ++i) {
+        const std::string_view span =
+            std::string_view(text).substr(plates[i].begin, plates[i].end - plates[i].begin);
+        EXPECT_TRUE(span.starts_with("<")) << span;
+        EXPECT_TRUE(span.ends_with(">")) << span;
+        ASSERT_TRUE(parse_fragment(span, fragment).ok()) << span;
+        EXPECT_EQ(subtree_text(root(fragment)), subtree_text(expected[i])) << span;
+    }
+    EXPECT_EQ(subtree_text(root(fragment)), "plate()0 ");
 }
 
 }  // namespace

@@ -68,13 +68,18 @@ std::optional<PanelView> read_panel_text(std::string_view text) {
     return std::move(panels.value().front());
 }
 
+// The production document's own panel, as the report lends it.
+std::optional<PanelView> input_panel(const PanelReport& report) {
+    if (report.source == nullptr) return std::nullopt;
+    std::vector<PanelView> panels = read_panels(*report.source);
+    if (panels.empty()) return std::nullopt;
+    panels.front().number = report.element_index + 1;
+    return std::move(panels.front());
+}
+
 }  // namespace
 
 Result<void> JobChecker::start(const ReportStart& start) {
-    if (start.direction == Direction::reverse) {
-        if (start.input == nullptr) return fail("报告未提供输入文档");
-        input_panels_ = read_panels(*start.input);
-    }
     job_.direction = start.direction;
     job_.panels.reserve(start.selected);
     for (const std::string& barcode : start.missing_barcodes) {
@@ -86,13 +91,14 @@ Result<void> JobChecker::start(const ReportStart& start) {
 const PanelView* JobChecker::panel(const PanelReport& report) {
     const PanelView* sontrak = nullptr;
     if (job_.direction == Direction::reverse) {
-        if (report.element_index < input_panels_.size()) {
-            sontrak = &input_panels_[report.element_index];
-        }
+        // A production document's panel goes to the machines as it stands.
+        judged_ = input_panel(report);
     } else if (report.outcome == PanelOutcome::converted) {
-        converted_ = read_panel_text(report.text);
-        if (converted_) sontrak = &*converted_;
+        judged_ = read_panel_text(report.text);
+    } else {
+        judged_.reset();
     }
+    if (judged_) sontrak = &*judged_;
     judge(report, sontrak);
     return sontrak;
 }

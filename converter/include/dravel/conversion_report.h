@@ -39,10 +39,6 @@ struct ReportStart {
     // order given.
     std::uint64_t barcodes_given = 0;
     std::vector<std::string> missing_barcodes;
-    // The parsed input, valid until the end: the core's own readers (the
-    // findings) judge a production document's panels from it instead of
-    // reading the input a second time.
-    const xml::Document* input = nullptr;
 };
 
 enum class PanelOutcome {
@@ -85,6 +81,11 @@ struct PanelReport {
     // The converted panel (a PanelProduc element forward, a plate element in
     // reverse) when there is one; valid only during the sink's call.
     std::string_view text;
+    // The panel element as read from the input, the root of a tree of its
+    // own, valid only during the sink's call: the core's own readers (the
+    // findings) judge a production document's panel from it instead of
+    // reading the input a second time.
+    const xml::Document* source = nullptr;
 };
 
 struct ReportEnd {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/output_text.h"
+#include "dravel/convert_document.h"
 #include "util/ordered_work.h"
 
 namespace dravel {
@@ -12,70 +13,81 @@ namespace {
 // Texts beyond this size are released once written rather than kept for
 // the next panel of their slot.
 constexpr std::size_t large_panel_text = std::size_t{1} << 20;
+constexpr std::size_t large_panel_elements = std::size_t{1} << 16;
 
 }  // namespace
 
 bool is_selection(const BarcodeList* barcodes) { return barcodes && !barcodes->empty(); }
 
-PanelSelection select_panel_elements(const xml::Document& document, std::string_view local_name,
-                                     const BarcodeList* barcodes, PanelKey key) {
-    std::unordered_set<std::string_view> wanted;
-    std::unordered_set<std::string> found;
-    if (is_selection(barcodes)) wanted.insert(barcodes->begin(), barcodes->end());
-
+PanelSelection select_by_key(std::uint64_t panel_elements, const BarcodeList* barcodes,
+                             const std::function<std::string(std::uint64_t index)>& key_at) {
     PanelSelection selection;
-    std::uint64_t index = 0;
-    // Every panel element stands inside the root, which a parsed document has.
-    if (const xml::Node top = xml::root(document)) {
-        for (const xml::Node element : top.subtree()) {
-            if (element.name() != local_name) continue;
-            bool selected = wanted.empty();
-            if (!selected) {
-                std::string panel_key = key(element, index);
-                selected = wanted.contains(panel_key);
-                if (selected) found.insert(std::move(panel_key));
-            }
-            if (selected) {
-                selection.panels.push_back(element);
-                selection.element_index.push_back(index);
-            }
-            ++index;
-        }
+    selection.panel_elements = panel_elements;
+    if (!is_selection(barcodes)) {
+        selection.element_index.resize(panel_elements);
+        for (std::uint64_t i = 0; i < panel_elements; ++i) selection.element_index[i] = i;
+        return selection;
     }
-    selection.panel_elements = index;
-    if (is_selection(barcodes)) {
-        std::unordered_set<std::string_view> missing;
-        for (const std::string& barcode : *barcodes) {
-            if (!found.contains(barcode) && missing.insert(barcode).second) {
-                selection.missing_barcodes.push_back(barcode);
-            }
+    const std::unordered_set<std::string_view> wanted(barcodes->begin(), barcodes->end());
+    std::unordered_set<std::string> found;
+    for (std::uint64_t i = 0; i < panel_elements; ++i) {
+        std::string panel_key = key_at(i);
+        if (!wanted.contains(panel_key)) continue;
+        selection.element_index.push_back(i);
+        found.insert(std::move(panel_key));
+    }
+    std::unordered_set<std::string_view> missing;
+    for (const std::string& barcode : *barcodes) {
+        if (!found.contains(barcode) && missing.insert(barcode).second) {
+            selection.missing_barcodes.push_back(barcode);
         }
     }
     return selection;
 }
 
-ReportStart report_start(const xml::Document& input, const PanelSelection& selection,
-                         Direction direction, const BarcodeList* barcodes) {
+std::vector<xml::Node> select_panel_elements(const xml::Document& document,
+                                             std::string_view local_name,
+                                             const BarcodeList* barcodes, PanelKey key) {
+    std::vector<xml::Node> elements;
+    // Every panel element stands inside the root, which a parsed document has.
+    if (const xml::Node top = xml::root(document)) {
+        for (const xml::Node element : top.subtree()) {
+            if (element.name() == local_name) elements.push_back(element);
+        }
+    }
+    const PanelSelection selection = select_by_key(
+        elements.size(), barcodes, [&](std::uint64_t i) { return key(elements[i], i); });
+    std::vector<xml::Node> selected;
+    selected.reserve(selection.element_index.size());
+    for (const std::uint64_t i : selection.element_index) selected.push_back(elements[i]);
+    return selected;
+}
+
+ReportStart report_start(const PanelSelection& selection, Direction direction,
+                         const BarcodeList* barcodes) {
     ReportStart start;
-    start.input = &input;
     start.direction = direction;
     start.panel_elements = selection.panel_elements;
-    start.selected = selection.panels.size();
+    start.selected = selection.element_index.size();
     // Every entry counts, repeated ones too.
     start.barcodes_given = is_selection(barcodes) ? barcodes->size() : 0;
     start.missing_barcodes = selection.missing_barcodes;
     return start;
 }
 
-Result<std::uint64_t> convert_panels(const PanelSelection& selection, const PanelNaming& naming,
-                                     const ReportSink& report, unsigned threads,
-                                     const ConvertOne& convert, const EmitPanel& emit) {
-    const std::vector<xml::Node>& panels = selection.panels;
+Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelSelection& selection,
+                                     const PanelNaming& naming, const ReportSink& report,
+                                     unsigned threads, const ConvertOne& convert,
+                                     const EmitPanel& emit) {
+    const std::vector<std::uint64_t>& chosen = selection.element_index;
     // A few panels in hand per thread keep every thread busy when panels
-    // differ in size, while only these few texts are ever held at once.
-    const unsigned workers = worker_count(threads, panels.size());
+    // differ in size, while only these few trees and texts are ever held at
+    // once.
+    const unsigned workers = worker_count(threads, chosen.size());
     const std::size_t slot_count = workers == 1 ? 1 : 8 * std::size_t{workers};
     struct Slot {
+        xml::Document tree;
+        Result<void> read = success();
         std::string text;
         PanelReport report;
     };
@@ -84,11 +96,17 @@ Result<std::uint64_t> convert_panels(const PanelSelection& selection, const Pane
 
     const auto produce = [&](std::size_t i, std::size_t slot_index) {
         Slot& slot = slots[slot_index];
-        const xml::Node panel = panels[i];
         PanelReport& record = slot.report;
         record = PanelReport{};
         record.number = i + 1;
-        record.element_index = selection.element_index[i];
+        record.element_index = chosen[i];
+        const xml::ElementSpan& span = elements.spans[chosen[i]];
+        // The outline has read the whole text: a panel that fails to read
+        // again can only mean that memory ran out.
+        slot.read =
+            xml::parse_fragment(elements.text.substr(span.begin, span.end - span.begin), slot.tree);
+        if (!slot.read) return;
+        const xml::Node panel = xml::root(slot.tree);
         const std::string_view own_name = panel.value(naming.name_attribute);
         record.own_name = std::string(own_name);
         record.name = own_name.empty() ? "板件" + integer_text(i + 1) : record.own_name;
@@ -102,6 +120,7 @@ Result<std::uint64_t> convert_panels(const PanelSelection& selection, const Pane
     std::uint64_t converted = 0;
     const auto consume = [&](std::size_t, std::size_t slot_index) -> Result<void> {
         Slot& slot = slots[slot_index];
+        if (!slot.read) return fail(std::string(xml_parse_failure) + slot.read.error());
         PanelReport& record = slot.report;
         Result<void> outcome = success();
         if (record.outcome == PanelOutcome::converted) {
@@ -109,18 +128,24 @@ Result<std::uint64_t> convert_panels(const PanelSelection& selection, const Pane
             outcome = emit(slot.text);
             record.text = slot.text;
         }
+        record.source = &slot.tree;
         if (outcome && listening) outcome = report(record);
         record.text = {};
-        // The slot's next panel starts empty. An unusually large text gives
-        // its memory back rather than keeping it for small ones.
+        record.source = nullptr;
+        // The slot's next panel starts empty. An unusually large text or
+        // tree gives its memory back rather than keeping it for small ones.
         if (slot.text.capacity() > large_panel_text) {
             std::string().swap(slot.text);
         } else {
             slot.text.clear();
         }
+        if (slot.tree.elements.capacity() > large_panel_elements ||
+            slot.tree.attributes.capacity() > large_panel_elements) {
+            slot.tree = xml::Document();
+        }
         return outcome;
     };
-    if (auto done = run_in_order(panels.size(), workers, slot_count, produce, consume); !done) {
+    if (auto done = run_in_order(chosen.size(), workers, slot_count, produce, consume); !done) {
         return std::move(done).take_error();
     }
     return converted;

@@ -16,6 +16,7 @@
 #include "dravel/conversion_types.h"
 #include "report/panel_result.h"
 #include "util/xml_node.h"
+#include "util/xml_outline.h"
 
 namespace dravel {
 
@@ -26,17 +27,23 @@ using PanelKey = std::string (*)(xml::Node panel, std::size_t index);
 // Whether the list narrows the choice: no list and an empty list select all.
 bool is_selection(const BarcodeList* barcodes);
 
+// Which of a document's panel elements are converted.
 struct PanelSelection {
-    std::vector<xml::Node> panels;             // in document order
-    std::vector<std::uint64_t> element_index;  // of each, among all panel elements
+    std::vector<std::uint64_t> element_index;  // of each selected one, in document order
     std::uint64_t panel_elements = 0;
     std::vector<std::string> missing_barcodes;  // entries naming no panel, once each
 };
 
-// Every element with this local name, wherever it stands, in document order;
-// with a selection only those whose key equals an entry byte for byte.
-PanelSelection select_panel_elements(const xml::Document& document, std::string_view local_name,
-                                     const BarcodeList* barcodes, PanelKey key);
+// With a selection only the elements whose key equals an entry byte for
+// byte; `key_at(i)` is the key of element i and is asked only then.
+PanelSelection select_by_key(std::uint64_t panel_elements, const BarcodeList* barcodes,
+                             const std::function<std::string(std::uint64_t index)>& key_at);
+
+// Every element with this local name in a parsed document, wherever it
+// stands, in document order, that `barcodes` selects.
+std::vector<xml::Node> select_panel_elements(const xml::Document& document,
+                                             std::string_view local_name,
+                                             const BarcodeList* barcodes, PanelKey key);
 
 // Converts one panel into `text` (empty on entry; what it holds is passed
 // over unless the panel converted) and gives what became of it; `notes` is
@@ -53,18 +60,27 @@ struct PanelNaming {
     PanelKey key;
 };
 
-// The start of the report for this selection of `input`; `direction` as taken.
-ReportStart report_start(const xml::Document& input, const PanelSelection& selection,
-                         Direction direction, const BarcodeList* barcodes);
+// The panel elements of one name as the outline of the document's text
+// found them.
+struct PanelElements {
+    std::string_view text;
+    const std::vector<xml::ElementSpan>& spans;
+};
 
-// Converts the selected panels on `threads` threads (0: one per processor
-// core) and reports each, in order, the text of a panel that has one emitted
-// just before its report; whatever the number of threads, the reports and
-// texts come out exactly as on one. Without a report sink the panels note
-// nothing. Gives the number of panels that yielded a text, or the first error
-// of `report` or `emit`, which ends the work.
-Result<std::uint64_t> convert_panels(const PanelSelection& selection, const PanelNaming& naming,
-                                     const ReportSink& report, unsigned threads,
-                                     const ConvertOne& convert, const EmitPanel& emit);
+// The start of the report for this selection; `direction` as taken.
+ReportStart report_start(const PanelSelection& selection, Direction direction,
+                         const BarcodeList* barcodes);
+
+// Reads each selected panel into a tree of its own and converts it, on
+// `threads` threads (0: one per processor core), and reports each, in order,
+// the text of a panel that has one emitted just before its report; whatever
+// the number of threads, the reports and texts come out exactly as on one.
+// Without a report sink the panels note nothing. Gives the number of panels
+// that yielded a text, or the first error of `report` or `emit`, which ends
+// the work.
+Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelSelection& selection,
+                                     const PanelNaming& naming, const ReportSink& report,
+                                     unsigned threads, const ConvertOne& convert,
+                                     const EmitPanel& emit);
 
 }  // namespace dravel

@@ -1,12 +1,13 @@
 #include "dravel/convert_document.h"
 
+#include <array>
+
 #include "base/output_text.h"
 #include "dravel/report_lines.h"
 #include "mirelda_to_sontrak/forward_convert.h"
 #include "sontrak_to_mirelda/reverse_convert.h"
 #include "util/decode_input.h"
-#include "util/xml_node.h"
-#include "util/xml_reader.h"
+#include "util/xml_outline.h"
 
 namespace dravel {
 namespace {
@@ -14,14 +15,9 @@ namespace {
 // A document without plates is a production document when it holds its
 // panels or its root; anything else is taken for a panel list, whose driver
 // names what is missing.
-Direction direction_of(const xml::Document& document) {
-    const xml::Node root = xml::root(document);
-    if (!root) return Direction::forward;
-    bool production = root.name() == "ProducData_ExpXML";
-    for (const xml::Node element : root.subtree()) {
-        if (element.name() == "plate") return Direction::forward;
-        production = production || element.name() == "PanelProduc";
-    }
+Direction direction_of(const xml::Outline& outline) {
+    if (!outline.spans[0].empty()) return Direction::forward;
+    const bool production = outline.root_name == "ProducData_ExpXML" || !outline.spans[1].empty();
     return production ? Direction::reverse : Direction::forward;
 }
 
@@ -66,14 +62,23 @@ Result<ReportEnd> convert_with_report(std::string_view bytes, Direction directio
     // UTF-8 input is converted where it stands, without a copy.
     auto input = decode_input_text(bytes);
     if (!input) return std::move(input).take_error();
-    auto parsed = xml::parse_document(input.value().text());
-    if (!parsed) return fail(std::string(xml_parse_failure) + parsed.error());
-    const xml::Document& document = parsed.value();
-    if (direction == Direction::by_content) direction = direction_of(document);
+    const std::string_view text = input.value().text();
+    // The outline checks the whole text first, so that its first error wins
+    // and nothing is converted from a document that will not read; the
+    // panels are then read one by one as they are converted. Both names are
+    // watched: the content may choose the direction.
+    const bool selecting = is_selection(barcodes);
+    const std::array<xml::WatchedName, 2> watched{
+        xml::WatchedName{"plate", selecting ? plate_key : nullptr},
+        xml::WatchedName{"PanelProduc", selecting ? panel_key : nullptr}};
+    auto outline = xml::outline_document(text, watched);
+    if (!outline) return fail(std::string(xml_parse_failure) + outline.error());
+    if (direction == Direction::by_content) direction = direction_of(outline.value());
 
-    auto end = direction == Direction::reverse
-                   ? reverse_convert(document, barcodes, report, threads, sink)
-                   : forward_convert(document, barcodes, report, threads, sink);
+    auto end =
+        direction == Direction::reverse
+            ? reverse_convert({text, outline.value().spans[1]}, barcodes, report, threads, sink)
+            : forward_convert({text, outline.value().spans[0]}, barcodes, report, threads, sink);
     if (end && report) {
         if (auto told = report(end.value()); !told) return std::move(told).take_error();
     }

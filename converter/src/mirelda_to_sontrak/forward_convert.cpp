@@ -31,17 +31,17 @@ std::string plate_key(xml::Node plate, std::size_t index) {
 }
 
 std::vector<xml::Node> select_plates(const xml::Document& document, const BarcodeList* barcodes) {
-    return select_panel_elements(document, "plate", barcodes, plate_key).panels;
+    return select_panel_elements(document, "plate", barcodes, plate_key);
 }
 
-Result<ReportEnd> forward_convert(const xml::Document& document, const BarcodeList* barcodes,
+Result<ReportEnd> forward_convert(const PanelElements& elements, const BarcodeList* barcodes,
                                   const ReportSink& report, unsigned threads,
                                   const DocumentSink& sink) {
-    const PanelSelection selection = select_panel_elements(document, "plate", barcodes, plate_key);
-    if (selection.panels.empty()) return fail("未找到任何板件 (<plate>) 数据");
+    const PanelSelection selection = select_by_key(
+        elements.spans.size(), barcodes, [&](std::uint64_t i) { return elements.spans[i].key; });
+    if (selection.element_index.empty()) return fail("未找到任何板件 (<plate>) 数据");
     if (report) {
-        if (auto told = report(report_start(document, selection, Direction::forward, barcodes));
-            !told) {
+        if (auto told = report(report_start(selection, Direction::forward, barcodes)); !told) {
             return std::move(told).take_error();
         }
     }
@@ -53,7 +53,7 @@ Result<ReportEnd> forward_convert(const xml::Document& document, const BarcodeLi
     start += root_start_tag;
     if (auto sent = sink(start); !sent) return std::move(sent).take_error();
     auto converted = convert_panels(
-        selection, {"platenickname", plate_key}, report, threads,
+        elements, selection, {"platenickname", plate_key}, report, threads,
         [](xml::Node plate, std::string& text, PanelNotes notes) {
             // Sizes are read raw: " 600" does not convert and counts as 0.
             text += '\n';
@@ -63,7 +63,7 @@ Result<ReportEnd> forward_convert(const xml::Document& document, const BarcodeLi
     if (!converted) return std::move(converted).take_error();
     const std::string end = "\n" + std::string(root_end_tag);
     if (auto sent = sink(end); !sent) return std::move(sent).take_error();
-    return ReportEnd{converted.value(), selection.panels.size()};
+    return ReportEnd{converted.value(), selection.element_index.size()};
 }
 
 }  // namespace dravel

@@ -8,15 +8,16 @@
 #include "base/result.h"
 #include "dravel/conversion_report.h"
 #include "dravel/conversion_types.h"
+#include "drivers/panel_batch.h"
 #include "util/xml_node.h"
 
 namespace dravel {
 
 // Hands the Sontrak document to `sink` piece by piece and its report to
 // `report`, converting the plates on `threads` threads (0: one per processor
-// core). Nothing reaches the sink or the report unless a plate is selected;
-// an error of either ends the conversion with that error.
-Result<ReportEnd> forward_convert(const xml::Document& document, const BarcodeList* barcodes,
+// core), each read from its span of the outlined text. Nothing reaches the sink or the report
+// unless a plate is selected; an error of either ends the conversion with that error.
+Result<ReportEnd> forward_convert(const PanelElements& elements, const BarcodeList* barcodes,
                                   const ReportSink& report, unsigned threads,
                                   const DocumentSink& sink);
 

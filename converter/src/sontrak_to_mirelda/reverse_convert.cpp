@@ -33,18 +33,17 @@ std::string panel_key(xml::Node panel, std::size_t index) {
 }
 
 std::vector<xml::Node> select_panels(const xml::Document& document, const BarcodeList* barcodes) {
-    return select_panel_elements(document, "PanelProduc", barcodes, panel_key).panels;
+    return select_panel_elements(document, "PanelProduc", barcodes, panel_key);
 }
 
-Result<ReportEnd> reverse_convert(const xml::Document& document, const BarcodeList* barcodes,
+Result<ReportEnd> reverse_convert(const PanelElements& elements, const BarcodeList* barcodes,
                                   const ReportSink& report, unsigned threads,
                                   const DocumentSink& sink) {
-    const PanelSelection selection =
-        select_panel_elements(document, "PanelProduc", barcodes, panel_key);
-    if (selection.panels.empty()) return fail("未找到任何板件 (<PanelProduc>) 数据");
+    const PanelSelection selection = select_by_key(
+        elements.spans.size(), barcodes, [&](std::uint64_t i) { return elements.spans[i].key; });
+    if (selection.element_index.empty()) return fail("未找到任何板件 (<PanelProduc>) 数据");
     if (report) {
-        if (auto told = report(report_start(document, selection, Direction::reverse, barcodes));
-            !told) {
+        if (auto told = report(report_start(selection, Direction::reverse, barcodes)); !told) {
             return std::move(told).take_error();
         }
     }
@@ -53,7 +52,7 @@ Result<ReportEnd> reverse_convert(const xml::Document& document, const BarcodeLi
     if (auto sent = sink(envelope_start); !sent) return std::move(sent).take_error();
     bool first = true;
     auto converted = convert_panels(
-        selection, {"Name", panel_key}, report, threads,
+        elements, selection, {"Name", panel_key}, report, threads,
         [](xml::Node panel, std::string& text, PanelNotes) { return append_panel(text, panel); },
         [&](std::string_view plate) -> Result<void> {
             if (!std::exchange(first, false)) {
@@ -63,7 +62,7 @@ Result<ReportEnd> reverse_convert(const xml::Document& document, const BarcodeLi
         });
     if (!converted) return std::move(converted).take_error();
     if (auto sent = sink(envelope_end); !sent) return std::move(sent).take_error();
-    return ReportEnd{converted.value(), selection.panels.size()};
+    return ReportEnd{converted.value(), selection.element_index.size()};
 }
 
 }  // namespace dravel

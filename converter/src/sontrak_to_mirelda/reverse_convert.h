@@ -8,6 +8,7 @@
 #include "base/result.h"
 #include "dravel/conversion_report.h"
 #include "dravel/conversion_types.h"
+#include "drivers/panel_batch.h"
 #include "report/panel_result.h"
 #include "util/xml_node.h"
 
@@ -15,9 +16,9 @@ namespace dravel {
 
 // Hands the Mirelda panel list to `sink` piece by piece and its report to
 // `report`, converting the panels on `threads` threads (0: one per processor
-// core). Nothing reaches the sink or the report unless a panel is selected;
-// an error of either ends the conversion with that error.
-Result<ReportEnd> reverse_convert(const xml::Document& document, const BarcodeList* barcodes,
+// core), each read from its span of the outlined text. Nothing reaches the sink or the report
+// unless a panel is selected; an error of either ends the conversion with that error.
+Result<ReportEnd> reverse_convert(const PanelElements& elements, const BarcodeList* barcodes,
                                   const ReportSink& report, unsigned threads,
                                   const DocumentSink& sink);
 

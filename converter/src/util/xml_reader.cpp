@@ -6,12 +6,14 @@
 #include <cstring>
 #include <functional>
 #include <new>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
 #include "base/utf8.h"
 #include "util/xml_fault.h"
+#include "util/xml_outline.h"
 
 namespace dravel::xml {
 namespace {
@@ -161,14 +163,30 @@ std::string_view written_name(std::string_view prefix, std::string_view local) {
     return {prefix.data(), static_cast<std::size_t>(local.data() + local.size() - prefix.data())};
 }
 
+// What a run of the parser keeps:
+// - tree: the whole document's elements and attributes;
+// - outline: only the open elements and the tag being read, with where the
+//   watched elements stand; every check of the tree run is made;
+// - fragment: the tree of one element that an outline run has read
+//   whole, without resolving namespaces again, whose declarations may stand
+//   outside it.
+enum class Mode { tree, outline, fragment };
+
 class Parser {
 public:
-    explicit Parser(std::string_view text) : text_(text) {
+    Parser(std::string_view text, Document& document, Mode mode)
+        : text_(text), document_(document), mode_(mode) {
         namespaces_seen_.insert({true, "xml", xml_namespace});
     }
 
+    // The outline run's record: which names to watch and where to put them.
+    void watch(std::span<const WatchedName> watched, Outline& outline) {
+        watched_ = watched;
+        outline_ = &outline;
+        outline.spans.assign(watched.size(), {});
+    }
+
     Status run();
-    Document&& document() && { return std::move(document_); }
     // The fault that stopped a failed run.
     const ReaderError& error() const { return *error_; }
 
@@ -176,7 +194,8 @@ private:
     struct OpenElement {
         std::uint32_t element;
         std::uint32_t last_child;
-        std::size_t first_declaration;  // index into declared_
+        std::size_t first_declaration;       // index into declared_
+        std::uint32_t watched = no_element;  // outline: the watched name, if any
     };
 
     // A second default namespace declaration in a start tag: a duplicate
@@ -213,6 +232,9 @@ private:
                            DuplicateDefault duplicate);
     bool read_name(std::size_t start, std::size_t& end) const;
     void close_element(std::uint32_t index, std::size_t first_declaration);
+    std::uint32_t watched_name(std::string_view local_name) const;
+    void start_watched(std::uint32_t name, std::uint32_t index, std::size_t lt);
+    void end_watched(std::uint32_t name);
 
     bool read_qualified_name(std::size_t start, QualifiedName& name) const;
     std::size_t skip_spaces(std::size_t i) const {
@@ -254,10 +276,18 @@ private:
 
     std::string_view text_;
     std::size_t pos_ = 0;
-    Document document_;
+    Document& document_;
+    const Mode mode_;
     std::optional<ReaderError> error_;
+    // Counted apart from the arrays, which an outline run keeps short.
+    std::uint64_t element_total_ = 0;
+    std::uint64_t attribute_total_ = 0;
+
+    std::span<const WatchedName> watched_;
+    Outline* outline_ = nullptr;
 
     std::vector<OpenElement> open_;
+    std::vector<std::size_t> open_spans_;     // outline: the watched elements open, innermost last
     std::vector<std::string_view> tag_uris_;  // namespace names of the current tag's attributes
     std::vector<std::uint32_t> slot_table_;   // duplicate search for tags with many attributes
 
@@ -343,7 +373,7 @@ bool Parser::read_qualified_name(std::size_t start, QualifiedName& name) const {
 }
 
 Status Parser::run() {
-    reserve_arrays();
+    if (mode_ == Mode::tree) reserve_arrays();
     if (starts_with_at(0, "\xEF\xBB\xBF")) pos_ = 3;
     if (starts_with_at(pos_, "<?xml") && pos_ + 5 < text_.size() && is_space(text_[pos_ + 5])) {
         if (Status status = parse_declaration(); !status) return status;
@@ -362,7 +392,7 @@ Status Parser::run() {
         }
         if (!status) return status;
     }
-    if (document_.elements.empty()) return fault(ReaderFault::no_root);
+    if (element_total_ == 0) return fault(ReaderFault::no_root);
     if (!open_.empty()) return fault(ReaderFault::root_not_closed);
     return {};
 }
@@ -432,7 +462,7 @@ Status Parser::parse_declaration() {
 Status Parser::parse_markup() {
     const std::size_t lt = pos_;
     if (lt + 1 == text_.size()) return fault(ReaderFault::end_of_stream);
-    const bool in_prolog = document_.elements.empty();
+    const bool in_prolog = element_total_ == 0;
     const bool in_content = !open_.empty();
     switch (text_[lt + 1]) {
         case '?':
@@ -697,11 +727,13 @@ Status Parser::declare_namespace(bool is_default, std::string_view prefix, std::
 // Appends the element of a start tag and links it to its parent.
 std::uint32_t Parser::add_element(const QualifiedName& name) {
     const auto index = static_cast<std::uint32_t>(document_.elements.size());
+    ++element_total_;
     Element& element = document_.elements.emplace_back();
     element.prefix = name.prefix;
     element.local_name = name.local;
     element.first_attribute = static_cast<std::uint32_t>(document_.attributes.size());
-    if (!open_.empty()) {
+    // An outline's closed elements are gone: it links nothing.
+    if (!open_.empty() && mode_ != Mode::outline) {
         OpenElement& parent = open_.back();
         element.parent = parent.element;
         if (parent.last_child == no_element) {
@@ -721,10 +753,12 @@ Status Parser::parse_start_tag(std::size_t lt) {
         return fault(ReaderFault::invalid_name, name_offset);
     }
     if (name.prefix == "xmlns") return fault(ReaderFault::xmlns_prefix_used, name_offset);
-    if (document_.elements.size() >= no_element - 1) return fault(ReaderFault::too_many_nodes);
+    if (element_total_ >= no_element - 1) return fault(ReaderFault::too_many_nodes);
 
     const std::uint32_t index = add_element(name);
+    if (mode_ == Mode::outline && element_total_ == 1) outline_->root_name = name.local;
     const std::size_t first_declaration = declared_.size();
+    const std::size_t first_stored = document_.storage.size();
     StartTag tag;
     tag.first_attribute = document_.attributes.size();
 
@@ -758,13 +792,27 @@ Status Parser::parse_start_tag(std::size_t lt) {
     Element& finished = document_.elements[index];
     finished.attribute_count =
         static_cast<std::uint32_t>(document_.attributes.size() - finished.first_attribute);
-    if (Status status = check_tag_names(finished, name_offset, tag.duplicate_default); !status) {
-        return status;
+    if (mode_ != Mode::fragment) {
+        if (Status status = check_tag_names(finished, name_offset, tag.duplicate_default);
+            !status) {
+            return status;
+        }
+    }
+    std::uint32_t watched = no_element;
+    if (mode_ == Mode::outline) {
+        watched = watched_name(name.local);
+        if (watched != no_element) start_watched(watched, index, lt);
+        // The tag's attributes have been checked and keyed; only namespace
+        // names, which stay bound, keep their rewritten text.
+        document_.attributes.resize(finished.first_attribute);
+        finished.attribute_count = 0;
+        if (declared_.size() == first_declaration) document_.storage.resize(first_stored);
     }
     if (self_closing) {
+        if (watched != no_element) end_watched(watched);
         close_element(index, first_declaration);
     } else {
-        open_.push_back({index, no_element, first_declaration});
+        open_.push_back({index, no_element, first_declaration, watched});
     }
     return {};
 }
@@ -789,6 +837,9 @@ Status Parser::parse_attribute(std::size_t& i, StartTag& tag) {
     if (Status status = parse_attribute_value(quote, value); !status) return status;
     i = pos_;
     if (is_declaration || is_default_declaration) {
+        // A fragment's namespaces were checked by the outline run, and what
+        // they bind may be declared outside it.
+        if (mode_ == Mode::fragment) return {};
         if (Status status = declare_namespace(is_default_declaration, attribute_name.local, value,
                                               attribute_offset);
             !status) {
@@ -803,11 +854,12 @@ Status Parser::parse_attribute(std::size_t& i, StartTag& tag) {
         }
         return {};
     }
-    if (document_.attributes.size() >= 0xFFFFFFFFu) return fault(ReaderFault::too_many_attributes);
+    if (attribute_total_ >= 0xFFFFFFFFu) return fault(ReaderFault::too_many_attributes);
     if (attribute_name.end - attribute_offset >= 0xFFFFFFFFu) {
         return fault(ReaderFault::invalid_name, attribute_offset);
     }
     const bool has_colon = attribute_name.local.data() != attribute_name.prefix.data();
+    ++attribute_total_;
     document_.attributes.push_back(
         {attribute_name.local.data(), static_cast<std::uint32_t>(attribute_name.local.size()),
          has_colon ? static_cast<std::uint32_t>(attribute_name.prefix.size() + 1) : 0u, value});
@@ -893,6 +945,30 @@ void Parser::close_element(std::uint32_t index, std::size_t first_declaration) {
         bindings_[declared_.back()].pop_back();
         declared_.pop_back();
     }
+    // An outline keeps only the open elements: what closes is the last.
+    if (mode_ == Mode::outline) document_.elements.pop_back();
+}
+
+std::uint32_t Parser::watched_name(std::string_view local_name) const {
+    for (std::size_t i = 0; i < watched_.size(); ++i) {
+        if (watched_[i].local_name == local_name) return static_cast<std::uint32_t>(i);
+    }
+    return no_element;
+}
+
+// Its attributes are still there: the key is read from them.
+void Parser::start_watched(std::uint32_t name, std::uint32_t index, std::size_t lt) {
+    std::vector<ElementSpan>& spans = outline_->spans[name];
+    ElementSpan& span = spans.emplace_back();
+    span.begin = lt;
+    if (watched_[name].key) span.key = watched_[name].key(Node(document_, index), spans.size() - 1);
+    open_spans_.push_back(spans.size() - 1);
+}
+
+// Called with pos_ just past the element's end.
+void Parser::end_watched(std::uint32_t name) {
+    outline_->spans[name][open_spans_.back()].end = pos_;
+    open_spans_.pop_back();
 }
 
 Status Parser::parse_end_tag(std::size_t lt) {
@@ -916,6 +992,7 @@ Status Parser::parse_end_tag(std::size_t lt) {
     if (i == text_.size()) return fault(ReaderFault::end_of_stream);
     if (text_[i] != '>') return fault(ReaderFault::expected_character, i, ">");
     pos_ = i + 1;
+    if (open.watched != no_element) end_watched(open.watched);
     close_element(open.element, open.first_declaration);
     open_.pop_back();
     return {};
@@ -924,9 +1001,28 @@ Status Parser::parse_end_tag(std::size_t lt) {
 }  // namespace
 
 Result<Document> parse_document(std::string_view text) {
-    Parser parser(text);
+    Document document;
+    Parser parser(text, document, Mode::tree);
     if (!parser.run()) return fail(describe(parser.error(), text));
-    return std::move(parser).document();
+    return document;
+}
+
+Result<Outline> outline_document(std::string_view text, std::span<const WatchedName> watched) {
+    Document open_elements;
+    Outline outline;
+    Parser parser(text, open_elements, Mode::outline);
+    parser.watch(watched, outline);
+    if (!parser.run()) return fail(describe(parser.error(), text));
+    return outline;
+}
+
+Result<void> parse_fragment(std::string_view text, Document& document) {
+    document.elements.clear();
+    document.attributes.clear();
+    document.storage.clear();
+    Parser parser(text, document, Mode::fragment);
+    if (!parser.run()) return fail(describe(parser.error(), text));
+    return success();
 }
 
 }  // namespace dravel::xml

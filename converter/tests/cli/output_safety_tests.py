@@ -264,13 +264,18 @@ def check_replaced_files(checks):
 
 def check_out_of_memory(checks):
     """Memory that runs out: one line, status 1, the output path untouched."""
-    # The large input (16 MB) reads in well under the limit; its conversion
-    # needs about 70 MB in all.
-    folder = checks.folder("memory", {"in.xml": panel_list(60000)})
+    # Plates are read one at a time, so a long list needs little memory; one
+    # plate with a 60,000-vertex contour (7 MB) reads in well under the limit,
+    # but its conversion needs about 100 MB.
+    folder = checks.folder("memory", {"in.xml": panel_list(1)})
+    contour = os.path.join(folder, "contour.xml")
+    subprocess.run([checks.generator, contour, "--plates", "1", "--contour-vertices", "60000"],
+                   check=True)
     cases = [
         # name, program, arguments, input named in the message, address space
         ("dravel reading an endless input", checks.dravel, ["/dev/zero", "out.xml"], "/dev/zero", 100 << 20),
-        ("dravel converting a large input", checks.dravel, ["in.xml", "out.xml"], "in.xml", 40 << 20),
+        ("dravel converting a large plate", checks.dravel, ["contour.xml", "out.xml"], "contour.xml",
+         40 << 20),
         ("sontrak-view reading an endless input", checks.viewer, ["/dev/zero", "out.html"], "/dev/zero",
          100 << 20),
     ]
@@ -281,7 +286,7 @@ def check_out_of_memory(checks):
         run = subprocess.run([program] + args, cwd=folder, capture_output=True, timeout=120,
                              preexec_fn=address_space_limit(limit))
         faults = expect_run(run, 1, f"内存不足: {source}\n")
-        faults += expect_folder(folder, {"in.xml": None, output: OLD})
+        faults += expect_folder(folder, {"in.xml": None, "contour.xml": None, output: OLD})
         os.remove(os.path.join(folder, output))
         checks.report(name, faults)
 
@@ -290,9 +295,6 @@ def check_out_of_memory(checks):
     # one whose 60,000-vertex contour needs far more memory than they do: the
     # limit is raised until the same run, written through /dev/stdout, fails
     # at that plate.
-    contour = os.path.join(folder, "contour.xml")
-    subprocess.run([checks.generator, contour, "--plates", "1", "--contour-vertices", "60000"],
-                   check=True)
     with open(contour, "rb") as file:
         text = file.read()
     last_plate = text[text.index(b"<plate "):text.rindex(b"</plate>") + len(b"</plate>")]

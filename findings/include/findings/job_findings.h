@@ -44,8 +44,8 @@ struct JobFindings {
 
 // Gathers the findings event by event; `finish` adds the job's own. Each
 // panel is judged as the machines get it: the converted panel of a panel
-// list, or a Sontrak document's own panel, read from the parsed input that
-// the report's start lends.
+// list, or a Sontrak document's own panel, read from the tree of it that
+// the panel's report lends.
 class JobChecker {
 public:
     Result<void> start(const ReportStart& start);
@@ -57,8 +57,7 @@ public:
 private:
     void judge(const PanelReport& report, const PanelView* sontrak);
 
-    std::vector<PanelView> input_panels_;  // a Sontrak document's own
-    std::optional<PanelView> converted_;   // the panel judged last, of a panel list
+    std::optional<PanelView> judged_;  // the panel judged last
     JobFindings job_;
     std::map<std::string, std::vector<std::size_t>, std::less<>> holders_;  // Barcode0 -> panels
 };
