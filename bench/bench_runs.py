@@ -1,17 +1,28 @@
 #!/usr/bin/env python3
-"""Times whole processes for tools/bench.sh: dravel (on every core), the
-conversion on one thread (convert_file --stream --threads 1), and pugixml
-loading and parsing the input and then the output, each a process of its own.
-Every run of a row takes all four in turn (paired runs); the table shows
-medians over the runs.
+"""Times whole processes for tools/bench.sh and prints the figures the
+converter's speed is judged by, each beside its goal:
 
-    bench_runs.py BUILD_DIR WORK_DIR RUNS GROUP:LABEL=FILE ...
+- R_in: dravel's wall time (on every core) ÷ pugixml loading and parsing the
+  input alone, on 1,000 plates, on PLATES, and on one plate of 100,000
+  grooves or of a 100,000-vertex contour;
+- memory ratio: dravel's peak resident size ÷ pugixml's peak on the input,
+  on PLATES/10, PLATES/2 and PLATES;
+- two-thread speedup: the conversion on one thread ÷ on two, on PLATES
+  (convert_file --stream --threads N: dravel has no thread option, it always
+  takes every core), both writing dravel's document;
+- cost per doubling of plates along the plate sizes (dravel's wall time);
+- the preview: sontrak-view making the page of a 5,000-plate job against
+  dravel converting it, wall time and peak.
 
-Consecutive rows of one GROUP are sizes that double: their time ratios are
-the scaling figures.
+Every run of a row takes each of its programs in turn (paired runs); the
+figures are medians over the runs, of the per-run ratios where two programs
+are compared.
+
+    bench_runs.py BUILD_DIR WORK_DIR RUNS PLATES
 """
 
 import filecmp
+import math
 import os
 import statistics
 import subprocess
@@ -19,6 +30,7 @@ import sys
 import time
 
 MIB = 1024 * 1024
+PREVIEW_PLATES = 5000
 
 
 def measure(command, work):
@@ -35,67 +47,173 @@ def measure(command, work):
         sys.exit(f"{' '.join(command)} failed ({run.returncode}): {run.stderr.decode()}")
     with open(report) as file:
         user, system, kib = file.read().split()[-3:]
-    return wall, float(user) + float(system), int(kib) * 1024
+    return {"wall": wall, "cpu": float(user) + float(system), "peak": int(kib) * 1024}
+
+
+def commas(number):
+    return f"{number:,}"
+
+
+class Bench:
+    def __init__(self, build, work, runs):
+        self.work, self.runs = work, runs
+        self.generator = os.path.join(build, "bench", "generate_panels")
+        self.out = {name: os.path.join(work, f"out-{name}.xml") for name in ("dravel", "one", "two")}
+        self.page = os.path.join(work, "page.html")
+        dravel = os.path.join(build, "converter", "dravel")
+        convert_file = os.path.join(build, "bench", "convert_file")
+        self.commands = {
+            "dravel": lambda path: [dravel, path, self.out["dravel"]],
+            "pugixml": lambda path: [os.path.join(build, "bench", "pugixml_parse"), path],
+            "one": lambda path: [convert_file, path, self.out["one"], "--stream", "--threads", "1"],
+            "two": lambda path: [convert_file, path, self.out["two"], "--stream", "--threads", "2"],
+            "view": lambda path: [os.path.join(build, "viewer", "sontrak-view"), path, self.page],
+        }
+        self.generated = {}
+
+    def input(self, *options):
+        """A generated panel list; equal options give the same file once."""
+        if options not in self.generated:
+            path = os.path.join(self.work, f"in{len(self.generated)}.xml")
+            subprocess.run([self.generator, path, *options, "--seed", "7"], check=True)
+            self.generated[options] = path
+        return self.generated[options]
+
+    def row(self, path, programs):
+        """Medians of every program's wall, cpu and peak, and of the per-run
+        ratios between programs (key 'a/b wall' and so on)."""
+        samples = []
+        for _ in range(self.runs):
+            sample = {}
+            for program in programs:
+                for key, value in measure(self.commands[program](path), self.work).items():
+                    sample[f"{program} {key}"] = value
+            for a in programs:
+                for b in programs:
+                    if a != b:
+                        for key in ("wall", "peak"):
+                            sample[f"{a}/{b} {key}"] = sample[f"{a} {key}"] / sample[f"{b} {key}"]
+            samples.append(sample)
+        medians = {key: statistics.median(s[key] for s in samples) for key in samples[0]}
+        medians["in"] = os.path.getsize(path)
+        return medians
+
+
+class Figures:
+    """The judged figures, printed together at the end, kind by kind (a
+    kind is the name up to its first comma)."""
+
+    def __init__(self):
+        self.kinds = {kind: [] for kind in ("R_in", "memory ratio", "two-thread speedup", "cost per doubling",
+                                            "preview wall ratio", "preview memory ratio")}
+
+    def add(self, name, value, goal, at_most=True):
+        # Judged as printed, so that a figure never reads 1.00 beside ✗ for ≤ 1.0.
+        value = round(value, 2)
+        met = value <= goal if at_most else value >= goal
+        self.kinds[name.split(",")[0]].append(
+            f"{'✓' if met else '✗'} {name}: {value:.2f} (goal {'≤' if at_most else '≥'} {goal})")
+
+    def print(self):
+        lines = [line for kind in self.kinds.values() for line in kind]
+        for line in lines:
+            print(line)
+        failed = sum(line.startswith("✗") for line in lines)
+        print(f"{len(lines) - failed} of {len(lines)} goals met")
 
 
 def main():
-    build, work, runs = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    rows = []
-    for argument in sys.argv[4:]:
-        group, rest = argument.split(":", 1)
-        label, path = rest.split("=", 1)
-        rows.append((group, label, path))
-    dravel = os.path.join(build, "converter", "dravel")
-    convert_file = os.path.join(build, "bench", "convert_file")
-    pugixml = os.path.join(build, "bench", "pugixml_parse")
-    out = os.path.join(work, "out.xml")
-    out_one = os.path.join(work, "out-one-thread.xml")
+    build, work, runs, plates = sys.argv[1], sys.argv[2], int(sys.argv[3]), int(sys.argv[4])
+    bench = Bench(build, work, runs)
+    figures = Figures()
+    print(f"Whole processes, medians of {runs} paired runs (each run takes every program of its row "
+          "in turn). R_in = dravel's wall time ÷ pugixml loading and parsing the input; "
+          "memory ratio = dravel's peak ÷ pugixml's peak on the input.")
+    print()
+    print("| input | in → out | dravel wall / cpu | pugixml in wall | R_in | "
+          "peak: dravel / pugixml in | memory ratio |")
+    print("|---|---|---|---|---|---|---|")
 
-    print("| input | in → out | dravel wall / cpu | 1 thread wall / cpu | pugixml in + out | "
-          "R | R, 1 thread | peak: dravel / 1 thread / pugixml in | memory ratio | "
-          "peak ÷ 4 (in + out) |")
-    print("|---|---|---|---|---|---|---|---|---|---|")
-    medians = {}
-    for group, label, path in rows:
-        samples = []
-        for _ in range(runs):
-            wall, cpu, peak = measure([dravel, path, out], work)
-            one_wall, one_cpu, one_peak = measure(
-                [convert_file, path, out_one, "--stream", "--threads", "1"], work)
-            in_wall, _, in_peak = measure([pugixml, path], work)
-            out_wall, _, _ = measure([pugixml, out], work)
-            samples.append(dict(wall=wall, cpu=cpu, peak=peak, one_wall=one_wall, one_cpu=one_cpu,
-                                one_peak=one_peak, in_wall=in_wall, in_peak=in_peak,
-                                parse=in_wall + out_wall, r=wall / (in_wall + out_wall),
-                                r_one=one_wall / (in_wall + out_wall)))
-        if not filecmp.cmp(out, out_one, shallow=False):
-            sys.exit(f"{label}: dravel and the one-thread run wrote different documents")
-        m = {key: statistics.median(s[key] for s in samples) for key in samples[0]}
-        medians[label] = m
-        size, out_size = os.path.getsize(path), os.path.getsize(out)
-        budget = m["in_peak"] + 32 * MIB
-        print(f"| {label} | {size / 1e6:.1f} → {out_size / 1e6:.1f} MB "
-              f"| {m['wall']:.3f} s / {m['cpu']:.2f} s | {m['one_wall']:.3f} s / {m['one_cpu']:.2f} s "
-              f"| {m['parse']:.3f} s | **{m['r']:.2f}** | {m['r_one']:.2f} "
-              f"| {m['peak'] / MIB:.0f} / {m['one_peak'] / MIB:.0f} / {m['in_peak'] / MIB:.0f} MiB "
-              f"| **{m['peak'] / budget:.2f}** / {m['one_peak'] / budget:.2f} "
-              f"| {m['peak'] / (4 * (size + out_size)):.2f} |")
+    def conversion_row(label, path, programs=("dravel", "pugixml")):
+        m = bench.row(path, programs)
+        out = os.path.getsize(bench.out["dravel"])
+        print(f"| {label} | {m['in'] / 1e6:.1f} → {out / 1e6:.1f} MB "
+              f"| {m['dravel wall']:.3f} s / {m['dravel cpu']:.2f} s | {m['pugixml wall']:.3f} s "
+              f"| {m['dravel/pugixml wall']:.2f} "
+              f"| {m['dravel peak'] / MIB:.0f} / {m['pugixml peak'] / MIB:.0f} MiB "
+              f"| {m['dravel/pugixml peak']:.2f} |")
         sys.stdout.flush()
+        return m
+
+    # Plate counts: the R_in sizes (1,000 and PLATES) and the memory sizes.
+    sizes = sorted({1000, plates // 10, plates // 2, plates} - {0})
+    by_size = {}
+    for size in sizes:
+        label = f"{commas(size)} plates"
+        programs = ("dravel", "pugixml", "one", "two") if size == plates else ("dravel", "pugixml")
+        by_size[size] = conversion_row(label, bench.input("--plates", str(size)), programs)
+        if size == plates and not (filecmp.cmp(bench.out["dravel"], bench.out["one"], shallow=False)
+                                   and filecmp.cmp(bench.out["dravel"], bench.out["two"], shallow=False)):
+            sys.exit(f"{label}: dravel, one thread and two threads wrote different documents")
+        if size in (1000, plates):
+            figures.add(f"R_in, {label}", by_size[size]["dravel/pugixml wall"], 1.0)
+        if size in (plates // 10, plates // 2, plates):
+            figures.add(f"memory ratio, {label}", by_size[size]["dravel/pugixml peak"], 0.5)
+    large = by_size[plates]
+
+    # One plate's grooves or contour: no threads to share it, no doubling goal.
+    single = {}
+    for option, count, label in (("--grooves", 10000, "{} grooves"), ("--grooves", 20000, "{} grooves"),
+                                 ("--grooves", 50000, "{} grooves"), ("--grooves", 100000, "{} grooves"),
+                                 ("--contour-vertices", 50000, "{}-vertex contour"),
+                                 ("--contour-vertices", 100000, "{}-vertex contour")):
+        name = "1 plate, " + label.format(commas(count))
+        single[name] = conversion_row(name, bench.input("--plates", "1", option, str(count)))
+        if count == 100000:
+            figures.add(f"R_in, {name}", single[name]["dravel/pugixml wall"], 1.5)
 
     print()
-    print("R = dravel's wall time ÷ (pugixml loading and parsing the input + the output, "
-          "each a whole process); memory ratio = peak ÷ (pugixml's peak on the input + 32 MiB), "
-          f"dravel / one thread. Medians of {runs} paired runs.")
-    pairs = [(a[1], b[1]) for a, b in zip(rows, rows[1:]) if a[0] == b[0]]
-    if pairs:
-        print()
-        print("Scaling (time of the doubled input ÷ time of the input; at most 2.2 allowed), "
-              "wall time on every core / on one thread; processor time on every core / on one thread:")
-        for small, large in pairs:
-            ratio = {key: medians[large][key] / medians[small][key]
-                     for key in ("wall", "one_wall", "cpu", "one_cpu")}
-            print(f"- {small} → {large}: {ratio['wall']:.2f} / {ratio['one_wall']:.2f}; "
-                  f"{ratio['cpu']:.2f} / {ratio['one_cpu']:.2f}")
+    print(f"Two threads against one, {commas(plates)} plates: convert_file IN OUT --stream --threads 1, "
+          "then --threads 2, whole processes (dravel has no thread option: it takes every core); "
+          "both wrote dravel's document byte for byte.")
+    print()
+    print("| 1 thread wall / cpu | 2 threads wall / cpu | dravel wall | speedup |")
+    print("|---|---|---|---|")
+    print(f"| {large['one wall']:.3f} s / {large['one cpu']:.2f} s "
+          f"| {large['two wall']:.3f} s / {large['two cpu']:.2f} s "
+          f"| {large['dravel wall']:.3f} s | {large['one/two wall']:.2f} |")
+    figures.add(f"two-thread speedup, {commas(plates)} plates", large["one/two wall"], 1.6, at_most=False)
+
+    print()
+    print("Cost per doubling: dravel's wall time on the larger input ÷ on the smaller; "
+          "where the sizes are not 2 apart, that ratio to the power 1 / log2(size ratio).")
+    for small, big in zip(sizes, sizes[1:]):
+        ratio = by_size[big]["dravel wall"] / by_size[small]["dravel wall"]
+        per_doubling = ratio ** (math.log(2) / math.log(big / small))
+        print(f"- {commas(small)} → {commas(big)} plates (× {big / small:g}): time × {ratio:.2f}, "
+              f"per doubling {per_doubling:.2f}")
+        figures.add(f"cost per doubling, {commas(small)} → {commas(big)} plates", per_doubling, 2.1)
+    for small, big in (("10,000 grooves", "20,000 grooves"), ("50,000 grooves", "100,000 grooves"),
+                       ("50,000-vertex contour", "100,000-vertex contour")):
+        ratio = single[f"1 plate, {big}"]["dravel wall"] / single[f"1 plate, {small}"]["dravel wall"]
+        print(f"- 1 plate, {small} → {big}: time × {ratio:.2f} (no goal of its own)")
+
+    print()
+    print(f"Preview of a {commas(PREVIEW_PLATES)}-plate job: sontrak-view IN PAGE.html against dravel IN OUT.")
+    print()
+    print("| dravel wall / peak | sontrak-view wall / peak | page | wall ratio | memory ratio |")
+    print("|---|---|---|---|---|")
+    m = bench.row(bench.input("--plates", str(PREVIEW_PLATES)), ("dravel", "view"))
+    print(f"| {m['dravel wall']:.3f} s / {m['dravel peak'] / MIB:.0f} MiB "
+          f"| {m['view wall']:.3f} s / {m['view peak'] / MIB:.0f} MiB "
+          f"| {os.path.getsize(bench.page) / 1e6:.1f} MB | {m['view/dravel wall']:.2f} "
+          f"| {m['view/dravel peak']:.2f} |")
+    figures.add("preview wall ratio, sontrak-view ÷ dravel", m["view/dravel wall"], 1.5)
+    figures.add("preview memory ratio, sontrak-view ÷ dravel", m["view/dravel peak"], 2.0)
+
+    print()
+    print("Figures against their goals:")
+    figures.print()
 
 
 if __name__ == "__main__":

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Measures the converter on generated panel lists, whole processes: dravel on
-# every core and the conversion on one thread, against pugixml loading and
-# parsing the input and then the output (R = dravel ÷ both parses), peak
-# memory against pugixml's peak on the input plus 32 MiB, and the scaling of
-# plates, of grooves on one plate and of contour vertices; then the stage
-# benchmarks.
+# Measures the converter on generated panel lists, whole processes, and prints
+# the figures its speed is judged by, each with its goal and ✓ or ✗: dravel
+# against pugixml parsing the input (time on 1,000 and [plates] plates and on
+# one plate of 100,000 grooves or contour vertices, peak memory on plates/10,
+# plates/2 and plates), the conversion on two threads against one, the cost
+# per doubling of plates, and sontrak-view against dravel on a 5,000-plate
+# job (bench/bench_runs.py); then the stage benchmarks. The machine's load is
+# printed before and after, for quoting the figures with it.
 #   bash tools/bench.sh [plates] [runs]     (default: 100000 plates, 5 paired runs, medians)
+#   bash tools/bench.sh 10000 1             (a quick try)
 # DRAVEL_BENCH_STAGES=0 leaves out the stage benchmarks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -20,38 +23,24 @@ if ((${#missing[@]})); then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
+targets=(dravel convert_file generate_panels pugixml_parse sontrak-view)
+[ "${DRAVEL_BENCH_STAGES:-1}" = 0 ] || targets+=(converter_bench)
 cmake --preset default >/dev/null
-cmake --build --preset default --target dravel convert_file generate_panels pugixml_parse converter_bench >/dev/null
+cmake --build --preset default --target "${targets[@]}" >/dev/null
 
 bin=build/default
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-generate() { "$bin/bench/generate_panels" "$work/$1.xml" "${@:2}" --seed 7; }
-generate small --plates 1000
-generate half --plates $((plates / 2))
-generate full --plates "$plates"
-generate g10k --plates 1 --grooves 10000
-generate g20k --plates 1 --grooves 20000
-generate g50k --plates 1 --grooves 50000
-generate g100k --plates 1 --grooves 100000
-generate v50k --plates 1 --contour-vertices 50000
-generate v100k --plates 1 --contour-vertices 100000
-
-commas() { printf "%s" "$1" | sed ':a;s/\B[0-9]\{3\}\>/,&/;ta'; }
-python3 bench/bench_runs.py "$bin" "$work" "$runs" \
-  "small:1,000 plates=$work/small.xml" \
-  "plates:$(commas $((plates / 2))) plates=$work/half.xml" \
-  "plates:$(commas "$plates") plates=$work/full.xml" \
-  "grooves:1 plate, 10,000 grooves=$work/g10k.xml" \
-  "grooves:1 plate, 20,000 grooves=$work/g20k.xml" \
-  "grooves2:1 plate, 50,000 grooves=$work/g50k.xml" \
-  "grooves2:1 plate, 100,000 grooves=$work/g100k.xml" \
-  "vertices:1 plate, 50,000-vertex contour=$work/v50k.xml" \
-  "vertices:1 plate, 100,000-vertex contour=$work/v100k.xml"
+load() { echo "Load $1: $(uptime | sed 's/.*load average: //') (1, 5, 15 minutes), $(nproc) processors"; }
+load "at the start"
+echo
+python3 bench/bench_runs.py "$bin" "$work" "$runs" "$plates"
 
 if [ "${DRAVEL_BENCH_STAGES:-1}" != 0 ]; then
   echo
   echo "Stages (decoding, parsing, whole conversion in memory):"
   (cd "$bin/bench" && ./converter_bench --benchmark_filter='/10000$')
 fi
+echo
+load "at the end"
