@@ -86,6 +86,11 @@ class Bench:
         for _ in range(self.runs):
             sample = {}
             for program in programs:
+                # The last run's output is removed first: releasing its pages
+                # is no part of making the next one.
+                output = self.page if program == "view" else self.out.get(program)
+                if output and os.path.exists(output):
+                    os.remove(output)
                 for key, value in measure(self.commands[program](path), self.work).items():
                     sample[f"{program} {key}"] = value
             for a in programs:
