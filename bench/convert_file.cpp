@@ -9,7 +9,6 @@
 
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,8 +57,15 @@ int main(int argc, char** argv) {
         std::perror(argv[1]);
         return 2;
     }
-    const std::string bytes((std::istreambuf_iterator<char>(input)),
-                            std::istreambuf_iterator<char>());
+    // Read in one piece, as dravel reads: the thread-count comparison should
+    // not carry a slow sequential read.
+    input.seekg(0, std::ios::end);
+    std::string bytes(static_cast<std::size_t>(input.tellg()), '\0');
+    input.seekg(0, std::ios::beg);
+    if (!input.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+        std::perror(argv[1]);
+        return 2;
+    }
 
     const std::string out = argv[2];
     if (stream) {

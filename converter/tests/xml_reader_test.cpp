@@ -1,4 +1,5 @@
 #include "util/xml_reader.h"
+#include "util/xml_bytes.h"
 #include "util/xml_node.h"
 #include "util/xml_outline.h"
 
@@ -574,6 +575,23 @@ TEST(XmlOutline, FindsWatchedElementsWhoseFragmentsReadAsTheWholeTreeDoes) {
         EXPECT_EQ(subtree_text(root(fragment)), subtree_text(expected[i])) << span;
     }
     EXPECT_EQ(subtree_text(root(fragment)), "plate()0 ");
+}
+
+// The block scans stop exactly where the byte table says, for every byte
+// value at every place in the block.
+TEST(XmlBytes, BlockScansAgreeWithTheByteTable) {
+    for (int value = 0; value < 256; ++value) {
+        const char byte = static_cast<char>(value);
+        const bool special = byte_class(byte) & special_in_value;
+        const bool name = byte_class(byte) & ascii_name;
+        for (unsigned place = 0; place < 16; ++place) {
+            std::array<char, 16> block;
+            block.fill('a');
+            block[place] = byte;
+            EXPECT_EQ(ordinary_value_bytes(block.data()), special ? place : 16u) << value;
+            EXPECT_EQ(ascii_name_bytes(block.data()), name ? 16u : place) << value;
+        }
+    }
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "base/utf8.h"
+#include "util/xml_bytes.h"
 #include "util/xml_fault.h"
 #include "util/xml_outline.h"
 
@@ -57,35 +58,6 @@ bool is_name_char(char32_t c) {
     if (c < 0x80) return (c >= '0' && c <= '9') || c == '-' || c == '.';
     return c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
-
-// Byte classes for the hot loops: a byte that is not special can be skipped
-// without looking further.
-enum : unsigned char {
-    special_in_text = 1,   // '<', '&', ']', control characters, lead byte of U+FFFE/U+FFFF
-    special_in_value = 2,  // quotes, '<', '&', control characters, lead byte of U+FFFE/U+FFFF
-    ascii_name = 4,        // ASCII name character other than ':'
-};
-
-constexpr std::array<unsigned char, 256> make_byte_classes() {
-    std::array<unsigned char, 256> classes{};
-    for (int b = 0; b < 0x20; ++b) classes[b] = special_in_text | special_in_value;
-    // TAB, LF and CR are ordinary in text; in attribute values they become spaces.
-    classes['\t'] = classes['\n'] = classes['\r'] = special_in_value;
-    classes['<'] = classes['&'] = classes[0xEF] = special_in_text | special_in_value;
-    classes[']'] = special_in_text;
-    classes['"'] = classes['\''] = special_in_value;
-    for (int b = 'a'; b <= 'z'; ++b) classes[b] |= ascii_name;
-    for (int b = 'A'; b <= 'Z'; ++b) classes[b] |= ascii_name;
-    for (int b = '0'; b <= '9'; ++b) classes[b] |= ascii_name;
-    classes['_'] |= ascii_name;
-    classes['-'] |= ascii_name;
-    classes['.'] |= ascii_name;
-    return classes;
-}
-
-constexpr std::array<unsigned char, 256> byte_classes = make_byte_classes();
-
-unsigned char byte_class(char c) { return byte_classes[static_cast<unsigned char>(c)]; }
 
 struct ByteCounts {
     std::size_t first = 0;
@@ -328,6 +300,11 @@ bool Parser::read_qualified_name(std::size_t start, QualifiedName& name) const {
         if ((byte_class(first) & ascii_name) && !(first >= '0' && first <= '9') && first != '-' &&
             first != '.') {
             std::size_t end = start + 1;
+            while (end + 16 <= text_.size()) {
+                const unsigned run = ascii_name_bytes(text_.data() + end);
+                end += run;
+                if (run < 16) break;
+            }
             while (end < text_.size() && (byte_class(text_[end]) & ascii_name)) ++end;
             if (end == text_.size() ||
                 (text_[end] != ':' && static_cast<unsigned char>(text_[end]) < 0x80)) {
@@ -650,6 +627,11 @@ Status Parser::parse_attribute_value(char quote, std::string_view& value) {
         return *rewritten;
     };
     while (true) {
+        while (i + 16 <= size) {
+            const unsigned ordinary = ordinary_value_bytes(text_.data() + i);
+            i += ordinary;
+            if (ordinary < 16) break;
+        }
         if (i == size) return fault(ReaderFault::end_of_stream);
         const char c = text_[i];
         if (!(byte_class(c) & special_in_value)) {
