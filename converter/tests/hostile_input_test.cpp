@@ -377,10 +377,73 @@ TEST(HostileInput, FixturesCutAtEveryByte) {
             const auto result = convert_document(std::string_view(bytes).substr(0, size),
                                                  fixture.reverse, std::nullopt);
             expect_document_or_one_line(result, fixture.reverse);
+            // An XML error is the one the whole document's tree gives.
+            const auto tree = xml::parse_document(std::string_view(bytes).substr(0, size));
+            if (!result.ok() && result.error().starts_with(xml_parse_failure)) {
+                ASSERT_FALSE(tree.ok());
+                EXPECT_EQ(result.error(), std::string(xml_parse_failure) + tree.error());
+            }
+            if (!tree.ok()) {
+                EXPECT_FALSE(result.ok());
+            }
             if (size == bytes.size()) {
                 EXPECT_TRUE(result.ok());
             }
             if (::testing::Test::HasFailure()) return;
+        }
+    }
+}
+
+// Panels are read on the converting threads, yet a fault anywhere is told
+// as the whole document's tree tells it: the first, wherever it falls, and
+// whatever comes after it.
+TEST(HostileInput, FaultsInsidePanelsAreTheDocumentsFirst) {
+    std::vector<std::string> plates;
+    for (int i = 0; i < 40; ++i) {
+        plates.push_back("<plate numbercode=\"" + std::to_string(i) +
+                         "\" width=\"600\" depth=\"400\">\n<holes>"
+                         "<hole point=\"(10,20,0)\" diameter=\"5\" depth=\"10\" "
+                         "direction=\"1\" positionside=\"0\"/></holes>\n</plate>\n");
+    }
+    const auto document = [&](const std::vector<std::string>& with) {
+        std::string text = "<?xml version=\"1.0\"?>\n<patchs><patch><plates>\n";
+        for (const std::string& plate : with) text += plate;
+        return text + "</plates></patch></patchs>\n";
+    };
+    const std::string faults[] = {
+        "<t>&#1;</t>",
+        "<t>&nbsp;</t>",
+        "<t a='1' a='2'/>",
+        "<t></u>",
+        "<t>]]></t>",
+        "<t>\x01</t>",
+        "<!DOCTYPE t>",
+        "<!-- open",
+        "<t x='<'/>",
+        "<t xml:a='1' xml:a='2'/>",
+        "<q:t/>",
+        "</plate></plate>",
+        "<plate/>&#0;",
+        "<t>",
+        "<?pi",
+        "<![CDATA[ open",
+    };
+    for (const std::string& fault : faults) {
+        for (const std::size_t at : {std::size_t{0}, std::size_t{17}, std::size_t{39}}) {
+            std::vector<std::string> with = plates;
+            with[at].insert(with[at].find("<holes>"), fault);
+            // A second fault later must not win over the first.
+            if (at != 39) with[39].insert(with[39].find("<holes>"), "<t>&bad;</t>");
+            const std::string text = document(with);
+            const auto tree = xml::parse_document(text);
+            ASSERT_FALSE(tree.ok()) << fault;
+            for (const unsigned threads : {1u, 3u}) {
+                const auto result =
+                    convert_document(text, Direction::by_content, std::nullopt, threads);
+                ASSERT_FALSE(result.ok()) << fault << " in plate " << at;
+                EXPECT_EQ(result.error(), std::string(xml_parse_failure) + tree.error())
+                    << fault << " in plate " << at << " on " << threads << " threads";
+            }
         }
     }
 }

@@ -590,6 +590,8 @@ TEST(XmlBytes, BlockScansAgreeWithTheByteTable) {
             block[place] = byte;
             EXPECT_EQ(ordinary_value_bytes(block.data()), special ? place : 16u) << value;
             EXPECT_EQ(ascii_name_bytes(block.data()), name ? 16u : place) << value;
+            const bool stop = byte == '>' || byte == '"' || byte == '\'';
+            EXPECT_EQ(bytes_before_quote_or_tag_end(block.data()), stop ? place : 16u) << value;
         }
     }
 }

@@ -101,10 +101,8 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
         record.number = i + 1;
         record.element_index = chosen[i];
         const xml::ElementSpan& span = elements.spans[chosen[i]];
-        // The outline has read the whole text: a panel that fails to read
-        // again can only mean that memory ran out.
-        slot.read =
-            xml::parse_fragment(elements.text.substr(span.begin, span.end - span.begin), slot.tree);
+        slot.read = xml::parse_fragment(elements.text.substr(span.begin, span.end - span.begin),
+                                        slot.tree, elements.reading);
         if (!slot.read) return;
         const xml::Node panel = xml::root(slot.tree);
         const std::string_view own_name = panel.value(naming.name_attribute);

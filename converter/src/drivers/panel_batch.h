@@ -61,10 +61,13 @@ struct PanelNaming {
 };
 
 // The panel elements of one name as the outline of the document's text
-// found them.
+// found them, and how each is read. A panel that does not read stops the
+// work with the reader's error (with checked panels, not always the
+// document's first).
 struct PanelElements {
     std::string_view text;
     const std::vector<xml::ElementSpan>& spans;
+    xml::FragmentReading reading = xml::FragmentReading::trust;
 };
 
 // The start of the report for this selection; `direction` as taken.

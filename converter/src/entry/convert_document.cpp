@@ -21,6 +21,16 @@ Direction direction_of(const xml::Outline& outline) {
     return production ? Direction::reverse : Direction::forward;
 }
 
+// A panel can be checked on its own as it stands in the document only when
+// no namespace is declared anywhere; and the reader's limits on elements and
+// attributes, counted over the whole document, cannot be reached by a text
+// of this size.
+bool may_pass_over_panels(std::string_view text) {
+    constexpr std::uint64_t smallest_text_reaching_a_limit = std::uint64_t{12} << 30;
+    return text.size() < smallest_text_reaching_a_limit &&
+           text.find("xmlns") == std::string_view::npos;
+}
+
 // The log and warnings rendered from the report, with the document collected
 // or handed to `sink`.
 Result<ConversionResult> collect(std::string_view bytes, Direction direction,
@@ -63,22 +73,46 @@ Result<ReportEnd> convert_with_report(std::string_view bytes, Direction directio
     auto input = decode_input_text(bytes);
     if (!input) return std::move(input).take_error();
     const std::string_view text = input.value().text();
-    // The outline checks the whole text first, so that its first error wins
-    // and nothing is converted from a document that will not read; the
-    // panels are then read one by one as they are converted. Both names are
-    // watched: the content may choose the direction.
+    // The panels are found first, by an outline of the text that keeps no
+    // tree. Where that is safe, the outline passes over each panel's content
+    // by its markup alone, and the panels are read and checked on the
+    // threads that convert them; otherwise the whole text is checked first.
+    // Either way the document's first error is the one told: a conversion
+    // that fails for any reason before every panel was read asks the whole
+    // text for it. Both names are watched: the content may choose the
+    // direction.
     const bool selecting = is_selection(barcodes);
     const std::array<xml::WatchedName, 2> watched{
         xml::WatchedName{"plate", selecting ? plate_key : nullptr},
         xml::WatchedName{"PanelProduc", selecting ? panel_key : nullptr}};
-    auto outline = xml::outline_document(text, watched);
-    if (!outline) return fail(std::string(xml_parse_failure) + outline.error());
-    if (direction == Direction::by_content) direction = direction_of(outline.value());
+    const auto whole_outline = [&] { return xml::outline_document(text, watched); };
+    Result<xml::Outline> outline = fail("");
+    xml::FragmentReading reading = xml::FragmentReading::trust;
+    if (!selecting && may_pass_over_panels(text)) {
+        outline =
+            xml::outline_document(text, watched, xml::OutlineReading::pass_over_watched_content);
+    }
+    if (outline) {
+        if (direction == Direction::by_content) direction = direction_of(outline.value());
+        // Every panel converted is checked; panels of the other kind would not be.
+        const std::size_t other = direction == Direction::reverse ? 0 : 1;
+        if (outline.value().spans[other].empty()) reading = xml::FragmentReading::check;
+    }
+    if (reading == xml::FragmentReading::trust) {
+        outline = whole_outline();
+        if (!outline) return fail(std::string(xml_parse_failure) + outline.error());
+        if (direction == Direction::by_content) direction = direction_of(outline.value());
+    }
 
-    auto end =
-        direction == Direction::reverse
-            ? reverse_convert({text, outline.value().spans[1]}, barcodes, report, threads, sink)
-            : forward_convert({text, outline.value().spans[0]}, barcodes, report, threads, sink);
+    const bool reverse = direction == Direction::reverse;
+    const PanelElements elements{text, outline.value().spans[reverse ? 1 : 0], reading};
+    auto end = reverse ? reverse_convert(elements, barcodes, report, threads, sink)
+                       : forward_convert(elements, barcodes, report, threads, sink);
+    if (!end && reading == xml::FragmentReading::check) {
+        if (auto checked = whole_outline(); !checked) {
+            return fail(std::string(xml_parse_failure) + checked.error());
+        }
+    }
     if (end && report) {
         if (auto told = report(end.value()); !told) return std::move(told).take_error();
     }

@@ -41,9 +41,10 @@ inline constexpr std::array<unsigned char, 256> byte_classes = make_byte_classes
 inline unsigned char byte_class(char c) { return byte_classes[static_cast<unsigned char>(c)]; }
 
 // How many of the 16 bytes at `p` come before the first that is special in
-// an attribute value (16 when none is), and how many are ASCII name
-// characters before the first that is not: a value or a name is passed over
-// in blocks rather than byte by byte. Both agree exactly with byte_classes.
+// an attribute value (16 when none is); how many are ASCII name characters
+// before the first that is not; how many come before the first quote or
+// '>': a value, a name or the inside of a tag is passed over in blocks
+// rather than byte by byte. The first two agree exactly with byte_classes.
 #if defined(__SSE2__)
 inline unsigned ordinary_value_bytes(const char* p) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -52,8 +53,8 @@ inline unsigned ordinary_value_bytes(const char* p) {
     special = _mm_or_si128(special, _mm_or_si128(equal('<'), equal('&')));
     special = _mm_or_si128(special, equal(static_cast<char>(0xEF)));
     // Below 0x20: the unsigned minimum with 0x1F leaves the byte as it is.
-    special = _mm_or_si128(special,
-                           _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
+    special =
+        _mm_or_si128(special, _mm_cmpeq_epi8(_mm_min_epu8(bytes, _mm_set1_epi8(0x1F)), bytes));
     const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(special));
     return mask == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(mask));
 }
@@ -74,7 +75,21 @@ inline unsigned ascii_name_bytes(const char* p) {
     const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(name)) & 0xFFFFu;
     return others == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(others));
 }
+
+inline unsigned bytes_before_quote_or_tag_end(const char* p) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const auto equal = [&](char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); };
+    const __m128i stop = _mm_or_si128(equal('>'), _mm_or_si128(equal('"'), equal('\'')));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+    return mask == 0 ? 16 : static_cast<unsigned>(__builtin_ctz(mask));
+}
 #else
+inline unsigned bytes_before_quote_or_tag_end(const char* p) {
+    unsigned n = 0;
+    while (n < 16 && p[n] != '>' && p[n] != '"' && p[n] != '\'') ++n;
+    return n;
+}
+
 inline unsigned ordinary_value_bytes(const char* p) {
     unsigned n = 0;
     while (n < 16 && !(byte_class(p[n]) & special_in_value)) ++n;

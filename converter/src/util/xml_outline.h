@@ -40,14 +40,39 @@ struct Outline {
     std::vector<std::vector<ElementSpan>> spans;  // per watched name, in document order
 };
 
+enum class OutlineReading {
+    // Every byte read and checked as parse_document does.
+    whole,
+    // The content of each watched element is passed over by its markup
+    // alone, to be read and checked when the element is read on its own
+    // (FragmentReading::check). Only for a text that declares no namespace
+    // (so that an element checks alike on its own and in place) and that
+    // holds no watched element inside another: such an outline fails, as
+    // does one whose text is not well formed, and the whole reading tells
+    // which error is the document's first.
+    pass_over_watched_content,
+};
+
 // Every element with a watched local name, in any namespace and nested at
 // any depth, in document order; or the error parse_document gives.
-Result<Outline> outline_document(std::string_view text, std::span<const WatchedName> watched);
+Result<Outline> outline_document(std::string_view text, std::span<const WatchedName> watched,
+                                 OutlineReading reading = OutlineReading::whole);
+
+enum class FragmentReading {
+    // The element was checked by a whole outline: namespaces are not
+    // resolved again (their declarations may stand outside it).
+    trust,
+    // Its content was passed over: every check of parse_document is made.
+    check,
+};
 
 // The tree of one element an outline found; `text` is exactly its span of
-// the outlined text, read again as a document of its own but without
-// resolving namespaces, whose declarations may stand outside it. `document`
-// is replaced; its arrays keep their room for the next element.
-Result<void> parse_fragment(std::string_view text, Document& document);
+// the outlined text, read again as a document of its own. `document` is
+// replaced; its arrays keep their room for the next element. A failure of a
+// checked element means the document is not well formed (or that its
+// outline met the end of the element too early): a whole outline tells the
+// document's first error.
+Result<void> parse_fragment(std::string_view text, Document& document,
+                            FragmentReading reading = FragmentReading::trust);
 
 }  // namespace dravel::xml

@@ -141,8 +141,10 @@ std::string_view written_name(std::string_view prefix, std::string_view local) {
 //   watched elements stand; every check of the tree run is made;
 // - fragment: the tree of one element that an outline run has read
 //   whole, without resolving namespaces again, whose declarations may stand
-//   outside it.
-enum class Mode { tree, outline, fragment };
+//   outside it;
+// - checked_fragment: the tree of one element whose content an outline run
+//   passed over, checked as the tree run checks it.
+enum class Mode { tree, outline, fragment, checked_fragment };
 
 class Parser {
 public:
@@ -151,16 +153,21 @@ public:
         namespaces_seen_.insert({true, "xml", xml_namespace});
     }
 
-    // The outline run's record: which names to watch and where to put them.
-    void watch(std::span<const WatchedName> watched, Outline& outline) {
+    // The outline run's record: which names to watch and where to put them,
+    // and whether their content is passed over rather than read.
+    void watch(std::span<const WatchedName> watched, Outline& outline, bool pass_over_content) {
         watched_ = watched;
         outline_ = &outline;
         outline.spans.assign(watched.size(), {});
+        pass_over_content_ = pass_over_content;
     }
 
     Status run();
     // The fault that stopped a failed run.
     const ReaderError& error() const { return *error_; }
+    // False when a run stopped without a fault: an outline gave up passing
+    // over an element's content.
+    bool failed() const { return error_.has_value(); }
 
 private:
     struct OpenElement {
@@ -207,6 +214,7 @@ private:
     std::uint32_t watched_name(std::string_view local_name) const;
     void start_watched(std::uint32_t name, std::uint32_t index, std::size_t lt);
     void end_watched(std::uint32_t name);
+    std::size_t pass_over_content(std::size_t i) const;
 
     bool read_qualified_name(std::size_t start, QualifiedName& name) const;
     std::size_t skip_spaces(std::size_t i) const {
@@ -257,6 +265,7 @@ private:
 
     std::span<const WatchedName> watched_;
     Outline* outline_ = nullptr;
+    bool pass_over_content_ = false;
 
     std::vector<OpenElement> open_;
     std::vector<std::size_t> open_spans_;     // outline: the watched elements open, innermost last
@@ -793,6 +802,12 @@ Status Parser::parse_start_tag(std::size_t lt) {
     if (self_closing) {
         if (watched != no_element) end_watched(watched);
         close_element(index, first_declaration);
+    } else if (watched != no_element && pass_over_content_) {
+        const std::size_t end = pass_over_content(pos_);
+        if (end == std::string_view::npos) return Status{false};
+        pos_ = end;
+        end_watched(watched);
+        close_element(index, first_declaration);
     } else {
         open_.push_back({index, no_element, first_declaration, watched});
     }
@@ -931,6 +946,80 @@ void Parser::close_element(std::uint32_t index, std::size_t first_declaration) {
     if (mode_ == Mode::outline) document_.elements.pop_back();
 }
 
+// The end of an element whose start tag ends just before `i`, found by the
+// markup alone: for well-formed content, just past the '>' of its end tag;
+// npos when the content holds a watched element or the input ends first.
+// Nothing is checked here: the content is read in full later, as a tree of
+// its own, and a document whose content is not well formed is read again
+// from the start.
+std::size_t Parser::pass_over_content(std::size_t i) const {
+    const std::size_t size = text_.size();
+    const char* const data = text_.data();
+    const auto find = [&](std::size_t from, std::string_view what) {
+        return from > size ? std::string_view::npos : text_.find(what, from);
+    };
+    std::size_t depth = 1;
+    while (true) {
+        const void* lt = i < size ? std::memchr(data + i, '<', size - i) : nullptr;
+        if (lt == nullptr) return std::string_view::npos;
+        i = static_cast<std::size_t>(static_cast<const char*>(lt) - data);
+        if (i + 1 >= size) return std::string_view::npos;
+        const char next = data[i + 1];
+        std::size_t end = std::string_view::npos;
+        if (next == '/') {
+            end = find(i + 2, ">");
+            if (end == std::string_view::npos) return end;
+            i = end + 1;
+            if (--depth == 0) return i;
+            continue;
+        }
+        if (next == '?') {
+            end = find(i + 2, "?>");
+            if (end == std::string_view::npos) return end;
+            i = end + 2;
+            continue;
+        }
+        if (next == '!') {
+            if (text_.substr(i).starts_with("<!--")) {
+                end = find(i + 4, "-->");
+            } else if (text_.substr(i).starts_with("<![CDATA[")) {
+                end = find(i + 9, "]]>");
+            }
+            if (end == std::string_view::npos) return end;
+            i = end + 3;
+            continue;
+        }
+        // A start tag: its name up to white space, '/' or '>', the local
+        // part after a colon; then up to the '>' outside quoted values.
+        std::size_t name_end = i + 1;
+        while (name_end < size && !is_space(data[name_end]) && data[name_end] != '/' &&
+               data[name_end] != '>') {
+            ++name_end;
+        }
+        std::string_view name = text_.substr(i + 1, name_end - i - 1);
+        if (const std::size_t colon = name.find(':'); colon != std::string_view::npos) {
+            name.remove_prefix(colon + 1);
+        }
+        if (watched_name(name) != no_element) return std::string_view::npos;
+        std::size_t k = name_end;
+        while (true) {
+            while (k + 16 <= size) {
+                const unsigned passed = bytes_before_quote_or_tag_end(data + k);
+                k += passed;
+                if (passed < 16) break;
+            }
+            while (k < size && data[k] != '>' && data[k] != '"' && data[k] != '\'') ++k;
+            if (k >= size) return std::string_view::npos;
+            if (data[k] == '>') break;
+            const void* quote = std::memchr(data + k + 1, data[k], size - k - 1);
+            if (quote == nullptr) return std::string_view::npos;
+            k = static_cast<std::size_t>(static_cast<const char*>(quote) - data) + 1;
+        }
+        if (data[k - 1] != '/') ++depth;
+        i = k + 1;
+    }
+}
+
 std::uint32_t Parser::watched_name(std::string_view local_name) const {
     for (std::size_t i = 0; i < watched_.size(); ++i) {
         if (watched_[i].local_name == local_name) return static_cast<std::uint32_t>(i);
@@ -989,20 +1078,25 @@ Result<Document> parse_document(std::string_view text) {
     return document;
 }
 
-Result<Outline> outline_document(std::string_view text, std::span<const WatchedName> watched) {
+Result<Outline> outline_document(std::string_view text, std::span<const WatchedName> watched,
+                                 OutlineReading reading) {
     Document open_elements;
     Outline outline;
     Parser parser(text, open_elements, Mode::outline);
-    parser.watch(watched, outline);
-    if (!parser.run()) return fail(describe(parser.error(), text));
+    parser.watch(watched, outline, reading == OutlineReading::pass_over_watched_content);
+    if (!parser.run()) {
+        if (!parser.failed()) return fail("the content of an element could not be passed over");
+        return fail(describe(parser.error(), text));
+    }
     return outline;
 }
 
-Result<void> parse_fragment(std::string_view text, Document& document) {
+Result<void> parse_fragment(std::string_view text, Document& document, FragmentReading reading) {
     document.elements.clear();
     document.attributes.clear();
     document.storage.clear();
-    Parser parser(text, document, Mode::fragment);
+    Parser parser(text, document,
+                  reading == FragmentReading::check ? Mode::checked_fragment : Mode::fragment);
     if (!parser.run()) return fail(describe(parser.error(), text));
     return success();
 }
