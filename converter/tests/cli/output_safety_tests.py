@@ -180,6 +180,35 @@ def check_failed_writes(checks):
     os.chmod(os.path.join(folder, "ro"), 0o755)
 
 
+def check_late_faults(checks):
+    """A document that breaks in its last plate, after most of it has been
+    converted and written: the reader's error at its place, status 1, the
+    output path as it was and standard output empty."""
+    text = panel_list(20000).decode()
+    last = text.rindex("<plate ")
+    broken_end = text.rindex("</plate>")
+
+    def position(offset):
+        """line:column of a character of the text, as the reader counts them."""
+        return f"{text.count(chr(10), 0, offset) + 1}:{offset - text.rfind(chr(10), 0, offset)}"
+    cases = [
+        # name, document, error
+        ("a close tag broken in the last plate", text[:broken_end] + "</plat>" + text[broken_end + 8:],
+         f"expected 'plate' tag, not 'plat' at {position(broken_end)}"),
+        ("a character reference to U+0001 in the last plate",
+         text[:last] + '<plate x="&#1;" ' + text[last + 7:], f"malformed entity reference at {position(last + 10)}"),
+    ]
+    for name, document, error in cases:
+        folder = checks.folder("late_fault", {"in.xml": document.encode(), "out.xml": OLD})
+        faults = []
+        for args in (["in.xml", "out.xml"], ["--stdout", "in.xml"]):
+            run = subprocess.run([checks.dravel] + args, cwd=folder, capture_output=True, timeout=120)
+            faults += expect_run(run, 1, f"XML 解析失败: {error}\n")
+            if run.stdout:
+                faults.append(f"{len(run.stdout)} bytes on standard output")
+        checks.report(name, faults + expect_folder(folder, {"in.xml": None, "out.xml": OLD}))
+
+
 def check_kills(checks):
     """A run killed while it writes: the old output is still there, whole."""
     folder = checks.folder("killed", {"in.xml": panel_list(20000)})
@@ -474,6 +503,7 @@ def main():
     os.makedirs(checks.work, exist_ok=True)
 
     check_failed_writes(checks)
+    check_late_faults(checks)
     check_kills(checks)
     check_concurrent_runs(checks)
     check_replaced_files(checks)
