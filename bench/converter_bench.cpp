@@ -1,6 +1,7 @@
 // Stage benchmarks over generated panel lists: decoding, parsing (the whole
-// tree; the outline pass; each plate read on its own), and the whole
-// conversion. Sizes in plates; throughput in input bytes per second.
+// tree; the outline, reading everything or passing over the plates' content;
+// each plate read and checked on its own), and the whole conversion. Sizes in plates; throughput in
+// input bytes per second.
 
 #include <benchmark/benchmark.h>
 
@@ -56,6 +57,15 @@ void outline(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+void outline_passing_over_plates(benchmark::State& state) {
+    const std::string& bytes = panel_list(state.range(0));
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dravel::xml::outline_document(
+            bytes, plates_only, dravel::xml::OutlineReading::pass_over_watched_content));
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
 void read_plates(benchmark::State& state) {
     const std::string& bytes = panel_list(state.range(0));
     const auto outlined = dravel::xml::outline_document(bytes, plates_only);
@@ -64,7 +74,8 @@ void read_plates(benchmark::State& state) {
     for (auto _ : state) {
         for (const dravel::xml::ElementSpan& span : outlined.value().spans[0]) {
             benchmark::DoNotOptimize(dravel::xml::parse_fragment(
-                std::string_view(bytes).substr(span.begin, span.end - span.begin), tree));
+                std::string_view(bytes).substr(span.begin, span.end - span.begin), tree,
+                dravel::xml::FragmentReading::check));
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
@@ -81,6 +92,7 @@ void convert(benchmark::State& state) {
 BENCHMARK(decode)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(parse)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(outline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(outline_passing_over_plates)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(read_plates)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(convert)->Arg(1000)->Arg(2000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
