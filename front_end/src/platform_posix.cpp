@@ -262,6 +262,8 @@ struct StagedFile::State {
     std::string target;
     std::string temporary;  // empty once committed, and for a target written in place
     std::optional<Error> broken;
+    std::uint64_t written = 0;  // bytes of the temporary file
+    std::uint64_t queued = 0;   // of these, handed to the disk ahead of the flush
 
     void record_temporary() {
         const char* expected = nullptr;
@@ -360,6 +362,19 @@ Result<void> StagedFile::write(std::string_view bytes) {
     if (auto written = write_all_to(state.file.get(), bytes); !written) {
         return state.break_with(written.error());
     }
+    state.written += bytes.size();
+#if defined(__linux__)
+    // A large document goes to the disk while the rest is converted, so that
+    // the flush before the rename has little left to wait for. Only a hint:
+    // the flush still makes sure of every byte.
+    constexpr std::uint64_t queue_step = std::uint64_t{8} << 20;
+    if (!state.temporary.empty() && state.written - state.queued >= queue_step) {
+        (void)::sync_file_range(state.file.get(), static_cast<off_t>(state.queued),
+                                static_cast<off_t>(state.written - state.queued),
+                                SYNC_FILE_RANGE_WRITE);
+        state.queued = state.written;
+    }
+#endif
     return success();
 }
 
