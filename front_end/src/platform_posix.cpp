@@ -401,22 +401,35 @@ Result<std::string> read_file(const std::string& path) {
     const Descriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!descriptor.is_open()) return fail(os_error_text(errno));
 
+    // A regular file is read straight into its room; what a file that grows
+    // meanwhile, or one whose size is not known (a pipe, a device), holds
+    // beyond that comes in pieces.
     std::string content;
     struct stat info {};
     if (::fstat(descriptor.get(), &info) == 0 && info.st_size > 0) {
-        content.reserve(static_cast<std::size_t>(info.st_size));
+        content.resize(static_cast<std::size_t>(info.st_size));
     }
+    std::size_t filled = 0;
     char buffer[1 << 16];
     for (;;) {
-        const ssize_t count = ::read(descriptor.get(), buffer, sizeof buffer);
+        const bool into_room = filled < content.size();
+        char* const target = into_room ? content.data() + filled : buffer;
+        const std::size_t room = into_room ? content.size() - filled : sizeof buffer;
+        const ssize_t count = ::read(descriptor.get(), target, room);
         if (count > 0) {
-            content.append(buffer, static_cast<std::size_t>(count));
+            if (into_room) {
+                filled += static_cast<std::size_t>(count);
+            } else {
+                content.append(buffer, static_cast<std::size_t>(count));
+                filled = content.size();
+            }
         } else if (count == 0) {
             break;
         } else if (errno != EINTR) {
             return fail(os_error_text(errno));
         }
     }
+    content.resize(filled);
     return content;
 }
 
