@@ -28,11 +28,25 @@ std::pair<char32_t, std::size_t> decode_at(std::string_view text, std::size_t i)
     return {code_point, length};
 }
 
+// Whether `c` goes into the text as it is, whatever follows it.
+bool plain(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\' && c != '<';
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
     out += '"';
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // Runs of plain characters in one piece: page data is mostly digits and names.
+        if (plain(text[i])) {
+            std::size_t end = i + 1;
+            while (end < text.size() && plain(text[end])) ++end;
+            out.append(text.substr(i, end - i));
+            i = end - 1;
+            continue;
+        }
         const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
         const bool opens_markup =

@@ -4,6 +4,7 @@
 #include "read_panels.h"
 
 #include <cmath>
+#include <iterator>
 #include <string_view>
 
 #include "base/text_rules.h"
@@ -54,16 +55,50 @@ std::optional<Point> vertex_position(std::string_view value) {
     return Point{*x, *y};
 }
 
+// The Value, LineType and FB of a Vertex, each the first unprefixed one as
+// Node::value gives it, in one pass over the attributes: outlines with
+// sampled arcs have thousands of vertices.
+struct VertexTexts {
+    std::string_view value;
+    std::string_view line_type;
+    std::string_view edge_text;
+};
+
+VertexTexts vertex_texts(xml::Node vertex) {
+    VertexTexts texts;
+    bool value = false;
+    bool line_type = false;
+    bool edge_text = false;
+    for (const xml::Attribute& attribute : vertex.attributes()) {
+        if (!attribute.prefix().empty()) continue;
+        const std::string_view name = attribute.local_name();
+        if (name == "Value" && !value) {
+            texts.value = attribute.value;
+            value = true;
+        } else if (name == "LineType" && !line_type) {
+            texts.line_type = attribute.value;
+            line_type = true;
+        } else if (name == "FB" && !edge_text) {
+            texts.edge_text = attribute.value;
+            edge_text = true;
+        }
+    }
+    return texts;
+}
+
 VertexPath read_path(xml::Node element) {
     VertexPath path;
     path.attributes = attributes_of(element);
-    for (const xml::Node vertex : element.children("Vertex")) {
-        const std::string_view value = vertex.value("Value");
-        if (const std::optional<Point> point = vertex_position(value)) {
+    const xml::Children vertices = element.children("Vertex");
+    path.vertices.reserve(
+        static_cast<std::size_t>(std::distance(vertices.begin(), vertices.end())));
+    for (const xml::Node vertex : vertices) {
+        const VertexTexts texts = vertex_texts(vertex);
+        if (const std::optional<Point> point = vertex_position(texts.value)) {
             path.vertices.push_back(
-                {*point, std::string(vertex.value("LineType")), std::string(vertex.value("FB"))});
+                {*point, std::string(texts.line_type), std::string(texts.edge_text)});
         } else {
-            path.unreadable.emplace_back(value);
+            path.unreadable.emplace_back(texts.value);
         }
     }
     return path;

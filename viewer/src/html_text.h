@@ -15,5 +15,7 @@ std::string escape_html(std::string_view text);
 // "-0". Values beyond a kilometre in either direction are pinned there and
 // NaN becomes 0, so a wild document still gives a drawing the browser accepts.
 std::string svg_number(double value);
+// The same, appended to `out`.
+void append_svg_number(std::string& out, double value);
 
 }  // namespace dravel::view

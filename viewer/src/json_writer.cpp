@@ -53,7 +53,7 @@ void JsonWriter::integer(std::size_t value) {
 
 void JsonWriter::number(double value) {
     before_value();
-    out_ += svg_number(value);
+    append_svg_number(out_, value);
     after_value_ = true;
 }
 

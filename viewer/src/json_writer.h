@@ -23,6 +23,17 @@ public:
     void key(std::string_view name);
 
     void text(std::string_view value);
+    // A text that `write(std::string&)` appends straight to the output, for
+    // texts that need no escape (the drawing's paths: digits, signs, points,
+    // commas, spaces, M and Z) and are long enough that a copy costs.
+    template <class Write>
+    void plain_text(Write&& write) {
+        before_value();
+        out_ += '"';
+        write(out_);
+        out_ += '"';
+        after_value_ = true;
+    }
     // Counts, positions, kinds and 0/1 flags: the page's integers are never negative.
     void integer(std::size_t value);
     void number(double value);

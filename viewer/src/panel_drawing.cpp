@@ -39,7 +39,11 @@ constexpr std::string_view features = "v";         // [kind, outside, shape, [va
 
 // Everything is drawn in the document's units; the page scales the whole
 // drawing. SVG's y axis points down, so every y is negated on the way out.
-std::string svg_point(Point point) { return svg_number(point.x) + "," + svg_number(-point.y); }
+void append_svg_point(std::string& out, Point point) {
+    append_svg_number(out, point.x);
+    out += ',';
+    append_svg_number(out, -point.y);
+}
 
 bool is_finite(Point point) { return std::isfinite(point.x) && std::isfinite(point.y); }
 
@@ -69,14 +73,14 @@ std::string count_text(std::size_t count, std::string_view what) {
 
 // Vertices after a move are lines (SVG's implicit "L"), which keeps the
 // page short for outlines with sampled arcs.
-std::string path_data(const std::vector<PathVertex>& vertices, bool closed) {
-    std::string d;
-    for (const PathVertex& vertex : vertices) {
-        d += d.empty() ? "M" : " ";
-        d += svg_point(vertex.point);
-    }
-    if (closed && !d.empty()) d += "Z";
-    return d;
+void write_path_data(JsonWriter& json, const std::vector<PathVertex>& vertices, bool closed) {
+    json.plain_text([&](std::string& out) {
+        for (const PathVertex& vertex : vertices) {
+            out += &vertex == vertices.data() ? 'M' : ' ';
+            append_svg_point(out, vertex.point);
+        }
+        if (closed && !vertices.empty()) out += 'Z';
+    });
 }
 
 double signed_area(const std::vector<PathVertex>& vertices) {
@@ -106,7 +110,9 @@ const std::vector<PathVertex>* vertices_of(const std::optional<VertexPath>& path
     return path ? &path->vertices : nullptr;
 }
 
-Box face_content(const FaceView& face, double arrow_size) {
+// The box of a face's outlines and inner lines with the origin mark, which
+// the arrows' size does not change: outlines with sampled arcs are long.
+Box path_content(const FaceView& face) {
     Box box;
     box.add(Point{0, 0});  // the origin mark
     auto add_vertices = [&](const std::vector<PathVertex>* vertices) {
@@ -117,6 +123,12 @@ Box face_content(const FaceView& face, double arrow_size) {
     add_vertices(vertices_of(face.cutting_outline));
     add_vertices(vertices_of(face.pl_outline));
     for (const VertexPath& line : face.inner_lines) add_vertices(&line.vertices);
+    return box;
+}
+
+// Everything a face draws: the box of its paths (path_content) with its
+// features, the horizontal drills' arrows of `arrow_size`.
+Box face_content(const FaceView& face, Box box, double arrow_size) {
     for (const Feature& feature : face.features) {
         for (Point point : feature_extent(feature)) {
             if (is_finite(point)) box.add(point);
@@ -136,16 +148,27 @@ void write_plain_path(JsonWriter& json, std::string_view key,
     if (!path || path->vertices.empty()) return;
     json.key(key);
     json.begin_array();
-    json.text(path_data(path->vertices, true));
+    write_path_data(json, path->vertices, true);
     json.integer(path->vertices.size());
     json.end_array();
+}
+
+// Whether two points are drawn at the same place: equal coordinates always
+// are, others only where their three decimals agree.
+bool same_drawn_point(Point p, Point q) {
+    if (p.x == q.x && p.y == q.y) return true;
+    std::string a;
+    std::string b;
+    append_svg_point(a, p);
+    append_svg_point(b, q);
+    return a == b;
 }
 
 // Whether two paths have the same vertices as drawn.
 bool same_points(const std::vector<PathVertex>& a, const std::vector<PathVertex>& b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](const PathVertex& p, const PathVertex& q) {
-               return svg_point(p.point) == svg_point(q.point);
+               return same_drawn_point(p.point, q.point);
            });
 }
 
@@ -158,13 +181,13 @@ struct EdgeGroup {
         std::size_t edges = 0;
     };
     int line_type = 0;
-    std::string data;       // the path
+    std::string data;       // the path, when asked for
     std::vector<Run> runs;  // the same as runs of vertices
     std::size_t count = 0;
     std::size_t last_end = 0;  // the vertex the group's path stops at
 };
 
-std::vector<EdgeGroup> edge_groups(const std::vector<PathVertex>& vertices) {
+std::vector<EdgeGroup> edge_groups(const std::vector<PathVertex>& vertices, bool with_paths) {
     const std::size_t n = vertices.size();
     std::vector<EdgeGroup> groups;
     for (std::size_t i = 0; i < n; ++i) {
@@ -177,13 +200,17 @@ std::vector<EdgeGroup> edge_groups(const std::vector<PathVertex>& vertices) {
         }
         // Edges in a row continue one line.
         if (group->count == 0 || group->last_end != i) {
-            group->data += group->data.empty() ? "M" : " M";
-            group->data += svg_point(vertices[i].point);
+            if (with_paths) {
+                group->data += group->data.empty() ? "M" : " M";
+                append_svg_point(group->data, vertices[i].point);
+            }
             group->runs.push_back(EdgeGroup::Run{i, 0});
         }
         group->last_end = (i + 1) % n;
-        group->data += ' ';
-        group->data += svg_point(vertices[group->last_end].point);
+        if (with_paths) {
+            group->data += ' ';
+            append_svg_point(group->data, vertices[group->last_end].point);
+        }
         ++group->count;
         ++group->runs.back().edges;
     }
@@ -225,7 +252,7 @@ void write_pl_outline(JsonWriter& json, const VertexPath& path,
     const bool along_outline = outline && same_points(outline->vertices, path.vertices);
     json.key(face_key::edges);
     json.begin_array();
-    for (const EdgeGroup& group : edge_groups(path.vertices)) {
+    for (const EdgeGroup& group : edge_groups(path.vertices, !along_outline)) {
         json.begin_array();
         json.integer(static_cast<std::size_t>(group.line_type));
         if (along_outline) {
@@ -256,7 +283,7 @@ void write_inner_line(JsonWriter& json, const VertexPath& line, std::size_t numb
         });
     json.begin_array();
     json.integer(outside ? 1 : 0);
-    json.text(path_data(line.vertices, false));
+    write_path_data(json, line.vertices, false);
     json.text(attributes_text("PLInnerLine " + integer_text(static_cast<std::int64_t>(number)),
                               line.attributes) +
               "\n" + count_text(line.vertices.size(), "个顶点"));
@@ -272,17 +299,25 @@ void write_inner_line(JsonWriter& json, const VertexPath& line, std::size_t numb
 }
 
 std::size_t shape_of(TitleShapes& shapes, const Feature& feature) {
-    std::vector<std::string> names{element_name(feature.kind)};
-    for (const AttributeText& attribute : feature.attributes) names.push_back(attribute.name);
-    const auto [at, added] = shapes.index.try_emplace(names, shapes.shapes.size());
-    if (added) shapes.shapes.push_back(std::move(names));
+    std::string& key = shapes.key;
+    key = element_name(feature.kind);
+    for (const AttributeText& attribute : feature.attributes) {
+        key += '\n';
+        key += attribute.name;
+    }
+    const auto [at, added] = shapes.index.try_emplace(key, shapes.shapes.size());
+    if (added) {
+        std::vector<std::string> names{element_name(feature.kind)};
+        for (const AttributeText& attribute : feature.attributes) names.push_back(attribute.name);
+        shapes.shapes.push_back(std::move(names));
+    }
     return at->second;
 }
 
 // A feature that cannot be placed is a finding instead of a mark.
 bool is_drawn(const Feature& feature) {
     if (!feature.problem.empty()) return false;
-    const std::vector<Point> extent = feature_extent(feature);
+    const Extent extent = feature_extent(feature);
     return std::all_of(extent.begin(), extent.end(), is_finite);
 }
 
@@ -424,14 +459,19 @@ void write_title_shapes(JsonWriter& json, const TitleShapes& shapes) {
 
 void write_drawing_data(JsonWriter& json, const PanelView& panel, TitleShapes& shapes) {
     std::vector<Box> geometry;
-    for (const FaceView& face : panel.faces) geometry.push_back(face_content(face, 0));
+    std::vector<Box> paths;
+    for (const FaceView& face : panel.faces) {
+        paths.push_back(path_content(face));
+        geometry.push_back(face_content(face, paths.back(), 0));
+    }
     const double font_size = text_size_for(geometry);
 
     std::vector<FaceLayout> layouts;
-    for (const FaceView& face : panel.faces) {
+    for (std::size_t i = 0; i < panel.faces.size(); ++i) {
+        const FaceView& face = panel.faces[i];
         FaceLayout layout;
         layout.face = &face;
-        layout.content = face_content(face, font_size);
+        layout.content = face_content(face, paths[i], font_size);
         layout.content.add(Point{font_size * 3, font_size * 3});  // the axis labels
         // Chinese characters are about a full em wide.
         const double caption_width =

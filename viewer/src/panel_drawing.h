@@ -1,8 +1,8 @@
 #pragma once
 
 #include <cstddef>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "findings/sontrak_panels.h"
@@ -18,7 +18,9 @@ using namespace dravel::findings;  // NOLINT(google-build-using-namespace)
 // the page holds each list once and a feature carries only its values.
 struct TitleShapes {
     std::vector<std::vector<std::string>> shapes;  // element name, then the attribute names
-    std::map<std::vector<std::string>, std::size_t> index;
+    // The names a line each (names hold no line break), to the shape's position.
+    std::unordered_map<std::string, std::size_t> index;
+    std::string key;  // the key at hand, kept for its room
 };
 
 // A panel's drawing as compact JSON for the page's script, which turns it
