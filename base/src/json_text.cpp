@@ -8,8 +8,13 @@ namespace {
 
 void append_unicode_escape(std::string& out, std::uint32_t unit) {
     static constexpr char hex[] = "0123456789abcdef";
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xF];
+    const char escape[] = {'\\',
+                           'u',
+                           hex[(unit >> 12) & 0xF],
+                           hex[(unit >> 8) & 0xF],
+                           hex[(unit >> 4) & 0xF],
+                           hex[unit & 0xF]};
+    out.append(escape, sizeof escape);
 }
 
 // The code point of the UTF-8 sequence at `text[i]` and its length; a byte

@@ -17,13 +17,13 @@ std::vector<AttributeText> attributes_of(xml::Node element) {
     std::vector<AttributeText> result;
     result.reserve(element.attributes().size());
     for (const xml::Attribute& attribute : element.attributes()) {
-        std::string name;
+        AttributeText& added = result.emplace_back();
         if (!attribute.prefix().empty()) {
-            name = attribute.prefix();
-            name += ':';
+            added.name = attribute.prefix();
+            added.name += ':';
         }
-        name += attribute.local_name();
-        result.push_back({std::move(name), std::string(attribute.value)});
+        added.name += attribute.local_name();
+        added.value = attribute.value;
     }
     return result;
 }
@@ -37,16 +37,17 @@ std::optional<double> finite_number(std::string_view text) {
 
 // The first two space-separated parts of a Value text, when both are finite.
 std::optional<Point> vertex_position(std::string_view value) {
+    // Scanned by hand: the texts are a few characters, too short for a
+    // search to pay off, and outlines have thousands of them.
     std::string_view parts[2];
     std::size_t count = 0;
-    std::size_t start = 0;
+    std::size_t at = 0;
     while (count < 2) {
-        start = value.find_first_not_of(' ', start);
-        if (start == std::string_view::npos) break;
-        std::size_t end = value.find(' ', start);
-        if (end == std::string_view::npos) end = value.size();
-        parts[count++] = value.substr(start, end - start);
-        start = end;
+        while (at < value.size() && value[at] == ' ') ++at;
+        if (at == value.size()) break;
+        const std::size_t start = at;
+        while (at < value.size() && value[at] != ' ') ++at;
+        parts[count++] = value.substr(start, at - start);
     }
     if (count < 2) return std::nullopt;
     const std::optional<double> x = finite_number(parts[0]);
@@ -95,8 +96,10 @@ VertexPath read_path(xml::Node element) {
     for (const xml::Node vertex : vertices) {
         const VertexTexts texts = vertex_texts(vertex);
         if (const std::optional<Point> point = vertex_position(texts.value)) {
-            path.vertices.push_back(
-                {*point, std::string(texts.line_type), std::string(texts.edge_text)});
+            PathVertex& added = path.vertices.emplace_back();
+            added.point = *point;
+            added.line_type = texts.line_type;
+            added.edge_text = texts.edge_text;
         } else {
             path.unreadable.emplace_back(texts.value);
         }

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -33,55 +34,58 @@ namespace {
 // to_chars with a precision, and a drawing writes thousands of numbers.
 std::optional<std::uint64_t> thousandths(double magnitude) {
     const double scaled = magnitude * 1000;
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;  // exact below 2^52
+    const auto whole = static_cast<std::uint64_t>(scaled);        // the floor: nothing is negative
+    const double fraction = scaled - static_cast<double>(whole);  // exact below 2^52
     // The product is off by at most half a unit in its last place.
     if (std::fabs(fraction - 0.5) <= scaled * 0x1p-50) return std::nullopt;
-    return static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-}
-
-void append_integer(std::string& out, std::uint64_t value) {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    return whole + (fraction > 0.5 ? 1 : 0);
 }
 
 }  // namespace
 
-void append_svg_number(std::string& out, double value) {
+char* write_svg_number(char* at, double value) {
     constexpr double limit = 1e9;
     if (std::isnan(value)) value = 0;
-    value = std::fmax(-limit, std::fmin(limit, value));
-    if (const std::optional<std::uint64_t> rounded = thousandths(std::fabs(value))) {
+    value = value < -limit ? -limit : value > limit ? limit : value;
+    if (const std::optional<std::uint64_t> rounded = thousandths(value < 0 ? -value : value)) {
         if (*rounded == 0) {
-            out += '0';
-            return;
+            *at = '0';
+            return at + 1;
         }
-        if (value < 0) out += '-';
-        append_integer(out, *rounded / 1000);
-        if (const std::uint64_t rest = *rounded % 1000; rest != 0) {
-            // The three decimals as the last digits of 1ddd, less their trailing zeros.
-            char digits[8];
-            const auto written = std::to_chars(digits, digits + sizeof digits, rest + 1000);
-            const char* end = written.ptr;
-            while (end[-1] == '0') --end;
-            out += '.';
-            out.append(digits + 1, static_cast<std::size_t>(end - digits - 1));
+        if (value < 0) *at++ = '-';
+        char* end = nullptr;
+        if (*rounded < 1000) {
+            // "1ddd", the 1 standing for the units' 0.
+            end = std::to_chars(at, at + svg_number_room - 2, *rounded + 1000).ptr;
+            at[0] = '0';
+        } else {
+            end = std::to_chars(at, at + svg_number_room - 2, *rounded).ptr;
         }
-        return;
+        // The point before the last three digits, then their trailing zeros
+        // left out.
+        char* const point = end - 3;
+        std::memmove(point + 1, point, 3);
+        *point = '.';
+        ++end;
+        while (end[-1] == '0') --end;
+        if (end[-1] == '.') --end;
+        return end;
     }
-    char buffer[32];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+    const auto result = std::to_chars(at, at + svg_number_room, value, std::chars_format::fixed, 3);
     // Three decimals are always written: the trailing zeros stop at the point.
-    const char* end = result.ptr;
+    char* end = result.ptr;
     while (end[-1] == '0') --end;
     if (end[-1] == '.') --end;
-    if (end - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') {
-        out += '0';
-        return;
+    if (end - at == 2 && at[0] == '-' && at[1] == '0') {
+        at[0] = '0';
+        return at + 1;
     }
-    out.append(buffer, static_cast<std::size_t>(end - buffer));
+    return end;
+}
+
+void append_svg_number(std::string& out, double value) {
+    char text[svg_number_room];
+    out.append(text, static_cast<std::size_t>(write_svg_number(text, value) - text));
 }
 
 std::string svg_number(double value) {

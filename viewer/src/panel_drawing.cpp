@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/output_text.h"
@@ -49,10 +52,17 @@ bool is_finite(Point point) { return std::isfinite(point.x) && std::isfinite(poi
 
 // Points as "x, y" pairs of the open JSON array.
 void write_points(JsonWriter& json, const Point* begin, const Point* end) {
+    double values[16];
+    std::size_t count = 0;
     for (const Point* point = begin; point != end; ++point) {
-        json.number(point->x);
-        json.number(-point->y);
+        if (count == std::size(values)) {
+            json.numbers(values, count);
+            count = 0;
+        }
+        values[count++] = point->x;
+        values[count++] = -point->y;
     }
+    json.numbers(values, count);
 }
 
 std::string attributes_text(std::string_view element,
@@ -75,11 +85,21 @@ std::string count_text(std::size_t count, std::string_view what) {
 // page short for outlines with sampled arcs.
 void write_path_data(JsonWriter& json, const std::vector<PathVertex>& vertices, bool closed) {
     json.plain_text([&](std::string& out) {
+        // Formatted a buffer at a time.
+        char text[1024];
+        char* at = text;
         for (const PathVertex& vertex : vertices) {
-            out += &vertex == vertices.data() ? 'M' : ' ';
-            append_svg_point(out, vertex.point);
+            if (std::end(text) - at < static_cast<std::ptrdiff_t>(2 * svg_number_room + 3)) {
+                out.append(text, static_cast<std::size_t>(at - text));
+                at = text;
+            }
+            *at++ = &vertex == vertices.data() ? 'M' : ' ';
+            at = write_svg_number(at, vertex.point.x);
+            *at++ = ',';
+            at = write_svg_number(at, -vertex.point.y);
         }
-        if (closed && !vertices.empty()) out += 'Z';
+        if (closed && !vertices.empty()) *at++ = 'Z';
+        out.append(text, static_cast<std::size_t>(at - text));
     });
 }
 
@@ -102,6 +122,7 @@ int line_type_code(std::string_view line_type) {
 // Geometry of one face as it will be drawn, with the box it needs.
 struct FaceLayout {
     const FaceView* face = nullptr;
+    std::string caption;
     Box content;  // everything drawn, in document coordinates
     std::optional<Box> outline;
 };
@@ -382,7 +403,7 @@ void write_face(JsonWriter& json, const FaceLayout& layout, double shift, double
     json.begin_array();
     const Point caption_at{layout.content.min_x, layout.content.max_y + font_size * 1.2};
     write_points(json, &caption_at, &caption_at + 1);
-    json.text(face_caption(face));
+    json.text(layout.caption);
     json.end_array();
     write_plain_path(json, face_key::outline, face.outline);
     write_plain_path(json, face_key::cutting_outline, face.cutting_outline);
@@ -471,15 +492,16 @@ void write_drawing_data(JsonWriter& json, const PanelView& panel, TitleShapes& s
         const FaceView& face = panel.faces[i];
         FaceLayout layout;
         layout.face = &face;
+        layout.caption = face_caption(face);
         layout.content = face_content(face, paths[i], font_size);
         layout.content.add(Point{font_size * 3, font_size * 3});  // the axis labels
         // Chinese characters are about a full em wide.
         const double caption_width =
-            static_cast<double>(code_points(face_caption(face))) * font_size * 0.9;
+            static_cast<double>(code_points(layout.caption)) * font_size * 0.9;
         layout.content.add(Point{layout.content.min_x + caption_width, layout.content.max_y});
         if (face.outline && !face.outline->vertices.empty())
             layout.outline = box_of(face.outline->vertices);
-        layouts.push_back(layout);
+        layouts.push_back(std::move(layout));
     }
 
     const double pad = font_size * 2;
