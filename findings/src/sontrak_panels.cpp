@@ -4,6 +4,7 @@
 #include "read_panels.h"
 
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
@@ -65,6 +66,12 @@ struct VertexTexts {
     std::string_view edge_text;
 };
 
+// Whether `name` is `literal`, compared with a length known to the compiler.
+template <std::size_t size>
+bool is_name(std::string_view name, const char (&literal)[size]) {
+    return name.size() == size - 1 && std::memcmp(name.data(), literal, size - 1) == 0;
+}
+
 VertexTexts vertex_texts(xml::Node vertex) {
     VertexTexts texts;
     bool value = false;
@@ -73,13 +80,13 @@ VertexTexts vertex_texts(xml::Node vertex) {
     for (const xml::Attribute& attribute : vertex.attributes()) {
         if (!attribute.prefix().empty()) continue;
         const std::string_view name = attribute.local_name();
-        if (name == "Value" && !value) {
+        if (is_name(name, "Value") && !value) {
             texts.value = attribute.value;
             value = true;
-        } else if (name == "LineType" && !line_type) {
+        } else if (is_name(name, "LineType") && !line_type) {
             texts.line_type = attribute.value;
             line_type = true;
-        } else if (name == "FB" && !edge_text) {
+        } else if (is_name(name, "FB") && !edge_text) {
             texts.edge_text = attribute.value;
             edge_text = true;
         }
@@ -98,8 +105,8 @@ VertexPath read_path(xml::Node element) {
         if (const std::optional<Point> point = vertex_position(texts.value)) {
             PathVertex& added = path.vertices.emplace_back();
             added.point = *point;
-            added.line_type = texts.line_type;
-            added.edge_text = texts.edge_text;
+            if (!texts.line_type.empty()) added.line_type = texts.line_type;
+            if (!texts.edge_text.empty()) added.edge_text = texts.edge_text;
         } else {
             path.unreadable.emplace_back(texts.value);
         }

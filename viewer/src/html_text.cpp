@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -53,22 +53,19 @@ char* write_svg_number(char* at, double value) {
             return at + 1;
         }
         if (value < 0) *at++ = '-';
-        char* end = nullptr;
-        if (*rounded < 1000) {
-            // "1ddd", the 1 standing for the units' 0.
-            end = std::to_chars(at, at + svg_number_room - 2, *rounded + 1000).ptr;
-            at[0] = '0';
-        } else {
-            end = std::to_chars(at, at + svg_number_room - 2, *rounded).ptr;
-        }
-        // The point before the last three digits, then their trailing zeros
-        // left out.
-        char* const point = end - 3;
-        std::memmove(point + 1, point, 3);
-        *point = '.';
-        ++end;
+        at = std::to_chars(at, at + svg_number_room - 1, *rounded / 1000).ptr;
+        const auto decimals = static_cast<unsigned>(*rounded % 1000);
+        if (decimals == 0) return at;
+        // The three decimals are the last digits of 1ddd; their trailing
+        // zeros are left out.
+        char digits[4];
+        std::to_chars(digits, std::end(digits), decimals + 1000);
+        at[0] = '.';
+        at[1] = digits[1];
+        at[2] = digits[2];
+        at[3] = digits[3];
+        char* end = at + 4;
         while (end[-1] == '0') --end;
-        if (end[-1] == '.') --end;
         return end;
     }
     const auto result = std::to_chars(at, at + svg_number_room, value, std::chars_format::fixed, 3);

@@ -319,20 +319,32 @@ void write_inner_line(JsonWriter& json, const VertexPath& line, std::size_t numb
     json.end_array();
 }
 
+// Whether `names` are the feature's element and attribute names.
+bool has_names(const std::vector<std::string>& names, const Feature& feature) {
+    if (names.size() != feature.attributes.size() + 1 || names[0] != element_name(feature.kind))
+        return false;
+    for (std::size_t i = 0; i < feature.attributes.size(); ++i) {
+        if (names[i + 1] != feature.attributes[i].name) return false;
+    }
+    return true;
+}
+
 std::size_t shape_of(TitleShapes& shapes, const Feature& feature) {
-    std::string& key = shapes.key;
-    key = element_name(feature.kind);
+    std::size_t& last = shapes.last.at(static_cast<std::size_t>(feature.kind));
+    if (last < shapes.shapes.size() && has_names(shapes.shapes[last], feature)) return last;
+    std::string key = element_name(feature.kind);
     for (const AttributeText& attribute : feature.attributes) {
         key += '\n';
         key += attribute.name;
     }
-    const auto [at, added] = shapes.index.try_emplace(key, shapes.shapes.size());
+    const auto [at, added] = shapes.index.try_emplace(std::move(key), shapes.shapes.size());
     if (added) {
         std::vector<std::string> names{element_name(feature.kind)};
         for (const AttributeText& attribute : feature.attributes) names.push_back(attribute.name);
         shapes.shapes.push_back(std::move(names));
     }
-    return at->second;
+    last = at->second;
+    return last;
 }
 
 // A feature that cannot be placed is a finding instead of a mark.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <unordered_map>
@@ -20,7 +21,8 @@ struct TitleShapes {
     std::vector<std::vector<std::string>> shapes;  // element name, then the attribute names
     // The names a line each (names hold no line break), to the shape's position.
     std::unordered_map<std::string, std::size_t> index;
-    std::string key;  // the key at hand, kept for its room
+    // The shape each kind of feature had last, which the next one mostly has too.
+    std::array<std::size_t, 3> last{};
 };
 
 // A panel's drawing as compact JSON for the page's script, which turns it

@@ -96,6 +96,59 @@ TEST(PreviewPage, FindingsBeyondTheFirstScreenAreFolded) {
     EXPECT_EQ(occurrences(page, "<details id=\"more-findings\"><summary>其余 9 条</summary>"), 1u);
 }
 
+TEST(PreviewPage, ALargePageGoesOutInPiecesAndStopsAtTheFirstFailure) {
+    // Thousands of cards with the same drawing: their data fills several
+    // blocks and the page several pieces.
+    std::string holes;
+    for (int i = 1; i <= 20; ++i) {
+        holes += "<VerticalDrill Name=\"h\" Pos_x=\"" + std::to_string(i * 25) +
+                 "\" Pos_y=\"-100\" Angle=\"0\" Size_x=\"5\" Size_y=\"5\" Depth=\"1\" />";
+    }
+    const std::vector<PanelView> panels = panels_from_text(panel_with_face(holes));
+    ASSERT_EQ(panels.size(), 1u);
+    PreviewJob job;
+    for (std::size_t i = 1; i <= 3000; ++i) add_card(job, i, &panels[0], "", {});
+
+    std::vector<std::string> pieces;
+    const auto keep = [&pieces](std::string_view piece) -> Result<void> {
+        pieces.emplace_back(piece);
+        return success();
+    };
+    ASSERT_TRUE(write_preview_page(job, keep).ok());
+    ASSERT_GE(pieces.size(), 3u);
+    std::string whole;
+    for (const std::string& piece : pieces) {
+        EXPECT_LT(piece.size(), std::size_t{2} << 20);
+        whole += piece;
+    }
+    EXPECT_EQ(whole, preview_page(job));
+    // Every card's data is whole, wherever its block ended: one line each,
+    // the same but for the number.
+    const std::string data_start = "<script id=\"panel-data\" type=\"text/plain\">";
+    std::size_t at = whole.find(data_start) + data_start.size();
+    std::string rest;
+    for (std::size_t i = 1; i <= 3000; ++i) {
+        const std::size_t end = whole.find('\n', at);
+        const std::string line = whole.substr(at, end - at);
+        const std::string number = "{\"n\":" + std::to_string(i) + ",";
+        ASSERT_TRUE(line.starts_with(number)) << i;
+        if (i == 1) rest = line.substr(number.size());
+        EXPECT_EQ(line.substr(number.size()), rest) << i;
+        at = end + 1;
+    }
+    EXPECT_TRUE(whole.compare(at, 10, "{\"cards\":[") == 0);
+
+    std::size_t calls = 0;
+    const auto failing = [&calls](std::string_view) -> Result<void> {
+        ++calls;
+        return fail("disk full");
+    };
+    const Result<void> failed = write_preview_page(job, failing);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), "disk full");
+    EXPECT_EQ(calls, 1u);
+}
+
 TEST(CardData, CarriesFactsFindingsLogAndDrawing) {
     const std::vector<PanelView> panels =
         panels_from_text(panel_with_face("<VerticalDrill Name=\"a\" Pos_x=\"-20\" Pos_y=\"-100\" "
