@@ -211,6 +211,7 @@ struct EdgeGroup {
 std::vector<EdgeGroup> edge_groups(const std::vector<PathVertex>& vertices, bool with_paths) {
     const std::size_t n = vertices.size();
     std::vector<EdgeGroup> groups;
+    groups.reserve(3);  // line types 0, 1 and the others
     for (std::size_t i = 0; i < n; ++i) {
         const int line_type = line_type_code(vertices[i].line_type);
         auto group = std::find_if(groups.begin(), groups.end(),
@@ -432,6 +433,7 @@ void write_face(JsonWriter& json, const FaceLayout& layout, double shift, double
         json.end_array();
     }
     std::vector<const Feature*> drawn;
+    drawn.reserve(face.features.size());
     for (const Feature& feature : face.features) {
         if (is_drawn(feature)) drawn.push_back(&feature);
     }
@@ -493,6 +495,8 @@ void write_title_shapes(JsonWriter& json, const TitleShapes& shapes) {
 void write_drawing_data(JsonWriter& json, const PanelView& panel, TitleShapes& shapes) {
     std::vector<Box> geometry;
     std::vector<Box> paths;
+    geometry.reserve(panel.faces.size());
+    paths.reserve(panel.faces.size());
     for (const FaceView& face : panel.faces) {
         paths.push_back(path_content(face));
         geometry.push_back(face_content(face, paths.back(), 0));
@@ -500,6 +504,7 @@ void write_drawing_data(JsonWriter& json, const PanelView& panel, TitleShapes& s
     const double font_size = text_size_for(geometry);
 
     std::vector<FaceLayout> layouts;
+    layouts.reserve(panel.faces.size());
     for (std::size_t i = 0; i < panel.faces.size(); ++i) {
         const FaceView& face = panel.faces[i];
         FaceLayout layout;
@@ -522,6 +527,7 @@ void write_drawing_data(JsonWriter& json, const PanelView& panel, TitleShapes& s
     double top = 0;
     double bottom = 0;
     std::vector<double> shifts;
+    shifts.reserve(layouts.size());
     for (const FaceLayout& layout : layouts) {
         shifts.push_back(cursor - layout.content.min_x);
         cursor += layout.content.width() + gap;

@@ -112,8 +112,15 @@ void append_legend(std::string& out) {
 }
 
 std::string search_key(const PanelView& panel) {
-    std::string key = panel.name + "\n" + panel.barcode0 + "\n" + panel.barcode1;
-    for (const FaceView& face : panel.faces) key += "\n" + face.barcode;
+    std::string key = panel.name;
+    for (const std::string* part : {&panel.barcode0, &panel.barcode1}) {
+        key += '\n';
+        key += *part;
+    }
+    for (const FaceView& face : panel.faces) {
+        key += '\n';
+        key += face.barcode;
+    }
     return key;
 }
 

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -82,7 +81,7 @@ struct PanelCard {
 
 struct PreviewJob {
     std::string source_name;
-    bool from_panel_list = false;
+    bool from_panel_list = false;  // converted in memory from a Mirelda panel list
     std::vector<PanelCard> cards;
     std::vector<Finding> job_findings;  // of no single panel
     std::vector<std::string> job_log;   // conversion lines that belong to no plate
