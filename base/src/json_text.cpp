@@ -8,8 +8,13 @@ namespace {
 
 void append_unicode_escape(std::string& out, std::uint32_t unit) {
     static constexpr char hex[] = "0123456789abcdef";
-    out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xF];
+    const char escape[] = {'\\',
+                           'u',
+                           hex[(unit >> 12) & 0xF],
+                           hex[(unit >> 8) & 0xF],
+                           hex[(unit >> 4) & 0xF],
+                           hex[unit & 0xF]};
+    out.append(escape, sizeof escape);
 }
 
 // The code point of the UTF-8 sequence at `text[i]` and its length; a byte
@@ -28,11 +33,25 @@ std::pair<char32_t, std::size_t> decode_at(std::string_view text, std::size_t i)
     return {code_point, length};
 }
 
+// Whether `c` goes into the text as it is, whatever follows it.
+bool plain(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 0x20 && byte < 0x80 && c != '"' && c != '\\' && c != '<';
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
     out += '"';
     for (std::size_t i = 0; i < text.size(); ++i) {
+        // Runs of plain characters in one piece: page data is mostly digits and names.
+        if (plain(text[i])) {
+            std::size_t end = i + 1;
+            while (end < text.size() && plain(text[end])) ++end;
+            out.append(text.substr(i, end - i));
+            i = end - 1;
+            continue;
+        }
         const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
         const bool opens_markup =

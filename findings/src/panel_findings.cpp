@@ -115,11 +115,14 @@ void check_thickness(const PanelView& panel, std::vector<Finding>& findings) {
     if (thickness && *thickness == 0) add(findings, Rule::zero_thickness, "厚度 T 为 0");
 }
 
-void check_unreadable(const std::string& label, const VertexPath& path,
-                      std::vector<Finding>& findings) {
+// The checks below name what they judge only when they find something: a
+// job has tens of thousands of paths and features, nearly all in order.
+// `label()` gives the name.
+template <class Label>
+void check_unreadable(const Label& label, const VertexPath& path, std::vector<Finding>& findings) {
     if (path.unreadable.empty()) return;
     add(findings, Rule::unusable_number,
-        label + ": " + integer_text(path.unreadable.size()) +
+        label() + ": " + integer_text(path.unreadable.size()) +
             " 个顶点的 Value 无法读取，第一个为 '" + path.unreadable.front() + "'");
 }
 
@@ -128,13 +131,14 @@ std::string feature_label(const FaceView& face, const Feature& feature) {
 }
 
 // Depths are not drawn, but the machines use them.
-void check_depths(const std::string& label, const std::vector<AttributeText>& attributes,
+template <class Label>
+void check_depths(const Label& label, const std::vector<AttributeText>& attributes,
                   std::vector<Finding>& findings) {
     for (const char* name : {"Depth", "Size_z"}) {
         const AttributeText* attribute = find_attribute(attributes, name);
         if (attribute != nullptr && !is_finite_number(attribute->value)) {
             add(findings, Rule::unusable_number,
-                label + ": " + name + " '" + attribute->value + "' 不是有限数");
+                label() + ": " + name + " '" + attribute->value + "' 不是有限数");
         }
     }
 }
@@ -150,7 +154,8 @@ std::string usual_cause(const Box& box, Point outside, bool outline_from_size) {
     return "";
 }
 
-void check_inner_line(const std::string& label, const VertexPath& line, const Box* area,
+template <class Label>
+void check_inner_line(const Label& label, const VertexPath& line, const Box* area,
                       bool outline_from_size, std::vector<Finding>& findings) {
     check_unreadable(label, line, findings);
     check_depths(label, line.attributes, findings);
@@ -167,7 +172,7 @@ void check_inner_line(const std::string& label, const VertexPath& line, const Bo
     }
     if (first == nullptr) return;
     add(findings, Rule::outside_outline,
-        label + ": " + integer_text(outside) + " 个顶点在外轮廓范围之外，第一个位于 " +
+        label() + ": " + integer_text(outside) + " 个顶点在外轮廓范围之外，第一个位于 " +
             point_text(first->point) + "，最远超出 " + shown(farthest) +
             usual_cause(*area, first->point, outline_from_size));
 }
@@ -200,7 +205,7 @@ void check_face(const FaceView& face, double banding, bool outline_from_size,
     const Box* box = outline_box ? &*outline_box : nullptr;
 
     auto unreadable = [&](const std::optional<VertexPath>& path, const char* name) {
-        if (path) check_unreadable(label + " " + name, *path, findings);
+        if (path) check_unreadable([&] { return label + " " + name; }, *path, findings);
     };
     unreadable(face.outline, "OutLine");
     unreadable(face.cutting_outline, "CuttingOutLine");
@@ -208,16 +213,16 @@ void check_face(const FaceView& face, double banding, bool outline_from_size,
     unreadable(face.cutting_pl_outline, "CuttingPLOutLine");
     if (has_outline) check_cutting_outline(label, face, banding, findings);
     for (std::size_t i = 0; i < face.inner_lines.size(); ++i) {
-        check_inner_line(label + " PLInnerLine " + integer_text(i + 1), face.inner_lines[i], box,
-                         outline_from_size, findings);
+        check_inner_line([&] { return label + " PLInnerLine " + integer_text(i + 1); },
+                         face.inner_lines[i], box, outline_from_size, findings);
     }
     const Feature* first_outside = nullptr;
     std::size_t outside = 0;
     double farthest = 0;
     for (const Feature& feature : face.features) {
-        const std::string name = feature_label(face, feature);
+        const auto name = [&] { return feature_label(face, feature); };
         if (!feature.problem.empty()) {
-            add(findings, Rule::unusable_number, name + ": " + feature.problem);
+            add(findings, Rule::unusable_number, name() + ": " + feature.problem);
             continue;
         }
         check_depths(name, feature.attributes, findings);

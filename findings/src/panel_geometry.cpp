@@ -7,19 +7,6 @@
 
 namespace dravel::findings {
 
-void Box::add(Point point) {
-    if (empty) {
-        min_x = max_x = point.x;
-        min_y = max_y = point.y;
-        empty = false;
-        return;
-    }
-    min_x = std::min(min_x, point.x);
-    max_x = std::max(max_x, point.x);
-    min_y = std::min(min_y, point.y);
-    max_y = std::max(max_y, point.y);
-}
-
 void Box::add(const Box& other) {
     if (other.empty) return;
     add(Point{other.min_x, other.min_y});
@@ -84,22 +71,16 @@ HorizontalDrillMarker horizontal_drill_marker(const Feature& drill, double arrow
     return marker;
 }
 
-std::vector<Point> feature_extent(const Feature& feature) {
+Extent feature_extent(const Feature& feature) {
     if (!feature.problem.empty()) return {};
     switch (feature.kind) {
         case FeatureKind::vertical_drill: {
             const Point c = feature.position;
             const double r = feature.size_x / 2;
-            return {{c.x - r, c.y}, {c.x + r, c.y}, {c.x, c.y - r}, {c.x, c.y + r}};
+            return {{{{c.x - r, c.y}, {c.x + r, c.y}, {c.x, c.y - r}, {c.x, c.y + r}}}, 4};
         }
-        case FeatureKind::horizontal_drill: {
-            const auto body = horizontal_drill_marker(feature, 0).body;
-            return {body.begin(), body.end()};
-        }
-        case FeatureKind::slot: {
-            const auto corners = slot_corners(feature);
-            return {corners.begin(), corners.end()};
-        }
+        case FeatureKind::horizontal_drill: return {horizontal_drill_marker(feature, 0).body, 4};
+        case FeatureKind::slot: return {slot_corners(feature), 4};
     }
     return {};
 }

@@ -4,6 +4,8 @@
 #include "read_panels.h"
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "base/text_rules.h"
@@ -16,13 +18,13 @@ std::vector<AttributeText> attributes_of(xml::Node element) {
     std::vector<AttributeText> result;
     result.reserve(element.attributes().size());
     for (const xml::Attribute& attribute : element.attributes()) {
-        std::string name;
+        AttributeText& added = result.emplace_back();
         if (!attribute.prefix().empty()) {
-            name = attribute.prefix();
-            name += ':';
+            added.name = attribute.prefix();
+            added.name += ':';
         }
-        name += attribute.local_name();
-        result.push_back({std::move(name), std::string(attribute.value)});
+        added.name += attribute.local_name();
+        added.value = attribute.value;
     }
     return result;
 }
@@ -36,16 +38,17 @@ std::optional<double> finite_number(std::string_view text) {
 
 // The first two space-separated parts of a Value text, when both are finite.
 std::optional<Point> vertex_position(std::string_view value) {
+    // Scanned by hand: the texts are a few characters, too short for a
+    // search to pay off, and outlines have thousands of them.
     std::string_view parts[2];
     std::size_t count = 0;
-    std::size_t start = 0;
+    std::size_t at = 0;
     while (count < 2) {
-        start = value.find_first_not_of(' ', start);
-        if (start == std::string_view::npos) break;
-        std::size_t end = value.find(' ', start);
-        if (end == std::string_view::npos) end = value.size();
-        parts[count++] = value.substr(start, end - start);
-        start = end;
+        while (at < value.size() && value[at] == ' ') ++at;
+        if (at == value.size()) break;
+        const std::size_t start = at;
+        while (at < value.size() && value[at] != ' ') ++at;
+        parts[count++] = value.substr(start, at - start);
     }
     if (count < 2) return std::nullopt;
     const std::optional<double> x = finite_number(parts[0]);
@@ -54,16 +57,58 @@ std::optional<Point> vertex_position(std::string_view value) {
     return Point{*x, *y};
 }
 
+// The Value, LineType and FB of a Vertex, each the first unprefixed one as
+// Node::value gives it, in one pass over the attributes: outlines with
+// sampled arcs have thousands of vertices.
+struct VertexTexts {
+    std::string_view value;
+    std::string_view line_type;
+    std::string_view edge_text;
+};
+
+// Whether `name` is `literal`, compared with a length known to the compiler.
+template <std::size_t size>
+bool is_name(std::string_view name, const char (&literal)[size]) {
+    return name.size() == size - 1 && std::memcmp(name.data(), literal, size - 1) == 0;
+}
+
+VertexTexts vertex_texts(xml::Node vertex) {
+    VertexTexts texts;
+    bool value = false;
+    bool line_type = false;
+    bool edge_text = false;
+    for (const xml::Attribute& attribute : vertex.attributes()) {
+        if (!attribute.prefix().empty()) continue;
+        const std::string_view name = attribute.local_name();
+        if (is_name(name, "Value") && !value) {
+            texts.value = attribute.value;
+            value = true;
+        } else if (is_name(name, "LineType") && !line_type) {
+            texts.line_type = attribute.value;
+            line_type = true;
+        } else if (is_name(name, "FB") && !edge_text) {
+            texts.edge_text = attribute.value;
+            edge_text = true;
+        }
+    }
+    return texts;
+}
+
 VertexPath read_path(xml::Node element) {
     VertexPath path;
     path.attributes = attributes_of(element);
-    for (const xml::Node vertex : element.children("Vertex")) {
-        const std::string_view value = vertex.value("Value");
-        if (const std::optional<Point> point = vertex_position(value)) {
-            path.vertices.push_back(
-                {*point, std::string(vertex.value("LineType")), std::string(vertex.value("FB"))});
+    const xml::Children vertices = element.children("Vertex");
+    path.vertices.reserve(
+        static_cast<std::size_t>(std::distance(vertices.begin(), vertices.end())));
+    for (const xml::Node vertex : vertices) {
+        const VertexTexts texts = vertex_texts(vertex);
+        if (const std::optional<Point> point = vertex_position(texts.value)) {
+            PathVertex& added = path.vertices.emplace_back();
+            added.point = *point;
+            if (!texts.line_type.empty()) added.line_type = texts.line_type;
+            if (!texts.edge_text.empty()) added.edge_text = texts.edge_text;
         } else {
-            path.unreadable.emplace_back(value);
+            path.unreadable.emplace_back(texts.value);
         }
     }
     return path;

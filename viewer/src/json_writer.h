@@ -1,8 +1,12 @@
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <string>
 #include <string_view>
+
+#include "base/json_text.h"
+#include "html_text.h"
 
 namespace dravel::view {
 
@@ -15,20 +19,82 @@ class JsonWriter {
 public:
     explicit JsonWriter(std::string& out) : out_(out) {}
 
-    void begin_object();
-    void end_object();
-    void begin_array();
-    void end_array();
+    // The small steps are inline: a page of thousands of panels takes
+    // millions of them.
+    void begin_object() {
+        before_value();
+        out_ += '{';
+    }
+    void end_object() {
+        out_ += '}';
+        after_value_ = true;
+    }
+    void begin_array() {
+        before_value();
+        out_ += '[';
+    }
+    void end_array() {
+        out_ += ']';
+        after_value_ = true;
+    }
     // The name of the next member of the open object.
-    void key(std::string_view name);
+    void key(std::string_view name) {
+        before_value();
+        append_json_string(out_, name);
+        out_ += ':';
+    }
 
-    void text(std::string_view value);
+    void text(std::string_view value) {
+        before_value();
+        append_json_string(out_, value);
+        after_value_ = true;
+    }
+    // A text that `write(std::string&)` appends straight to the output, for
+    // texts that need no escape (the drawing's paths: digits, signs, points,
+    // commas, spaces, M and Z) and are long enough that a copy costs.
+    template <class Write>
+    void plain_text(Write&& write) {
+        before_value();
+        out_ += '"';
+        write(out_);
+        out_ += '"';
+        after_value_ = true;
+    }
     // Counts, positions, kinds and 0/1 flags: the page's integers are never negative.
-    void integer(std::size_t value);
-    void number(double value);
+    void integer(std::size_t value) {
+        before_value();
+        char buffer[24];
+        const auto written = std::to_chars(buffer, buffer + sizeof buffer, value);
+        out_.append(buffer, static_cast<std::size_t>(written.ptr - buffer));
+        after_value_ = true;
+    }
+    void number(double value) {
+        before_value();
+        append_svg_number(out_, value);
+        after_value_ = true;
+    }
+    // Numbers one after another, formatted together and appended at once:
+    // the drawing's points.
+    void numbers(const double* values, std::size_t count) {
+        char text[16 * (svg_number_room + 1)];
+        char* at = text;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (text + sizeof text - at < static_cast<std::ptrdiff_t>(svg_number_room + 1)) {
+                out_.append(text, static_cast<std::size_t>(at - text));
+                at = text;
+            }
+            if (after_value_) *at++ = ',';
+            at = write_svg_number(at, values[i]);
+            after_value_ = true;
+        }
+        out_.append(text, static_cast<std::size_t>(at - text));
+    }
 
 private:
-    void before_value();
+    void before_value() {
+        if (after_value_) out_ += ',';
+        after_value_ = false;
+    }
 
     std::string& out_;
     bool after_value_ = false;  // a value ends just before: the next one needs a comma

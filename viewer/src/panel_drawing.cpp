@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/output_text.h"
@@ -39,16 +42,27 @@ constexpr std::string_view features = "v";         // [kind, outside, shape, [va
 
 // Everything is drawn in the document's units; the page scales the whole
 // drawing. SVG's y axis points down, so every y is negated on the way out.
-std::string svg_point(Point point) { return svg_number(point.x) + "," + svg_number(-point.y); }
+void append_svg_point(std::string& out, Point point) {
+    append_svg_number(out, point.x);
+    out += ',';
+    append_svg_number(out, -point.y);
+}
 
 bool is_finite(Point point) { return std::isfinite(point.x) && std::isfinite(point.y); }
 
 // Points as "x, y" pairs of the open JSON array.
 void write_points(JsonWriter& json, const Point* begin, const Point* end) {
+    double values[16];
+    std::size_t count = 0;
     for (const Point* point = begin; point != end; ++point) {
-        json.number(point->x);
-        json.number(-point->y);
+        if (count == std::size(values)) {
+            json.numbers(values, count);
+            count = 0;
+        }
+        values[count++] = point->x;
+        values[count++] = -point->y;
     }
+    json.numbers(values, count);
 }
 
 std::string attributes_text(std::string_view element,
@@ -69,14 +83,24 @@ std::string count_text(std::size_t count, std::string_view what) {
 
 // Vertices after a move are lines (SVG's implicit "L"), which keeps the
 // page short for outlines with sampled arcs.
-std::string path_data(const std::vector<PathVertex>& vertices, bool closed) {
-    std::string d;
-    for (const PathVertex& vertex : vertices) {
-        d += d.empty() ? "M" : " ";
-        d += svg_point(vertex.point);
-    }
-    if (closed && !d.empty()) d += "Z";
-    return d;
+void write_path_data(JsonWriter& json, const std::vector<PathVertex>& vertices, bool closed) {
+    json.plain_text([&](std::string& out) {
+        // Formatted a buffer at a time.
+        char text[1024];
+        char* at = text;
+        for (const PathVertex& vertex : vertices) {
+            if (std::end(text) - at < static_cast<std::ptrdiff_t>(2 * svg_number_room + 3)) {
+                out.append(text, static_cast<std::size_t>(at - text));
+                at = text;
+            }
+            *at++ = &vertex == vertices.data() ? 'M' : ' ';
+            at = write_svg_number(at, vertex.point.x);
+            *at++ = ',';
+            at = write_svg_number(at, -vertex.point.y);
+        }
+        if (closed && !vertices.empty()) *at++ = 'Z';
+        out.append(text, static_cast<std::size_t>(at - text));
+    });
 }
 
 double signed_area(const std::vector<PathVertex>& vertices) {
@@ -98,6 +122,7 @@ int line_type_code(std::string_view line_type) {
 // Geometry of one face as it will be drawn, with the box it needs.
 struct FaceLayout {
     const FaceView* face = nullptr;
+    std::string caption;
     Box content;  // everything drawn, in document coordinates
     std::optional<Box> outline;
 };
@@ -106,7 +131,9 @@ const std::vector<PathVertex>* vertices_of(const std::optional<VertexPath>& path
     return path ? &path->vertices : nullptr;
 }
 
-Box face_content(const FaceView& face, double arrow_size) {
+// The box of a face's outlines and inner lines with the origin mark, which
+// the arrows' size does not change: outlines with sampled arcs are long.
+Box path_content(const FaceView& face) {
     Box box;
     box.add(Point{0, 0});  // the origin mark
     auto add_vertices = [&](const std::vector<PathVertex>* vertices) {
@@ -117,6 +144,12 @@ Box face_content(const FaceView& face, double arrow_size) {
     add_vertices(vertices_of(face.cutting_outline));
     add_vertices(vertices_of(face.pl_outline));
     for (const VertexPath& line : face.inner_lines) add_vertices(&line.vertices);
+    return box;
+}
+
+// Everything a face draws: the box of its paths (path_content) with its
+// features, the horizontal drills' arrows of `arrow_size`.
+Box face_content(const FaceView& face, Box box, double arrow_size) {
     for (const Feature& feature : face.features) {
         for (Point point : feature_extent(feature)) {
             if (is_finite(point)) box.add(point);
@@ -136,16 +169,27 @@ void write_plain_path(JsonWriter& json, std::string_view key,
     if (!path || path->vertices.empty()) return;
     json.key(key);
     json.begin_array();
-    json.text(path_data(path->vertices, true));
+    write_path_data(json, path->vertices, true);
     json.integer(path->vertices.size());
     json.end_array();
+}
+
+// Whether two points are drawn at the same place: equal coordinates always
+// are, others only where their three decimals agree.
+bool same_drawn_point(Point p, Point q) {
+    if (p.x == q.x && p.y == q.y) return true;
+    std::string a;
+    std::string b;
+    append_svg_point(a, p);
+    append_svg_point(b, q);
+    return a == b;
 }
 
 // Whether two paths have the same vertices as drawn.
 bool same_points(const std::vector<PathVertex>& a, const std::vector<PathVertex>& b) {
     return a.size() == b.size() &&
            std::equal(a.begin(), a.end(), b.begin(), [](const PathVertex& p, const PathVertex& q) {
-               return svg_point(p.point) == svg_point(q.point);
+               return same_drawn_point(p.point, q.point);
            });
 }
 
@@ -158,15 +202,16 @@ struct EdgeGroup {
         std::size_t edges = 0;
     };
     int line_type = 0;
-    std::string data;       // the path
+    std::string data;       // the path, when asked for
     std::vector<Run> runs;  // the same as runs of vertices
     std::size_t count = 0;
     std::size_t last_end = 0;  // the vertex the group's path stops at
 };
 
-std::vector<EdgeGroup> edge_groups(const std::vector<PathVertex>& vertices) {
+std::vector<EdgeGroup> edge_groups(const std::vector<PathVertex>& vertices, bool with_paths) {
     const std::size_t n = vertices.size();
     std::vector<EdgeGroup> groups;
+    groups.reserve(3);  // line types 0, 1 and the others
     for (std::size_t i = 0; i < n; ++i) {
         const int line_type = line_type_code(vertices[i].line_type);
         auto group = std::find_if(groups.begin(), groups.end(),
@@ -177,13 +222,17 @@ std::vector<EdgeGroup> edge_groups(const std::vector<PathVertex>& vertices) {
         }
         // Edges in a row continue one line.
         if (group->count == 0 || group->last_end != i) {
-            group->data += group->data.empty() ? "M" : " M";
-            group->data += svg_point(vertices[i].point);
+            if (with_paths) {
+                group->data += group->data.empty() ? "M" : " M";
+                append_svg_point(group->data, vertices[i].point);
+            }
             group->runs.push_back(EdgeGroup::Run{i, 0});
         }
         group->last_end = (i + 1) % n;
-        group->data += ' ';
-        group->data += svg_point(vertices[group->last_end].point);
+        if (with_paths) {
+            group->data += ' ';
+            append_svg_point(group->data, vertices[group->last_end].point);
+        }
         ++group->count;
         ++group->runs.back().edges;
     }
@@ -225,7 +274,7 @@ void write_pl_outline(JsonWriter& json, const VertexPath& path,
     const bool along_outline = outline && same_points(outline->vertices, path.vertices);
     json.key(face_key::edges);
     json.begin_array();
-    for (const EdgeGroup& group : edge_groups(path.vertices)) {
+    for (const EdgeGroup& group : edge_groups(path.vertices, !along_outline)) {
         json.begin_array();
         json.integer(static_cast<std::size_t>(group.line_type));
         if (along_outline) {
@@ -256,7 +305,7 @@ void write_inner_line(JsonWriter& json, const VertexPath& line, std::size_t numb
         });
     json.begin_array();
     json.integer(outside ? 1 : 0);
-    json.text(path_data(line.vertices, false));
+    write_path_data(json, line.vertices, false);
     json.text(attributes_text("PLInnerLine " + integer_text(static_cast<std::int64_t>(number)),
                               line.attributes) +
               "\n" + count_text(line.vertices.size(), "个顶点"));
@@ -271,18 +320,38 @@ void write_inner_line(JsonWriter& json, const VertexPath& line, std::size_t numb
     json.end_array();
 }
 
+// Whether `names` are the feature's element and attribute names.
+bool has_names(const std::vector<std::string>& names, const Feature& feature) {
+    if (names.size() != feature.attributes.size() + 1 || names[0] != element_name(feature.kind))
+        return false;
+    for (std::size_t i = 0; i < feature.attributes.size(); ++i) {
+        if (names[i + 1] != feature.attributes[i].name) return false;
+    }
+    return true;
+}
+
 std::size_t shape_of(TitleShapes& shapes, const Feature& feature) {
-    std::vector<std::string> names{element_name(feature.kind)};
-    for (const AttributeText& attribute : feature.attributes) names.push_back(attribute.name);
-    const auto [at, added] = shapes.index.try_emplace(names, shapes.shapes.size());
-    if (added) shapes.shapes.push_back(std::move(names));
-    return at->second;
+    std::size_t& last = shapes.last.at(static_cast<std::size_t>(feature.kind));
+    if (last < shapes.shapes.size() && has_names(shapes.shapes[last], feature)) return last;
+    std::string key = element_name(feature.kind);
+    for (const AttributeText& attribute : feature.attributes) {
+        key += '\n';
+        key += attribute.name;
+    }
+    const auto [at, added] = shapes.index.try_emplace(std::move(key), shapes.shapes.size());
+    if (added) {
+        std::vector<std::string> names{element_name(feature.kind)};
+        for (const AttributeText& attribute : feature.attributes) names.push_back(attribute.name);
+        shapes.shapes.push_back(std::move(names));
+    }
+    last = at->second;
+    return last;
 }
 
 // A feature that cannot be placed is a finding instead of a mark.
 bool is_drawn(const Feature& feature) {
     if (!feature.problem.empty()) return false;
-    const std::vector<Point> extent = feature_extent(feature);
+    const Extent extent = feature_extent(feature);
     return std::all_of(extent.begin(), extent.end(), is_finite);
 }
 
@@ -347,7 +416,7 @@ void write_face(JsonWriter& json, const FaceLayout& layout, double shift, double
     json.begin_array();
     const Point caption_at{layout.content.min_x, layout.content.max_y + font_size * 1.2};
     write_points(json, &caption_at, &caption_at + 1);
-    json.text(face_caption(face));
+    json.text(layout.caption);
     json.end_array();
     write_plain_path(json, face_key::outline, face.outline);
     write_plain_path(json, face_key::cutting_outline, face.cutting_outline);
@@ -364,6 +433,7 @@ void write_face(JsonWriter& json, const FaceLayout& layout, double shift, double
         json.end_array();
     }
     std::vector<const Feature*> drawn;
+    drawn.reserve(face.features.size());
     for (const Feature& feature : face.features) {
         if (is_drawn(feature)) drawn.push_back(&feature);
     }
@@ -424,22 +494,31 @@ void write_title_shapes(JsonWriter& json, const TitleShapes& shapes) {
 
 void write_drawing_data(JsonWriter& json, const PanelView& panel, TitleShapes& shapes) {
     std::vector<Box> geometry;
-    for (const FaceView& face : panel.faces) geometry.push_back(face_content(face, 0));
+    std::vector<Box> paths;
+    geometry.reserve(panel.faces.size());
+    paths.reserve(panel.faces.size());
+    for (const FaceView& face : panel.faces) {
+        paths.push_back(path_content(face));
+        geometry.push_back(face_content(face, paths.back(), 0));
+    }
     const double font_size = text_size_for(geometry);
 
     std::vector<FaceLayout> layouts;
-    for (const FaceView& face : panel.faces) {
+    layouts.reserve(panel.faces.size());
+    for (std::size_t i = 0; i < panel.faces.size(); ++i) {
+        const FaceView& face = panel.faces[i];
         FaceLayout layout;
         layout.face = &face;
-        layout.content = face_content(face, font_size);
+        layout.caption = face_caption(face);
+        layout.content = face_content(face, paths[i], font_size);
         layout.content.add(Point{font_size * 3, font_size * 3});  // the axis labels
         // Chinese characters are about a full em wide.
         const double caption_width =
-            static_cast<double>(code_points(face_caption(face))) * font_size * 0.9;
+            static_cast<double>(code_points(layout.caption)) * font_size * 0.9;
         layout.content.add(Point{layout.content.min_x + caption_width, layout.content.max_y});
         if (face.outline && !face.outline->vertices.empty())
             layout.outline = box_of(face.outline->vertices);
-        layouts.push_back(layout);
+        layouts.push_back(std::move(layout));
     }
 
     const double pad = font_size * 2;
@@ -448,6 +527,7 @@ void write_drawing_data(JsonWriter& json, const PanelView& panel, TitleShapes& s
     double top = 0;
     double bottom = 0;
     std::vector<double> shifts;
+    shifts.reserve(layouts.size());
     for (const FaceLayout& layout : layouts) {
         shifts.push_back(cursor - layout.content.min_x);
         cursor += layout.content.width() + gap;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "findings/sontrak_panels.h"
@@ -18,7 +19,10 @@ using namespace dravel::findings;  // NOLINT(google-build-using-namespace)
 // the page holds each list once and a feature carries only its values.
 struct TitleShapes {
     std::vector<std::vector<std::string>> shapes;  // element name, then the attribute names
-    std::map<std::vector<std::string>, std::size_t> index;
+    // The names a line each (names hold no line break), to the shape's position.
+    std::unordered_map<std::string, std::size_t> index;
+    // The shape each kind of feature had last, which the next one mostly has too.
+    std::array<std::size_t, 3> last{};
 };
 
 // A panel's drawing as compact JSON for the page's script, which turns it

@@ -11,12 +11,14 @@
 namespace dravel::view {
 namespace {
 
-// Takes the report of the conversion in, card by card; the findings, which
-// need the whole job (shared barcodes), join the cards at the end.
+// Takes the report of the conversion in, card by card, each card's data
+// written as its panel comes; the findings, which need the whole job (shared
+// barcodes), join the cards at the end.
 struct JobBuilder {
     PreviewJob& job;
     findings::JobChecker checker;
     ReportLines job_lines;
+    std::vector<LogLine> log;  // the lines of the panel at hand
 
     Result<void> start(const ReportStart& start) {
         job.from_panel_list = start.direction == Direction::forward;
@@ -28,20 +30,14 @@ struct JobBuilder {
     // The card: the panel judged, or the skipped plate's name, and the
     // conversion's lines, the notes marked.
     void panel(const PanelReport& report) {
-        PanelCard card;
-        card.number = report.number;
-        if (const PanelView* judged = checker.panel(report)) {
-            card.panel = *judged;
-            card.panel->number = report.number;
-        } else {
-            card.plate_name = report.name;
-        }
+        const PanelView* judged = checker.panel(report);
+        log.clear();
         for (const PanelNote& note : report.notes) {
             std::string text = note_line(note, report.own_name);
             if (text.empty()) continue;
-            card.log.push_back({std::move(text), findings::note_finding(note).has_value()});
+            log.push_back({std::move(text), findings::note_finding(note).has_value()});
         }
-        job.cards.push_back(std::move(card));
+        add_card(job, report.number, judged, report.name, log);
     }
 
     // Errors, then warnings, on each card; the notes are its marked lines.
@@ -65,7 +61,7 @@ struct JobBuilder {
 Result<PreviewJob> read_job(std::string_view bytes, std::string_view source_name) {
     PreviewJob job;
     job.source_name = std::string(source_name);
-    JobBuilder builder{job, findings::JobChecker(), {}};
+    JobBuilder builder{job, findings::JobChecker(), {}, {}};
     auto converted = convert_with_report(
         bytes, Direction::by_content, nullptr, [](std::string_view) { return success(); },
         [&builder](const ReportEvent& event) -> Result<void> {

@@ -16,7 +16,7 @@ namespace dravel::view {
 // findings are those of every program; the error texts are dravel's.
 Result<PreviewJob> read_job(std::string_view bytes, std::string_view source_name);
 
-// read_job, then the page.
+// read_job, then the page as one text.
 Result<std::string> preview_document(std::string_view bytes, std::string_view source_name);
 
 }  // namespace dravel::view

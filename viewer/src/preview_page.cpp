@@ -37,20 +37,14 @@ constexpr std::size_t visible_finding_lines = 12;
 
 std::string number_of(std::size_t value) { return integer_text(static_cast<std::int64_t>(value)); }
 
-std::string shown_name(const PanelCard& card) {
-    const std::string& name = card.panel ? card.panel->name : card.plate_name;
-    return name.empty() ? std::string("（无名称）") : name;
+std::string_view shown_name(const PanelCard& card) {
+    return card.name_size == 0 ? std::string_view("（无名称）") : card.name();
 }
 
 std::size_t count(const std::vector<Finding>& findings, Severity severity) {
     return static_cast<std::size_t>(
         std::count_if(findings.begin(), findings.end(),
                       [&](const Finding& f) { return f.severity == severity; }));
-}
-
-std::size_t note_count(const PanelCard& card) {
-    return static_cast<std::size_t>(std::count_if(card.log.begin(), card.log.end(),
-                                                  [](const LogLine& line) { return line.note; }));
 }
 
 const char* severity_class(Severity severity) {
@@ -117,11 +111,16 @@ void append_legend(std::string& out) {
         "</details>";
 }
 
-std::string search_key(const PanelCard& card) {
-    if (!card.panel) return card.plate_name;
-    const PanelView& panel = *card.panel;
-    std::string key = panel.name + "\n" + panel.barcode0 + "\n" + panel.barcode1;
-    for (const FaceView& face : panel.faces) key += "\n" + face.barcode;
+std::string search_key(const PanelView& panel) {
+    std::string key = panel.name;
+    for (const std::string* part : {&panel.barcode0, &panel.barcode1}) {
+        key += '\n';
+        key += *part;
+    }
+    for (const FaceView& face : panel.faces) {
+        key += '\n';
+        key += face.barcode;
+    }
     return key;
 }
 
@@ -149,7 +148,7 @@ Totals totals_of(const PreviewJob& job) {
         const std::size_t warnings = count(card.findings, Severity::warning);
         totals.errors += errors;
         totals.warnings += warnings;
-        totals.notes += note_count(card);
+        totals.notes += card.notes;
         totals.cards_with_errors += errors > 0 ? 1 : 0;
         totals.cards_with_warnings += warnings > 0 ? 1 : 0;
     }
@@ -259,9 +258,95 @@ void append_controls(std::string& out, const Totals& totals, std::size_t cards) 
         "<button id=\"next\" type=\"button\">下一页</button> <span id=\"status\"></span></div>\n";
 }
 
+// The page's text, handed on to the sink a mebibyte at a time: the page of a
+// large job is never held whole.
+class PageOutput {
+public:
+    explicit PageOutput(const std::function<Result<void>(std::string_view)>& sink) : sink_(sink) {
+        text_.reserve(piece_size + piece_size / 4);
+    }
+
+    std::string& text() { return text_; }
+
+    // Hands the text on once it makes a piece, or at the end whatever is left.
+    Result<void> flush(bool at_end = false) {
+        if (text_.empty() || (!at_end && text_.size() < piece_size)) return success();
+        Result<void> sent = sink_(text_);
+        text_.clear();
+        return sent;
+    }
+
+private:
+    static constexpr std::size_t piece_size = std::size_t{1} << 20;
+
+    const std::function<Result<void>(std::string_view)>& sink_;
+    std::string text_;
+};
+
+// The cards' data after their findings go in blocks that are mostly this full.
+constexpr std::size_t card_block_size = std::size_t{1} << 20;
+
 }  // namespace
 
-void append_card_data(std::string& out, const PanelCard& card, SharedTexts& shared) {
+std::string& TextBlocks::open_block() {
+    // A block starts where the last one has too little room left for a
+    // card, so that appending to it seldom has to move it.
+    if (blocks_.empty() ||
+        blocks_.back().capacity() - blocks_.back().size() < card_block_size / 8) {
+        blocks_.emplace_back();
+        blocks_.back().reserve(card_block_size);
+    }
+    return blocks_.back();
+}
+
+PanelCard& add_card(PreviewJob& job, std::size_t number, const PanelView* panel,
+                    std::string_view plate_name, const std::vector<LogLine>& log) {
+    PanelCard& card = job.cards.emplace_back();
+    card.number = number;
+    if (panel != nullptr) {
+        card.search_key = search_key(*panel);
+        card.name_size = panel->name.size();
+    } else {
+        card.search_key = plate_name;
+        card.name_size = plate_name.size();
+    }
+    card.notes = static_cast<std::size_t>(
+        std::count_if(log.begin(), log.end(), [](const LogLine& line) { return line.note; }));
+    SharedTexts& shared = job.shared;
+    card.data = job.card_data.add([&](std::string& out) {
+        JsonWriter json(out);
+        if (!log.empty()) {
+            json.key(card_key::log);
+            json.begin_array();
+            for (const LogLine& line : log) {
+                const auto [at, added] =
+                    shared.line_index.try_emplace(line.text, shared.lines.size());
+                if (added) shared.lines.push_back(line.text);
+                if (line.note) json.begin_array();
+                json.integer(at->second);
+                if (line.note) json.end_array();
+            }
+            json.end_array();
+        }
+        if (panel != nullptr) {
+            json.key(card_key::facts);
+            json.begin_array();
+            json.text(panel->barcode0);
+            json.text(panel->barcode1);
+            json.text(written(panel->width));
+            json.text(written(panel->depth));
+            json.text(written(panel->thickness));
+            json.text(panel->material);
+            json.text(written(panel->fb_face));
+            json.end_array();
+            json.key(card_key::drawing);
+            write_drawing_data(json, *panel, shared.shapes);
+        }
+    });
+    return card;
+}
+
+void append_card_data(std::string& out, const PreviewJob& job, const PanelCard& card) {
     JsonWriter json(out);
     json.begin_object();
     json.key(card_key::number);
@@ -271,7 +356,7 @@ void append_card_data(std::string& out, const PanelCard& card, SharedTexts& shar
     json.key(card_key::warnings);
     json.integer(count(card.findings, Severity::warning));
     json.key(card_key::name);
-    json.text(card.panel ? card.panel->name : card.plate_name);
+    json.text(card.name());
     if (!card.findings.empty()) {
         json.key(card_key::findings);
         json.begin_array();
@@ -283,37 +368,20 @@ void append_card_data(std::string& out, const PanelCard& card, SharedTexts& shar
         }
         json.end_array();
     }
-    if (!card.log.empty()) {
-        json.key(card_key::log);
-        json.begin_array();
-        for (const LogLine& line : card.log) {
-            const auto [at, added] = shared.line_index.try_emplace(line.text, shared.lines.size());
-            if (added) shared.lines.push_back(line.text);
-            if (line.note) json.begin_array();
-            json.integer(at->second);
-            if (line.note) json.end_array();
-        }
-        json.end_array();
-    }
-    if (card.panel) {
-        const PanelView& panel = *card.panel;
-        json.key(card_key::facts);
-        json.begin_array();
-        for (const std::string& fact :
-             {panel.barcode0, panel.barcode1, written(panel.width), written(panel.depth),
-              written(panel.thickness), panel.material, written(panel.fb_face)}) {
-            json.text(fact);
-        }
-        json.end_array();
-        json.key(card_key::drawing);
-        write_drawing_data(json, panel, shared.shapes);
+    const std::string_view rest = job.card_data.text(card.data);
+    if (!rest.empty()) {
+        out += ',';
+        out += rest;
     }
     json.end_object();
 }
 
-std::string preview_page(const PreviewJob& job) {
+Result<void> write_preview_page(const PreviewJob& job,
+                                const std::function<Result<void>(std::string_view)>& sink) {
     const Totals totals = totals_of(job);
-    std::string out =
+    PageOutput page(sink);
+    std::string& out = page.text();
+    out +=
         "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
         // No favicon request: the page must not reach for anything.
@@ -343,10 +411,10 @@ std::string preview_page(const PreviewJob& job) {
         "<script id=\"panel-data\" type=\"text/plain\">";
     // One card a line, so that the page parses only the cards it shows; the
     // last line holds what the filters and the search need of every card.
-    SharedTexts shared;
     for (const PanelCard& card : job.cards) {
-        append_card_data(out, card, shared);
+        append_card_data(out, job, card);
         out += '\n';
+        if (auto sent = page.flush(); !sent) return sent;
     }
     JsonWriter json(out);
     json.begin_object();
@@ -357,15 +425,19 @@ std::string preview_page(const PreviewJob& job) {
         json.integer(card.number);
         json.integer(count(card.findings, Severity::error));
         json.integer(count(card.findings, Severity::warning));
-        json.text(search_key(card));
+        json.text(card.search_key);
         json.end_array();
+        if (auto sent = page.flush(); !sent) return sent;
     }
     json.end_array();
     json.key(job_key::shapes);
-    write_title_shapes(json, shared.shapes);
+    write_title_shapes(json, job.shared.shapes);
     json.key(job_key::lines);
     json.begin_array();
-    for (const std::string& line : shared.lines) json.text(line);
+    for (const std::string& line : job.shared.lines) {
+        json.text(line);
+        if (auto sent = page.flush(); !sent) return sent;
+    }
     json.end_array();
     json.end_object();
     // The script shows one page of the cards that pass the filter and the
@@ -375,7 +447,17 @@ std::string preview_page(const PreviewJob& job) {
     out += "</script>\n<script>\n";
     out += page_script;
     out += "</script>\n</body>\n</html>\n";
-    return out;
+    return page.flush(true);
+}
+
+std::string preview_page(const PreviewJob& job) {
+    std::string page;
+    const auto whole = [&page](std::string_view piece) -> Result<void> {
+        page += piece;
+        return success();
+    };
+    (void)write_preview_page(job, whole);
+    return page;
 }
 
 }  // namespace dravel::view

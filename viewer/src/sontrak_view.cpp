@@ -63,11 +63,17 @@ int preview(const std::string& input, const std::string& output) {
     if (!bytes)
         return end_with(failure_message("无法读取", input, PathUse::read, bytes.error()),
                         status_failed);
-    Result<std::string> page = view::preview_document(bytes.value(), file_name_of(input));
-    if (!page) return end_with(page.error(), status_failed);
+    Result<view::PreviewJob> job = view::read_job(bytes.value(), file_name_of(input));
+    if (!job) return end_with(job.error(), status_failed);
 
-    if (auto written = write_output_file(output, page.value(), FailureWording::explained); !written)
+    // Piece by piece, as it is written: the page of a large job is never held whole.
+    Result<OutputFile> page = OutputFile::open(output, FailureWording::explained);
+    if (!page) return end_with(page.error(), status_failed);
+    const auto to_page = [&page](std::string_view piece) { return page.value().append(piece); };
+    if (auto written = view::write_preview_page(job.value(), to_page); !written)
         return end_with(written.error(), status_failed);
+    if (auto committed = page.value().commit(); !committed)
+        return end_with(committed.error(), status_failed);
     return end_with("wrote " + output, status_ok);
 }
 

@@ -59,6 +59,13 @@ TEST(SvgNumber, ThreeDecimalsAtMostNoExponentNoNegativeZero) {
         {-1998.5, "-1998.5"},
         {0.1 + 0.2, "0.3"},
         {1.0625, "1.062"},  // to_chars rounds the exact binary value, not the decimal text
+        {0.1875, "0.188"},  // a tie goes to the even thousandth
+        // Just below and just above a half as written: the binary value decides.
+        {1.2345, "1.234"},
+        {735.5005, "735.5"},
+        {10.0015, "10.002"},
+        {-0.0015, "-0.002"},
+        {999999999.9995, "1000000000"},
         {1e20, "1000000000"},
         {-std::numeric_limits<double>::infinity(), "-1000000000"},
         {std::numeric_limits<double>::quiet_NaN(), "0"},

@@ -43,37 +43,68 @@ TEST(ReadJob, APanelListIsConvertedAndEachPlateKeepsItsLinesAndItsSkipReason) {
     EXPECT_EQ(job.job_log,
               (std::vector<std::string>{"找到 3 块板件，开始转换...", "转换完成: 成功 2/3 块"}));
     ASSERT_EQ(job.cards.size(), 3u);
+    const auto data = [&job](std::size_t card) {
+        std::string text;
+        append_card_data(text, job, job.cards[card]);
+        return text;
+    };
+    // The conversion's lines of a card, from its positions in the shared
+    // lines; a note ([position]) marked "[note]".
+    const auto lines = [&job, &data](std::size_t card) {
+        std::vector<std::string> texts;
+        const std::string text = data(card);
+        const std::size_t begin = text.find("\"l\":[");
+        if (begin == std::string::npos) return texts;
+        std::size_t at = begin + 5;
+        while (text.at(at) != ']') {
+            const bool note = text[at] == '[';
+            if (note) ++at;
+            std::size_t digits = 0;
+            const std::size_t line = std::stoul(text.substr(at), &digits);
+            at += digits + (note ? 1 : 0);
+            texts.push_back((note ? "[note]" : "") + job.shared.lines.at(line));
+            if (text[at] == ',') ++at;
+        }
+        return texts;
+    };
 
     const PanelCard& skipped = job.cards[0];
     EXPECT_EQ(skipped.number, 1u);
-    EXPECT_FALSE(skipped.panel.has_value());
-    EXPECT_EQ(skipped.plate_name, "A");
+    EXPECT_EQ(skipped.name(), "A");
     ASSERT_EQ(skipped.findings.size(), 1u);
     EXPECT_EQ(skipped.findings[0].severity, Severity::warning);
     EXPECT_EQ(skipped.findings[0].text,
               "尺寸为 0，未转换：宽度 width 为 0（缺失或无法读取也按 0 计）");
-    EXPECT_TRUE(skipped.log.empty());
+    // No panel: neither facts nor a drawing, and no lines.
+    EXPECT_EQ(data(0).find("\"z\""), std::string::npos);
+    EXPECT_EQ(data(0).find("\"d\""), std::string::npos);
+    EXPECT_TRUE(lines(0).empty());
+    EXPECT_EQ(skipped.notes, 0u);
 
     const PanelCard& both_faces = job.cards[1];
-    ASSERT_TRUE(both_faces.panel.has_value());
-    EXPECT_EQ(both_faces.panel->number, 2u);
-    EXPECT_EQ(both_faces.panel->barcode0, "A600");
-    EXPECT_EQ(both_faces.panel->faces.size(), 2u);
+    EXPECT_EQ(both_faces.number, 2u);
+    EXPECT_TRUE(both_faces.search_key.starts_with("A\nA600\n")) << both_faces.search_key;
+    EXPECT_NE(data(1).find("\"z\":[\"A600\","), std::string::npos) << data(1);
+    EXPECT_NE(data(1).find("\"l\":\"Face0\""), std::string::npos);
+    EXPECT_NE(data(1).find("\"l\":\"Face5\""), std::string::npos);
     EXPECT_TRUE(both_faces.findings.empty());  // banded or not, converted output is clean
     // Double-sided machining and mirroring are notes; the outline's
     // orientation is a plain line.
-    ASSERT_EQ(both_faces.log.size(), 3u);
-    EXPECT_NE(both_faces.log[0].text.find("双面垂直孔"), std::string::npos);
-    EXPECT_NE(both_faces.log[1].text.find("顺时针"), std::string::npos);
-    EXPECT_NE(both_faces.log[2].text.find("X 镜像"), std::string::npos);
-    EXPECT_TRUE(both_faces.log[0].note);
-    EXPECT_FALSE(both_faces.log[1].note);
-    EXPECT_TRUE(both_faces.log[2].note);
+    const std::vector<std::string> both_lines = lines(1);
+    ASSERT_EQ(both_lines.size(), 3u);
+    EXPECT_TRUE(both_lines[0].starts_with("[note]"));
+    EXPECT_NE(both_lines[0].find("双面垂直孔"), std::string::npos);
+    EXPECT_NE(both_lines[1].find("顺时针"), std::string::npos);
+    EXPECT_FALSE(both_lines[1].starts_with("[note]"));
+    EXPECT_TRUE(both_lines[2].starts_with("[note]"));
+    EXPECT_NE(both_lines[2].find("X 镜像"), std::string::npos);
+    EXPECT_EQ(both_faces.notes, 2u);
 
-    ASSERT_TRUE(job.cards[2].panel.has_value());
-    EXPECT_EQ(job.cards[2].panel->name, "B");
-    ASSERT_EQ(job.cards[2].log.size(), 1u);
-    EXPECT_NE(job.cards[2].log[0].text.find("顺时针"), std::string::npos);
+    EXPECT_EQ(job.cards[2].name(), "B");
+    EXPECT_NE(data(2).find("\"z\":"), std::string::npos);
+    const std::vector<std::string> b_lines = lines(2);
+    ASSERT_EQ(b_lines.size(), 1u);
+    EXPECT_NE(b_lines[0].find("顺时针"), std::string::npos);
 }
 
 TEST(ReadJob, ErrorsAreThoseOfTheConverter) {

@@ -81,12 +81,9 @@ TEST(PreviewPage, FindingsBeyondTheFirstScreenAreFolded) {
     PreviewJob job;
     job.source_name = "job.xml";
     for (std::size_t i = 1; i <= 20; ++i) {
-        PanelCard card;
-        card.number = i;
-        card.plate_name = "plate";
+        PanelCard& card = add_card(job, i, nullptr, "plate", {});
         card.findings = {finding(Rule::outside_outline, "w")};
         if (i == 20) card.findings.insert(card.findings.begin(), finding(Rule::no_outline, "e"));
-        job.cards.push_back(std::move(card));
     }
     const std::string page = preview_page(job);
     EXPECT_NE(
@@ -97,6 +94,59 @@ TEST(PreviewPage, FindingsBeyondTheFirstScreenAreFolded) {
     EXPECT_NE(page.find("<li class=\"error\"><a href=\"#panel-20\">", list), std::string::npos);
     EXPECT_LT(page.find("#panel-20"), page.find("#panel-1\""));
     EXPECT_EQ(occurrences(page, "<details id=\"more-findings\"><summary>其余 9 条</summary>"), 1u);
+}
+
+TEST(PreviewPage, ALargePageGoesOutInPiecesAndStopsAtTheFirstFailure) {
+    // Thousands of cards with the same drawing: their data fills several
+    // blocks and the page several pieces.
+    std::string holes;
+    for (int i = 1; i <= 20; ++i) {
+        holes += "<VerticalDrill Name=\"h\" Pos_x=\"" + std::to_string(i * 25) +
+                 "\" Pos_y=\"-100\" Angle=\"0\" Size_x=\"5\" Size_y=\"5\" Depth=\"1\" />";
+    }
+    const std::vector<PanelView> panels = panels_from_text(panel_with_face(holes));
+    ASSERT_EQ(panels.size(), 1u);
+    PreviewJob job;
+    for (std::size_t i = 1; i <= 3000; ++i) add_card(job, i, &panels[0], "", {});
+
+    std::vector<std::string> pieces;
+    const auto keep = [&pieces](std::string_view piece) -> Result<void> {
+        pieces.emplace_back(piece);
+        return success();
+    };
+    ASSERT_TRUE(write_preview_page(job, keep).ok());
+    ASSERT_GE(pieces.size(), 3u);
+    std::string whole;
+    for (const std::string& piece : pieces) {
+        EXPECT_LT(piece.size(), std::size_t{2} << 20);
+        whole += piece;
+    }
+    EXPECT_EQ(whole, preview_page(job));
+    // Every card's data is whole, wherever its block ended: one line each,
+    // the same but for the number.
+    const std::string data_start = "<script id=\"panel-data\" type=\"text/plain\">";
+    std::size_t at = whole.find(data_start) + data_start.size();
+    std::string rest;
+    for (std::size_t i = 1; i <= 3000; ++i) {
+        const std::size_t end = whole.find('\n', at);
+        const std::string line = whole.substr(at, end - at);
+        const std::string number = "{\"n\":" + std::to_string(i) + ",";
+        ASSERT_TRUE(line.starts_with(number)) << i;
+        if (i == 1) rest = line.substr(number.size());
+        EXPECT_EQ(line.substr(number.size()), rest) << i;
+        at = end + 1;
+    }
+    EXPECT_TRUE(whole.compare(at, 10, "{\"cards\":[") == 0);
+
+    std::size_t calls = 0;
+    const auto failing = [&calls](std::string_view) -> Result<void> {
+        ++calls;
+        return fail("disk full");
+    };
+    const Result<void> failed = write_preview_page(job, failing);
+    ASSERT_FALSE(failed.ok());
+    EXPECT_EQ(failed.error(), "disk full");
+    EXPECT_EQ(calls, 1u);
 }
 
 TEST(CardData, CarriesFactsFindingsLogAndDrawing) {
@@ -110,18 +160,15 @@ TEST(CardData, CarriesFactsFindingsLogAndDrawing) {
                                          "<VerticalDrill Name=\"c\" Pos_x=\"x\" Pos_y=\"-10\" "
                                          "Angle=\"0\" Size_x=\"8\" Size_y=\"8\" Depth=\"1\" />"));
     ASSERT_EQ(panels.size(), 1u);
-    PanelCard card;
-    card.number = 7;
-    card.panel = panels[0];
-    card.findings = panel_findings(panels[0]);
-    card.log = {{"   几何检测: 'P' 反面孔槽 X 镜像 (W−x)", true}, {"   ✓ groove → 1 slot", false}};
-    PanelCard second = card;
-    second.number = 8;
-    second.log = {{"   ✓ groove → 1 slot", false}};
-    SharedTexts shared;
+    const std::vector<LogLine> log = {{"   几何检测: 'P' 反面孔槽 X 镜像 (W−x)", true},
+                                      {"   ✓ groove → 1 slot", false}};
+    PreviewJob job;
+    add_card(job, 7, &panels[0], "", log).findings = panel_findings(panels[0]);
+    add_card(job, 8, &panels[0], "", {log[1]}).findings = panel_findings(panels[0]);
+    const SharedTexts& shared = job.shared;
     std::string data;
-    append_card_data(data, card, shared);
-    append_card_data(data, second, shared);
+    append_card_data(data, job, job.cards[0]);
+    append_card_data(data, job, job.cards[1]);
 
     // The unreadable drill is an error, the one outside the outline a warning.
     EXPECT_TRUE(data.starts_with(
@@ -135,7 +182,7 @@ TEST(CardData, CarriesFactsFindingsLogAndDrawing) {
               std::string::npos);
     EXPECT_NE(data.find("{\"n\":8,\"e\":1,\"w\":1,\"m\":\"P\""), std::string::npos);
     EXPECT_NE(data.find("\"l\":[1],\"z\""), std::string::npos);
-    EXPECT_EQ(shared.lines, (std::vector<std::string>{card.log[0].text, card.log[1].text}));
+    EXPECT_EQ(shared.lines, (std::vector<std::string>{log[0].text, log[1].text}));
     // Counts include the unreadable drill, which is not drawn.
     EXPECT_NE(data.find("\"l\":\"Face0\",\"b\":\"B\",\"k\":[3,0,1,0]"), std::string::npos);
     EXPECT_NE(data.find("\"o\":[\"M0,0 0,400 600,400 600,0Z\",4]"), std::string::npos);
@@ -153,12 +200,10 @@ TEST(CardData, CarriesFactsFindingsLogAndDrawing) {
     EXPECT_EQ(shared.shapes.shapes[0], drill);
     EXPECT_EQ(shared.shapes.shapes[1][0], "Slot");
 
-    PanelCard skipped;
-    skipped.number = 9;
-    skipped.plate_name = "零宽板";
+    PanelCard& skipped = add_card(job, 9, nullptr, "零宽板", {});
     skipped.findings = {finding(Rule::no_outline, "skipped")};
     data.clear();
-    append_card_data(data, skipped, shared);
+    append_card_data(data, job, skipped);
     EXPECT_EQ(data,
               "{\"n\":9,\"e\":1,\"w\":0,\"m\":\"\\u96f6\\u5bbd\\u677f\",\"f\":[[1,\"skipped\"]]}");
 }

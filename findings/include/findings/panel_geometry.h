@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,7 +24,19 @@ struct Box {
     double max_y = 0;
     bool empty = true;
 
-    void add(Point point);
+    // Inline: drawings add every vertex of every outline.
+    void add(Point point) {
+        if (empty) {
+            min_x = max_x = point.x;
+            min_y = max_y = point.y;
+            empty = false;
+            return;
+        }
+        min_x = std::min(min_x, point.x);
+        max_x = std::max(max_x, point.x);
+        min_y = std::min(min_y, point.y);
+        max_y = std::max(max_y, point.y);
+    }
     void add(const Box& other);
     double width() const { return empty ? 0 : max_x - min_x; }
     double height() const { return empty ? 0 : max_y - min_y; }
@@ -48,8 +62,18 @@ struct HorizontalDrillMarker {
 HorizontalDrillMarker horizontal_drill_marker(const Feature& drill, double arrow_size);
 
 // The points whose bounding box is the feature's drawn extent (the hole, not
-// the arrow). Empty for a feature that cannot be placed.
-std::vector<Point> feature_extent(const Feature& feature);
+// the arrow): four for every kind, none for a feature that cannot be placed.
+// Held in place rather than allocated, as every feature is measured several
+// times.
+struct Extent {
+    std::array<Point, 4> points{};
+    std::size_t count = 0;
+
+    const Point* begin() const { return points.data(); }
+    const Point* end() const { return points.data() + count; }
+    bool empty() const { return count == 0; }
+};
+Extent feature_extent(const Feature& feature);
 
 // How far a point lies beyond the box of a face's OutLine, the larger of
 // its distances along x and along y; 0 inside or on the box, infinity for a
