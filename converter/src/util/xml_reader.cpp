@@ -215,6 +215,11 @@ private:
     void start_watched(std::uint32_t name, std::uint32_t index, std::size_t lt);
     void end_watched(std::uint32_t name);
     std::size_t pass_over_content(std::size_t i) const;
+    std::size_t other_markup_end(std::size_t lt) const;
+    std::size_t start_tag_end(std::size_t i) const;
+    Status finish_start_tag(std::uint32_t index, std::size_t lt, std::string_view local_name,
+                            bool self_closing, std::size_t first_declaration,
+                            std::size_t first_stored);
 
     bool read_qualified_name(std::size_t start, QualifiedName& name) const;
     std::size_t skip_spaces(std::size_t i) const {
@@ -789,14 +794,23 @@ Status Parser::parse_start_tag(std::size_t lt) {
             return status;
         }
     }
+    return finish_start_tag(index, lt, name.local, self_closing, first_declaration, first_stored);
+}
+
+// What follows a start tag read whole and checked: an outline watches and
+// drops it, and passes over the content of a watched element if it should;
+// a self-closing element closes at once, any other opens.
+Status Parser::finish_start_tag(std::uint32_t index, std::size_t lt, std::string_view local_name,
+                                bool self_closing, std::size_t first_declaration,
+                                std::size_t first_stored) {
     std::uint32_t watched = no_element;
     if (mode_ == Mode::outline) {
-        watched = watched_name(name.local);
+        watched = watched_name(local_name);
         if (watched != no_element) start_watched(watched, index, lt);
         // The tag's attributes have been checked and keyed; only namespace
         // names, which stay bound, keep their rewritten text.
-        document_.attributes.resize(finished.first_attribute);
-        finished.attribute_count = 0;
+        document_.attributes.resize(document_.elements[index].first_attribute);
+        document_.elements[index].attribute_count = 0;
         if (declared_.size() == first_declaration) document_.storage.resize(first_stored);
     }
     if (self_closing) {
@@ -954,46 +968,23 @@ void Parser::close_element(std::uint32_t index, std::size_t first_declaration) {
 // from the start.
 std::size_t Parser::pass_over_content(std::size_t i) const {
     const std::size_t size = text_.size();
-    const char* const data = text_.data();
-    const auto find = [&](std::size_t from, std::string_view what) {
-        return from > size ? std::string_view::npos : text_.find(what, from);
-    };
     std::size_t depth = 1;
     while (true) {
-        const void* lt = i < size ? std::memchr(data + i, '<', size - i) : nullptr;
+        const void* lt = i < size ? std::memchr(text_.data() + i, '<', size - i) : nullptr;
         if (lt == nullptr) return std::string_view::npos;
-        i = static_cast<std::size_t>(static_cast<const char*>(lt) - data);
+        i = static_cast<std::size_t>(static_cast<const char*>(lt) - text_.data());
         if (i + 1 >= size) return std::string_view::npos;
-        const char next = data[i + 1];
-        std::size_t end = std::string_view::npos;
-        if (next == '/') {
-            end = find(i + 2, ">");
-            if (end == std::string_view::npos) return end;
-            i = end + 1;
-            if (--depth == 0) return i;
-            continue;
-        }
-        if (next == '?') {
-            end = find(i + 2, "?>");
-            if (end == std::string_view::npos) return end;
-            i = end + 2;
-            continue;
-        }
-        if (next == '!') {
-            if (text_.substr(i).starts_with("<!--")) {
-                end = find(i + 4, "-->");
-            } else if (text_.substr(i).starts_with("<![CDATA[")) {
-                end = find(i + 9, "]]>");
-            }
-            if (end == std::string_view::npos) return end;
-            i = end + 3;
+        const char next = text_[i + 1];
+        if (next == '/' || next == '?' || next == '!') {
+            i = other_markup_end(i);
+            if (i == std::string_view::npos || (next == '/' && --depth == 0)) return i;
             continue;
         }
         // A start tag: its name up to white space, '/' or '>', the local
-        // part after a colon; then up to the '>' outside quoted values.
+        // part after a colon.
         std::size_t name_end = i + 1;
-        while (name_end < size && !is_space(data[name_end]) && data[name_end] != '/' &&
-               data[name_end] != '>') {
+        while (name_end < size && !is_space(text_[name_end]) && text_[name_end] != '/' &&
+               text_[name_end] != '>') {
             ++name_end;
         }
         std::string_view name = text_.substr(i + 1, name_end - i - 1);
@@ -1001,22 +992,48 @@ std::size_t Parser::pass_over_content(std::size_t i) const {
             name.remove_prefix(colon + 1);
         }
         if (watched_name(name) != no_element) return std::string_view::npos;
-        std::size_t k = name_end;
-        while (true) {
-            while (k + 16 <= size) {
-                const unsigned passed = bytes_before_quote_or_tag_end(data + k);
-                k += passed;
-                if (passed < 16) break;
-            }
-            while (k < size && data[k] != '>' && data[k] != '"' && data[k] != '\'') ++k;
-            if (k >= size) return std::string_view::npos;
-            if (data[k] == '>') break;
-            const void* quote = std::memchr(data + k + 1, data[k], size - k - 1);
-            if (quote == nullptr) return std::string_view::npos;
-            k = static_cast<std::size_t>(static_cast<const char*>(quote) - data) + 1;
+        i = start_tag_end(name_end);
+        if (i == std::string_view::npos) return i;
+        if (text_[i - 2] != '/') ++depth;
+    }
+}
+
+// Just past the end tag, comment, CDATA section or processing instruction
+// whose '<' is at `lt`, by its closing characters alone; npos when the input
+// ends first or the markup is none of these.
+std::size_t Parser::other_markup_end(std::size_t lt) const {
+    const auto past = [&](std::size_t from, std::string_view closing) {
+        if (from > text_.size()) return std::string_view::npos;
+        const std::size_t found = text_.find(closing, from);
+        return found == std::string_view::npos ? found : found + closing.size();
+    };
+    switch (text_[lt + 1]) {
+        case '/': return past(lt + 2, ">");
+        case '?': return past(lt + 2, "?>");
+        default:
+            if (starts_with_at(lt, "<!--")) return past(lt + 4, "-->");
+            if (starts_with_at(lt, "<![CDATA[")) return past(lt + 9, "]]>");
+            return std::string_view::npos;
+    }
+}
+
+// Just past the '>' that ends a start tag, found outside quoted values from
+// `i` on; npos when the input ends first.
+std::size_t Parser::start_tag_end(std::size_t i) const {
+    const std::size_t size = text_.size();
+    const char* const data = text_.data();
+    while (true) {
+        while (i + 16 <= size) {
+            const unsigned passed = bytes_before_quote_or_tag_end(data + i);
+            i += passed;
+            if (passed < 16) break;
         }
-        if (data[k - 1] != '/') ++depth;
-        i = k + 1;
+        while (i < size && data[i] != '>' && data[i] != '"' && data[i] != '\'') ++i;
+        if (i >= size) return std::string_view::npos;
+        if (data[i] == '>') return i + 1;
+        const void* quote = std::memchr(data + i + 1, data[i], size - i - 1);
+        if (quote == nullptr) return std::string_view::npos;
+        i = static_cast<std::size_t>(static_cast<const char*>(quote) - data) + 1;
     }
 }
 
