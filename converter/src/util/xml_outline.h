@@ -43,9 +43,9 @@ struct Outline {
 enum class OutlineReading {
     // Every byte read and checked as parse_document does.
     whole,
-    // The content of each watched element is passed over by its markup
-    // alone, to be read and checked when the element is read on its own
-    // (FragmentReading::check). Only for a text that declares no namespace
+    // Each watched element, start tag and content, is passed over by its
+    // markup alone, to be read and checked when it is read on its own
+    // (FragmentReading::check); only where no watched name has a key. Only for a text that declares no namespace
     // (so that an element checks alike on its own and in place) and that
     // holds no watched element inside another: such an outline fails, as
     // does one whose text is not well formed, and the whole reading tells

@@ -142,8 +142,8 @@ std::string_view written_name(std::string_view prefix, std::string_view local) {
 // - fragment: the tree of one element that an outline run has read
 //   whole, without resolving namespaces again, whose declarations may stand
 //   outside it;
-// - checked_fragment: the tree of one element whose content an outline run
-//   passed over, checked as the tree run checks it.
+// - checked_fragment: the tree of one element that an outline run passed
+//   over, checked as the tree run checks it.
 enum class Mode { tree, outline, fragment, checked_fragment };
 
 class Parser {
@@ -154,12 +154,16 @@ public:
     }
 
     // The outline run's record: which names to watch and where to put them,
-    // and whether their content is passed over rather than read.
-    void watch(std::span<const WatchedName> watched, Outline& outline, bool pass_over_content) {
+    // and whether their elements are passed over rather than read (never
+    // when they are to be keyed).
+    void watch(std::span<const WatchedName> watched, Outline& outline, bool pass_over) {
         watched_ = watched;
         outline_ = &outline;
         outline.spans.assign(watched.size(), {});
-        pass_over_content_ = pass_over_content;
+        pass_over_watched_ =
+            pass_over && std::none_of(watched.begin(), watched.end(), [](const WatchedName& name) {
+                return static_cast<bool>(name.key);
+            });
     }
 
     Status run();
@@ -216,6 +220,7 @@ private:
     void end_watched(std::uint32_t name);
     std::size_t pass_over_content(std::size_t i) const;
     std::size_t other_markup_end(std::size_t lt) const;
+    Status pass_over_element(std::uint32_t watched, std::size_t lt, const QualifiedName& name);
     std::size_t start_tag_end(std::size_t i) const;
     Status finish_start_tag(std::uint32_t index, std::size_t lt, std::string_view local_name,
                             bool self_closing, std::size_t first_declaration,
@@ -270,7 +275,7 @@ private:
 
     std::span<const WatchedName> watched_;
     Outline* outline_ = nullptr;
-    bool pass_over_content_ = false;
+    bool pass_over_watched_ = false;
 
     std::vector<OpenElement> open_;
     std::vector<std::size_t> open_spans_;     // outline: the watched elements open, innermost last
@@ -750,6 +755,11 @@ Status Parser::parse_start_tag(std::size_t lt) {
     }
     if (name.prefix == "xmlns") return fault(ReaderFault::xmlns_prefix_used, name_offset);
     if (element_total_ >= no_element - 1) return fault(ReaderFault::too_many_nodes);
+    if (pass_over_watched_) {
+        if (const std::uint32_t watched = watched_name(name.local); watched != no_element) {
+            return pass_over_element(watched, lt, name);
+        }
+    }
 
     const std::uint32_t index = add_element(name);
     if (mode_ == Mode::outline && element_total_ == 1) outline_->root_name = name.local;
@@ -815,12 +825,6 @@ Status Parser::finish_start_tag(std::uint32_t index, std::size_t lt, std::string
     }
     if (self_closing) {
         if (watched != no_element) end_watched(watched);
-        close_element(index, first_declaration);
-    } else if (watched != no_element && pass_over_content_) {
-        const std::size_t end = pass_over_content(pos_);
-        if (end == std::string_view::npos) return Status{false};
-        pos_ = end;
-        end_watched(watched);
         close_element(index, first_declaration);
     } else {
         open_.push_back({index, no_element, first_declaration, watched});
@@ -996,6 +1000,18 @@ std::size_t Parser::pass_over_content(std::size_t i) const {
         if (i == std::string_view::npos) return i;
         if (text_[i - 2] != '/') ++depth;
     }
+}
+
+// A watched element passed over whole, its start tag too, by its markup
+// alone: the element is read and checked on its own later.
+Status Parser::pass_over_element(std::uint32_t watched, std::size_t lt, const QualifiedName& name) {
+    if (++element_total_ == 1) outline_->root_name = name.local;
+    std::size_t end = start_tag_end(name.end);
+    if (end != std::string_view::npos && text_[end - 2] != '/') end = pass_over_content(end);
+    if (end == std::string_view::npos) return Status{false};
+    outline_->spans[watched].push_back({lt, end, {}});
+    pos_ = end;
+    return {};
 }
 
 // Just past the end tag, comment, CDATA section or processing instruction
