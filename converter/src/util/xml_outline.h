@@ -45,11 +45,12 @@ enum class OutlineReading {
     whole,
     // Each watched element, start tag and content, is passed over by its
     // markup alone, to be read and checked when it is read on its own
-    // (FragmentReading::check); only where no watched name has a key. Only for a text that declares no namespace
-    // (so that an element checks alike on its own and in place) and that
-    // holds no watched element inside another: such an outline fails, as
-    // does one whose text is not well formed, and the whole reading tells
-    // which error is the document's first.
+    // (FragmentReading::check); where a watched name has a key, everything
+    // is read as `whole` reads it. Only for a text that declares no
+    // namespace (so that an element checks alike on its own and in place)
+    // and that holds no watched element inside another: such an outline
+    // fails, as does one whose text is not well formed, and the whole
+    // reading tells which error is the document's first.
     pass_over_watched_content,
 };
 
