@@ -1,9 +1,11 @@
 #include "findings/job_findings.h"
 
+#include <memory>
 #include <utility>
 
 #include "base/output_text.h"
 #include "read_panels.h"
+#include "util/xml_outline.h"
 
 namespace dravel::findings {
 namespace {
@@ -61,11 +63,14 @@ void count(const std::vector<Finding>& findings, JobCounts& counts) {
     }
 }
 
-// The Sontrak panel of a converted panel's text, when it reads as one.
-std::optional<PanelView> read_panel_text(std::string_view text) {
-    Result<std::vector<PanelView>> panels = read_panels(text);
-    if (!panels || panels.value().empty()) return std::nullopt;
-    return std::move(panels.value().front());
+// The Sontrak panel of a converted panel's text, when it reads as one, read
+// as the whole document would be but into a tree whose room serves panel
+// after panel.
+std::optional<PanelView> read_panel_text(std::string_view text, xml::Document& tree) {
+    if (!xml::parse_fragment(text, tree, xml::FragmentReading::check)) return std::nullopt;
+    std::vector<PanelView> panels = read_panels(tree);
+    if (panels.empty()) return std::nullopt;
+    return std::move(panels.front());
 }
 
 // The production document's own panel, as the report lends it.
@@ -78,6 +83,11 @@ std::optional<PanelView> input_panel(const PanelReport& report) {
 }
 
 }  // namespace
+
+JobChecker::JobChecker() = default;
+JobChecker::JobChecker(JobChecker&&) noexcept = default;
+JobChecker& JobChecker::operator=(JobChecker&&) noexcept = default;
+JobChecker::~JobChecker() = default;
 
 Result<void> JobChecker::start(const ReportStart& start) {
     job_.direction = start.direction;
@@ -94,7 +104,8 @@ const PanelView* JobChecker::panel(const PanelReport& report) {
         // A production document's panel goes to the machines as it stands.
         judged_ = input_panel(report);
     } else if (report.outcome == PanelOutcome::converted) {
-        judged_ = read_panel_text(report.text);
+        if (!converted_tree_) converted_tree_ = std::make_unique<xml::Document>();
+        judged_ = read_panel_text(report.text, *converted_tree_);
     } else {
         judged_.reset();
     }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -48,6 +49,11 @@ struct JobFindings {
 // the panel's report lends.
 class JobChecker {
 public:
+    JobChecker();
+    JobChecker(JobChecker&&) noexcept;
+    JobChecker& operator=(JobChecker&&) noexcept;
+    ~JobChecker();
+
     Result<void> start(const ReportStart& start);
     // Judges one panel; gives the Sontrak panel it judged, null when there is
     // none (a plate that was skipped). Valid until the next call.
@@ -57,7 +63,8 @@ public:
 private:
     void judge(const PanelReport& report, const PanelView* sontrak);
 
-    std::optional<PanelView> judged_;  // the panel judged last
+    std::optional<PanelView> judged_;                // the panel judged last
+    std::unique_ptr<xml::Document> converted_tree_;  // a panel list's converted panel, read
     JobFindings job_;
     std::map<std::string, std::vector<std::size_t>, std::less<>> holders_;  // Barcode0 -> panels
 };
