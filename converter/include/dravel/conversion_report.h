@@ -96,7 +96,8 @@ struct ReportEnd {
 using ReportEvent = std::variant<ReportStart, PanelReport, ReportEnd>;
 
 // Called on the calling thread, in order. An error ends the conversion and
-// becomes its error, unchanged.
+// becomes its error, unchanged (unless the input also holds an XML error in a
+// panel not yet read, which is told instead, as it always came first).
 using ReportSink = std::function<Result<void>(const ReportEvent& event)>;
 
 }  // namespace dravel

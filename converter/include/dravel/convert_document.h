@@ -26,20 +26,25 @@
 // user should see: undecodable input, an XML error, or no panel selected.
 //
 // The panels are converted on `threads` threads (0: one per processor core);
-// whatever the number, every byte of the result is the same. The whole input
-// is checked first, in one pass that builds no tree; then each selected
-// panel is read into a tree of its own as it is converted, so that only the
-// panels in hand are ever trees.
+// whatever the number, every byte of the result is the same. One pass over
+// the input, building no tree, finds the panels; each selected panel is then
+// read into a tree of its own as it is converted, so that only the panels in
+// hand are ever trees. Whatever fails, the error told is the one a reading
+// of the whole input gives: an XML error is the document's first, with its
+// position, wherever it falls.
 //
 // `stream_document` converts the same way but hands the document to `sink`
 // piece by piece, in order, as the panels are done, instead of collecting it;
 // the result's `document` stays empty. The sink is first called once the
-// whole input has decoded and been checked and a panel is selected, so the
-// failures above all come before any piece; a failure after the first piece
-// (memory that runs out, or an error from the sink) leaves the pieces handed
-// over so far as they are, and a caller writing a file abandons it. An error
-// text from the sink ends the conversion and is the error of the result,
-// unchanged.
+// input has decoded, its panels are found and a panel is selected, so
+// undecodable input, a document without panels and most XML errors come
+// before any piece. An XML error inside a panel may come after pieces (where
+// the document declares no namespace and no panel is selected by barcode,
+// the panels are checked as they are converted), as may memory that runs out
+// or an error from the sink: the pieces handed over so far stay as they are,
+// and a caller writing a file abandons it. An error text from the sink ends
+// the conversion and is the error of the result, unchanged unless the input
+// also holds an XML error, which wins.
 //
 // `convert_with_report` is the conversion as the operator's programs use it:
 // the document goes to `sink` as above, and the typed account of the
