@@ -63,23 +63,28 @@ void count(const std::vector<Finding>& findings, JobCounts& counts) {
     }
 }
 
-// The Sontrak panel of a converted panel's text, when it reads as one, read
-// as the whole document would be but into a tree whose room serves panel
-// after panel.
-std::optional<PanelView> read_panel_text(std::string_view text, xml::Document& tree) {
-    if (!xml::parse_fragment(text, tree, xml::FragmentReading::check)) return std::nullopt;
+// The first PanelProduc of a tree: the panel itself when the tree is one
+// panel's.
+std::optional<PanelView> first_panel(const xml::Document& tree) {
     std::vector<PanelView> panels = read_panels(tree);
     if (panels.empty()) return std::nullopt;
     return std::move(panels.front());
 }
 
+// The Sontrak panel of a converted panel's text, when it reads as one, read
+// as the whole document would be but into a tree whose room serves panel
+// after panel.
+std::optional<PanelView> read_panel_text(std::string_view text, xml::Document& tree) {
+    if (!xml::parse_fragment(text, tree, xml::FragmentReading::check)) return std::nullopt;
+    return first_panel(tree);
+}
+
 // The production document's own panel, as the report lends it.
 std::optional<PanelView> input_panel(const PanelReport& report) {
     if (report.source == nullptr) return std::nullopt;
-    std::vector<PanelView> panels = read_panels(*report.source);
-    if (panels.empty()) return std::nullopt;
-    panels.front().number = report.element_index + 1;
-    return std::move(panels.front());
+    std::optional<PanelView> panel = first_panel(*report.source);
+    if (panel) panel->number = report.element_index + 1;
+    return panel;
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "dravel/convert_document.h"
 
 #include <array>
+#include <optional>
 
 #include "base/output_text.h"
 #include "dravel/report_lines.h"
@@ -86,26 +87,30 @@ Result<ReportEnd> convert_with_report(std::string_view bytes, Direction directio
         xml::WatchedName{"plate", selecting ? plate_key : nullptr},
         xml::WatchedName{"PanelProduc", selecting ? panel_key : nullptr}};
     const auto whole_outline = [&] { return xml::outline_document(text, watched); };
-    Result<xml::Outline> outline = fail("");
+    std::optional<xml::Outline> outline;
     xml::FragmentReading reading = xml::FragmentReading::trust;
     if (!selecting && may_pass_over_panels(text)) {
-        outline =
+        auto quick =
             xml::outline_document(text, watched, xml::OutlineReading::pass_over_watched_content);
+        if (quick) {
+            if (direction == Direction::by_content) direction = direction_of(quick.value());
+            // Every panel converted is checked; panels of the other kind would not be.
+            const std::size_t other = direction == Direction::reverse ? 0 : 1;
+            if (quick.value().spans[other].empty()) {
+                outline = std::move(quick).value();
+                reading = xml::FragmentReading::check;
+            }
+        }
     }
-    if (outline) {
-        if (direction == Direction::by_content) direction = direction_of(outline.value());
-        // Every panel converted is checked; panels of the other kind would not be.
-        const std::size_t other = direction == Direction::reverse ? 0 : 1;
-        if (outline.value().spans[other].empty()) reading = xml::FragmentReading::check;
-    }
-    if (reading == xml::FragmentReading::trust) {
-        outline = whole_outline();
-        if (!outline) return fail(std::string(xml_parse_failure) + outline.error());
-        if (direction == Direction::by_content) direction = direction_of(outline.value());
+    if (!outline) {
+        auto whole = whole_outline();
+        if (!whole) return fail(std::string(xml_parse_failure) + whole.error());
+        outline = std::move(whole).value();
+        if (direction == Direction::by_content) direction = direction_of(*outline);
     }
 
     const bool reverse = direction == Direction::reverse;
-    const PanelElements elements{text, outline.value().spans[reverse ? 1 : 0], reading};
+    const PanelElements elements{text, outline->spans[reverse ? 1 : 0], reading};
     auto end = reverse ? reverse_convert(elements, barcodes, report, threads, sink)
                        : forward_convert(elements, barcodes, report, threads, sink);
     if (!end && reading == xml::FragmentReading::check) {

@@ -4,6 +4,8 @@
 // the block scans that pass over ordinary bytes sixteen at a time.
 
 #include <array>
+#include <cstddef>
+#include <string_view>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -102,5 +104,18 @@ inline unsigned ascii_name_bytes(const char* p) {
     return n;
 }
 #endif
+
+// `i` moved on past whole blocks that `scan` (one of the above) passes
+// over, and into the block where it stops; the caller goes on byte by byte
+// from there.
+inline std::size_t past_blocks(std::string_view text, std::size_t i,
+                               unsigned (*scan)(const char*)) {
+    while (i + 16 <= text.size()) {
+        const unsigned passed = scan(text.data() + i);
+        i += passed;
+        if (passed < 16) break;
+    }
+    return i;
+}
 
 }  // namespace dravel::xml

@@ -319,11 +319,7 @@ bool Parser::read_qualified_name(std::size_t start, QualifiedName& name) const {
         if ((byte_class(first) & ascii_name) && !(first >= '0' && first <= '9') && first != '-' &&
             first != '.') {
             std::size_t end = start + 1;
-            while (end + 16 <= text_.size()) {
-                const unsigned run = ascii_name_bytes(text_.data() + end);
-                end += run;
-                if (run < 16) break;
-            }
+            end = past_blocks(text_, end, ascii_name_bytes);
             while (end < text_.size() && (byte_class(text_[end]) & ascii_name)) ++end;
             if (end == text_.size() ||
                 (text_[end] != ':' && static_cast<unsigned char>(text_[end]) < 0x80)) {
@@ -646,11 +642,7 @@ Status Parser::parse_attribute_value(char quote, std::string_view& value) {
         return *rewritten;
     };
     while (true) {
-        while (i + 16 <= size) {
-            const unsigned ordinary = ordinary_value_bytes(text_.data() + i);
-            i += ordinary;
-            if (ordinary < 16) break;
-        }
+        i = past_blocks(text_, i, ordinary_value_bytes);
         if (i == size) return fault(ReaderFault::end_of_stream);
         const char c = text_[i];
         if (!(byte_class(c) & special_in_value)) {
@@ -807,9 +799,9 @@ Status Parser::parse_start_tag(std::size_t lt) {
     return finish_start_tag(index, lt, name.local, self_closing, first_declaration, first_stored);
 }
 
-// What follows a start tag read whole and checked: an outline watches and
-// drops it, and passes over the content of a watched element if it should;
-// a self-closing element closes at once, any other opens.
+// What follows a start tag read whole and checked: an outline notes a
+// watched element and drops the tag's attributes; a self-closing element
+// closes at once, any other opens.
 Status Parser::finish_start_tag(std::uint32_t index, std::size_t lt, std::string_view local_name,
                                 bool self_closing, std::size_t first_declaration,
                                 std::size_t first_stored) {
@@ -1039,11 +1031,7 @@ std::size_t Parser::start_tag_end(std::size_t i) const {
     const std::size_t size = text_.size();
     const char* const data = text_.data();
     while (true) {
-        while (i + 16 <= size) {
-            const unsigned passed = bytes_before_quote_or_tag_end(data + i);
-            i += passed;
-            if (passed < 16) break;
-        }
+        i = past_blocks(text_, i, bytes_before_quote_or_tag_end);
         while (i < size && data[i] != '>' && data[i] != '"' && data[i] != '\'') ++i;
         if (i >= size) return std::string_view::npos;
         if (data[i] == '>') return i + 1;
