@@ -130,22 +130,25 @@ bool is_above_one(const DecimalShape& shape) {
 std::optional<double> parse_plain_decimal(std::string_view body) {
     static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* p = body.data();
+    const char* const end = p + body.size();
+    // Wraps harmlessly past 19 digits: more than 15 are refused below.
     std::uint64_t mantissa = 0;
-    int digits = 0;
-    int fraction_digits = 0;
-    bool seen_point = false;
-    for (const char c : body) {
-        if (is_digit(c)) {
-            if (++digits > 15) return std::nullopt;
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-            if (seen_point) ++fraction_digits;
-        } else if (c == '.' && !seen_point) {
-            seen_point = true;
-        } else {
-            return std::nullopt;
+    const auto read_digits = [&] {
+        const char* const first = p;
+        for (; p != end && is_digit(*p); ++p) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
         }
+        return static_cast<std::size_t>(p - first);
+    };
+    const std::size_t integer_digits = read_digits();
+    std::size_t fraction_digits = 0;
+    if (p != end && *p == '.') {
+        ++p;
+        fraction_digits = read_digits();
     }
-    if (digits == 0) return std::nullopt;
+    const std::size_t digits = integer_digits + fraction_digits;
+    if (p != end || digits == 0 || digits > 15) return std::nullopt;
     return static_cast<double>(mantissa) / powers_of_ten[fraction_digits];
 }
 
@@ -157,15 +160,21 @@ std::string_view trim_text(std::string_view text) {
     return text;
 }
 
+std::optional<double> parse_plain_number(std::string_view text) {
+    const bool negative = !text.empty() && text.front() == '-';
+    if (!text.empty() && (negative || text.front() == '+')) text.remove_prefix(1);
+    const std::optional<double> plain = parse_plain_decimal(text);
+    if (!plain) return std::nullopt;
+    return negative ? -*plain : *plain;
+}
+
 std::optional<double> parse_number(std::string_view text) {
+    if (const std::optional<double> plain = parse_plain_number(text)) return plain;
     bool negative = false;
     std::string_view body = text;
     if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
         negative = body.front() == '-';
         body.remove_prefix(1);
-    }
-    if (const std::optional<double> plain = parse_plain_decimal(body)) {
-        return negative ? -*plain : *plain;
     }
 
     if (equals_ignoring_ascii_case(body, "inf") || equals_ignoring_ascii_case(body, "infinity")) {

@@ -5,10 +5,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
 
+#include "base/text_rules.h"
 #include "test_data.h"
 
 namespace dravel {
@@ -230,6 +232,67 @@ TEST(ParsePoint3, ReadsParenthesisedTriplesWithZeroDefaults) {
         {"[1,2,3]", {0, 2, 0}},  // only parentheses are removed
     };
     for (const auto& c : cases) expect_triple(parse_point3(c.text), c.expected, c.text);
+}
+
+// Points are read through a one-pass way for the usual "(x,y,z)"; on texts
+// near that shape (short random strings over its alphabet, spaces and a wide
+// space included) both readings must agree with the rule read slowly: trim,
+// drop the parentheses, split at commas, read each trimmed part, bit for bit.
+TEST(ParsePoint3, AgreesWithTheRuleReadSlowlyOnTextsNearTheUsualShape) {
+    const auto slow = [](std::string_view text, Triple defaults) {
+        text = trim_text(text);
+        while (!text.empty() && text.front() == '(') text.remove_prefix(1);
+        while (!text.empty() && text.back() == ')') text.remove_suffix(1);
+        std::string_view parts[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t comma = text.find(',');
+            if (comma == std::string_view::npos && k < 2) return defaults;
+            parts[k] = text.substr(0, comma);
+            text.remove_prefix(comma == std::string_view::npos ? text.size() : comma + 1);
+        }
+        const auto read = [](std::string_view part, double fallback) {
+            return parse_number(trim_text(part)).value_or(fallback);
+        };
+        return Triple{read(parts[0], defaults.x), read(parts[1], defaults.y),
+                      read(parts[2], defaults.z)};
+    };
+    const auto same_bits = [](double a, double b) {
+        return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+    };
+    const std::string_view pieces[] = {"(",
+                                       ")",
+                                       ",",
+                                       "-",
+                                       "+",
+                                       ".",
+                                       "0",
+                                       "1",
+                                       "9",
+                                       "12",
+                                       "3.5",
+                                       "e",
+                                       "1e400",
+                                       " ",
+                                       "\xE3\x80\x80",
+                                       "1234567890123456",
+                                       "inf",
+                                       "x"};
+    std::mt19937 random(20261217);
+    for (int round = 0; round < 200000; ++round) {
+        std::string text;
+        const int count = static_cast<int>(random() % 10);
+        for (int k = 0; k < count; ++k) text += pieces[random() % std::size(pieces)];
+        if (round % 2 == 0) text = "(" + text + ")";
+        for (const bool vector : {false, true}) {
+            const Triple got = vector ? parse_vector3(text) : parse_point3(text);
+            const Triple want = text.empty() && vector
+                                    ? Triple{0, 0, 1}
+                                    : slow(text, vector ? Triple{0, 0, 1} : Triple{0, 0, 0});
+            ASSERT_TRUE(same_bits(got.x, want.x) && same_bits(got.y, want.y) &&
+                        same_bits(got.z, want.z))
+                << text;
+        }
+    }
 }
 
 TEST(ParseVector3, DefaultsToTheZAxis) {

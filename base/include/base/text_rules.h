@@ -16,6 +16,10 @@ std::string_view trim_text(std::string_view text);
 // case or digits with an optional fraction and exponent; nothing else, no
 // surrounding space. Correctly rounded; overflow gives ±inf, underflow ±0.
 std::optional<double> parse_number(std::string_view text);
+// The common case of parse_number alone: an optional sign and at most 15
+// digits with an optional point, no exponent. Nothing for any other text,
+// which parse_number may still read; what this reads, parse_number reads the same.
+std::optional<double> parse_plain_number(std::string_view text);
 
 // Strict 32-bit decimal integer: optional "+" or "-", then digits only.
 // Empty text, any other character or overflow gives nothing.

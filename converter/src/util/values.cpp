@@ -76,9 +76,28 @@ char* write_thousandths(char* out, double magnitude) {
     return out;
 }
 
+// Nearly every point is written "(x,y,z)" with plain numbers: read in one
+// pass, it gives what the general way below gives; any other text gives
+// nothing here and takes that way.
+std::optional<Triple> parse_plain_triple(std::string_view text) {
+    if (text.size() < 2 || text.front() != '(' || text.back() != ')') return std::nullopt;
+    text = text.substr(1, text.size() - 2);
+    double values[3];
+    for (std::size_t k = 0; k < 3; ++k) {
+        const std::size_t comma = text.find(',');
+        if (comma == std::string_view::npos && k < 2) return std::nullopt;
+        const std::optional<double> value = parse_plain_number(text.substr(0, comma));
+        if (!value) return std::nullopt;
+        values[k] = *value;
+        text.remove_prefix(comma == std::string_view::npos ? text.size() : comma + 1);
+    }
+    return Triple{values[0], values[1], values[2]};
+}
+
 // Splits at every ",", reading the first three parts as numbers; nothing when
 // there are fewer than three parts.
 std::optional<Triple> parse_triple(std::string_view text, const Triple& defaults) {
+    if (const std::optional<Triple> plain = parse_plain_triple(text)) return plain;
     text = trim_text(text);
     while (!text.empty() && text.front() == '(') text.remove_prefix(1);
     while (!text.empty() && text.back() == ')') text.remove_suffix(1);

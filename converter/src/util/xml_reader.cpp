@@ -29,6 +29,8 @@ constexpr std::size_t namespace_limit = 65536;
 // Above this many attributes on one element, duplicates are found through a
 // hash table instead of comparing each attribute with all those before it.
 constexpr std::size_t linear_duplicate_limit = 16;
+// Bytes from which a fragment's arrays are sized before it is read.
+constexpr std::size_t large_fragment = 64 * 1024;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -365,7 +367,11 @@ bool Parser::read_qualified_name(std::size_t start, QualifiedName& name) const {
 }
 
 Status Parser::run() {
-    if (mode_ == Mode::tree) reserve_arrays();
+    // A fragment's tree is reused plate after plate and grows as needed; only
+    // a large one is sized first, so that its arrays are not copied as they grow.
+    if (mode_ == Mode::tree || (mode_ != Mode::outline && text_.size() >= large_fragment)) {
+        reserve_arrays();
+    }
     if (starts_with_at(0, "\xEF\xBB\xBF")) pos_ = 3;
     if (starts_with_at(pos_, "<?xml") && pos_ + 5 < text_.size() && is_space(text_[pos_ + 5])) {
         if (Status status = parse_declaration(); !status) return status;
