@@ -14,6 +14,11 @@ converter's speed is judged by, each beside its goal:
 - the preview: sontrak-view making the page of a 5,000-plate job against
   dravel converting it, wall time and peak.
 
+Beside R_in stands the disk's floor: dd copying dravel's output to a new
+file and flushing it (conv=fdatasync), ÷ pugixml's time. dravel flushes its
+document before putting it in place, so it cannot take less than that copy's
+writing; where the floor nears 1.0, so does the best R_in this machine allows.
+
 Every run of a row takes each of its programs in turn (paired runs); the
 figures are medians over the runs, of the per-run ratios where two programs
 are compared.
@@ -58,7 +63,8 @@ class Bench:
     def __init__(self, build, work, runs):
         self.work, self.runs = work, runs
         self.generator = os.path.join(build, "bench", "generate_panels")
-        self.out = {name: os.path.join(work, f"out-{name}.xml") for name in ("dravel", "one", "two")}
+        self.out = {name: os.path.join(work, f"out-{name}.xml")
+                    for name in ("dravel", "one", "two", "copy")}
         self.page = os.path.join(work, "page.html")
         dravel = os.path.join(build, "converter", "dravel")
         convert_file = os.path.join(build, "bench", "convert_file")
@@ -68,6 +74,9 @@ class Bench:
             "one": lambda path: [convert_file, path, self.out["one"], "--stream", "--threads", "1"],
             "two": lambda path: [convert_file, path, self.out["two"], "--stream", "--threads", "2"],
             "view": lambda path: [os.path.join(build, "viewer", "sontrak-view"), path, self.page],
+            # Runs after dravel in the same paired run: it copies that run's document.
+            "copy": lambda path: ["dd", f"if={self.out['dravel']}", f"of={self.out['copy']}", "bs=8M",
+                                  "conv=fdatasync", "status=none"],
         }
         self.generated = {}
 
@@ -133,18 +142,19 @@ def main():
     figures = Figures()
     print(f"Whole processes, medians of {runs} paired runs (each run takes every program of its row "
           "in turn). R_in = dravel's wall time ÷ pugixml loading and parsing the input; "
-          "memory ratio = dravel's peak ÷ pugixml's peak on the input.")
+          "memory ratio = dravel's peak ÷ pugixml's peak on the input; disk floor = dd writing a "
+          "copy of dravel's output and flushing it, ÷ pugixml's time.")
     print()
-    print("| input | in → out | dravel wall / cpu | pugixml in wall | R_in | "
+    print("| input | in → out | dravel wall / cpu | pugixml in wall | R_in | disk floor | "
           "peak: dravel / pugixml in | memory ratio |")
-    print("|---|---|---|---|---|---|---|")
+    print("|---|---|---|---|---|---|---|---|")
 
     def conversion_row(label, path, programs=("dravel", "pugixml")):
-        m = bench.row(path, programs)
+        m = bench.row(path, (*programs, "copy"))
         out = os.path.getsize(bench.out["dravel"])
         print(f"| {label} | {m['in'] / 1e6:.1f} → {out / 1e6:.1f} MB "
               f"| {m['dravel wall']:.3f} s / {m['dravel cpu']:.2f} s | {m['pugixml wall']:.3f} s "
-              f"| {m['dravel/pugixml wall']:.2f} "
+              f"| {m['dravel/pugixml wall']:.2f} | {m['copy/pugixml wall']:.2f} "
               f"| {m['dravel peak'] / MIB:.0f} / {m['pugixml peak'] / MIB:.0f} MiB "
               f"| {m['dravel/pugixml peak']:.2f} |")
         sys.stdout.flush()
