@@ -24,6 +24,9 @@ Point point_attribute(xml::Node element, std::string_view name) {
     return {triple.x, triple.y};
 }
 
+// Radius 0 or less; a radius that is not a number still counts as an arc.
+bool is_straight(double radius) { return radius <= 0; }
+
 // The circle as the `point` attributes state it, when every segment is an
 // arc of one circle and the polyline agrees with it.
 std::optional<Circle> circle_from_attributes(std::span<const PointSegment> segments,
@@ -63,15 +66,20 @@ std::optional<Circle> circle_from_attributes(std::span<const PointSegment> segme
 
 }  // namespace
 
-PointSegment read_point_segment(xml::Node point) {
+PointSegment read_point_segment(xml::Node point, bool first) {
     PointSegment segment;
-    segment.start = point_attribute(point, "startpoint");
     segment.end = point_attribute(point, "endpoint");
     segment.radius = point.number("radius");
+    const bool straight = is_straight(segment.radius);
+    if (first || !straight) {
+        const Triple start = parse_point3(point.value("startpoint"));
+        segment.start = {start.x, start.y};
+        segment.start_z = start.z;
+    }
     if (const auto direction = point.attr("arcdirection")) {
         segment.direction = parse_int32(*direction).value_or(3);
     }
-    segment.centre = point_attribute(point, "center");
+    if (!straight) segment.centre = point_attribute(point, "center");
     const std::string_view edge_text = point.value("fb");
     if (!edge_text.empty()) {
         segment.edge_text = edge_text;
@@ -81,8 +89,15 @@ PointSegment read_point_segment(xml::Node point) {
 
 std::vector<PointSegment> read_point_segments(xml::Children points) {
     std::vector<PointSegment> segments;
-    for (const xml::Node point : points) segments.push_back(read_point_segment(point));
+    read_point_segments(points, segments);
     return segments;
+}
+
+void read_point_segments(xml::Children points, std::vector<PointSegment>& segments) {
+    segments.clear();
+    for (const xml::Node point : points) {
+        segments.push_back(read_point_segment(point, segments.empty()));
+    }
 }
 
 Contour read_contour(std::span<const PointSegment> segments) {
@@ -97,24 +112,20 @@ Contour read_contour(std::span<const PointSegment> segments) {
     }
 
     PointList raw;
+    raw.reserve(segments.size() + 1);
+    raw.push_back(segments.front().start);
     if (arc_count >= chord_arc_count) {
-        raw.reserve(segments.size() + 1);
-        raw.push_back(segments.front().start);
         for (const PointSegment& segment : segments) {
             raw.push_back(segment.end);
         }
     } else {
         for (const PointSegment& segment : segments) {
-            if (raw.empty()) {
-                raw.push_back(segment.start);
-            }
-            const PointList sampled =
-                sample_arc(segment.start, segment.end, segment.radius, segment.centre,
-                           segment.direction, contour_segment_limit);
-            raw.insert(raw.end(), sampled.begin(), sampled.end());
+            append_arc_points(raw, segment.start, segment.end, segment.radius, segment.centre,
+                              segment.direction, contour_segment_limit);
         }
     }
-    return normalize_outline(raw);
+    normalize_outline_in_place(raw);
+    return raw;
 }
 
 std::optional<Circle> fit_circle(std::span<const PointSegment> segments, const Contour& contour) {
