@@ -106,12 +106,16 @@ NearestPointIndex::NearestPointIndex(const std::vector<Point>& points) : points_
         const std::size_t middle = span.low + (span.high - span.low) / 2;
         ranges_[middle] = range;
         if (span.high - span.low <= leaf_size) continue;
-        const bool on_y = range.split_on_y;
-        std::nth_element(
-            tree_.begin() + static_cast<std::ptrdiff_t>(span.low),
-            tree_.begin() + static_cast<std::ptrdiff_t>(middle),
-            tree_.begin() + static_cast<std::ptrdiff_t>(span.high),
-            [on_y](const Entry& a, const Entry& b) { return on_y ? a.y < b.y : a.x < b.x; });
+        const auto first = tree_.begin() + static_cast<std::ptrdiff_t>(span.low);
+        const auto nth = tree_.begin() + static_cast<std::ptrdiff_t>(middle);
+        const auto last = tree_.begin() + static_cast<std::ptrdiff_t>(span.high);
+        if (range.split_on_y) {
+            std::nth_element(first, nth, last,
+                             [](const Entry& a, const Entry& b) { return a.y < b.y; });
+        } else {
+            std::nth_element(first, nth, last,
+                             [](const Entry& a, const Entry& b) { return a.x < b.x; });
+        }
         spans.push_back({span.low, middle});
         spans.push_back({middle + 1, span.high});
     }

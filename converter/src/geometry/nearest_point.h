@@ -65,7 +65,7 @@ private:
 
     static constexpr std::size_t longest_scanned = 64;
     // Ranges of the tree this short are scanned rather than split.
-    static constexpr std::size_t leaf_size = 8;
+    static constexpr std::size_t leaf_size = 16;
     const std::vector<Point>& points_;
 
     // Finite points, arranged as an implicit k-d tree: the median of each
