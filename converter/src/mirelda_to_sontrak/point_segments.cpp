@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "base/text_rules.h"
@@ -19,8 +20,8 @@ constexpr std::int32_t contour_segment_limit = 16;
 // them all would blow the point count up without helping the machine.
 constexpr std::size_t chord_arc_count = 12;
 
-Point point_attribute(xml::Node element, std::string_view name) {
-    const Triple triple = parse_point3(element.value(name));
+Point point_from(std::string_view text) {
+    const Triple triple = parse_point3(text);
     return {triple.x, triple.y};
 }
 
@@ -67,22 +68,49 @@ std::optional<Circle> circle_from_attributes(std::span<const PointSegment> segme
 }  // namespace
 
 PointSegment read_point_segment(xml::Node point, bool first) {
+    // The attributes a segment reads, found in one pass over them: the
+    // first unprefixed one of each name, as Node::attr finds it.
+    std::optional<std::string_view> start;
+    std::optional<std::string_view> end;
+    std::optional<std::string_view> radius;
+    std::optional<std::string_view> direction;
+    std::optional<std::string_view> centre;
+    std::optional<std::string_view> edge_text;
+    for (const xml::Attribute& attribute : point.attributes()) {
+        if (!attribute.prefix().empty()) continue;
+        const std::string_view name = attribute.local_name();
+        std::optional<std::string_view>* found = nullptr;
+        if (name == "endpoint") {
+            found = &end;
+        } else if (name == "startpoint") {
+            found = &start;
+        } else if (name == "radius") {
+            found = &radius;
+        } else if (name == "arcdirection") {
+            found = &direction;
+        } else if (name == "center") {
+            found = &centre;
+        } else if (name == "fb") {
+            found = &edge_text;
+        }
+        if (found != nullptr && !*found) *found = attribute.value;
+    }
+
     PointSegment segment;
-    segment.end = point_attribute(point, "endpoint");
-    segment.radius = point.number("radius");
+    segment.end = point_from(end.value_or(""));
+    segment.radius = parse_number(radius.value_or("0")).value_or(0.0);
     const bool straight = is_straight(segment.radius);
     if (first || !straight) {
-        const Triple start = parse_point3(point.value("startpoint"));
-        segment.start = {start.x, start.y};
-        segment.start_z = start.z;
+        const Triple start_triple = parse_point3(start.value_or(""));
+        segment.start = {start_triple.x, start_triple.y};
+        segment.start_z = start_triple.z;
     }
-    if (const auto direction = point.attr("arcdirection")) {
+    if (direction) {
         segment.direction = parse_int32(*direction).value_or(3);
     }
-    if (!straight) segment.centre = point_attribute(point, "center");
-    const std::string_view edge_text = point.value("fb");
-    if (!edge_text.empty()) {
-        segment.edge_text = edge_text;
+    if (!straight) segment.centre = point_from(centre.value_or(""));
+    if (edge_text && !edge_text->empty()) {
+        segment.edge_text = *edge_text;
     }
     return segment;
 }
