@@ -124,20 +124,21 @@ GrooveKey box_key(const Contour& contour) {
 }
 
 // A groove that is not a round slot, on its way to a cut: where it stands
-// among the grooves, the key that finds its repeats and whether it is
-// rectangle-like. The grooves stay where they are while these are sorted.
+// among the grooves, what it is sorted by, the key that finds its repeats
+// and whether it is rectangle-like. The grooves stay where they are while
+// these are sorted.
 struct CutRecord {
     std::size_t groove = 0;
+    std::string_view side;  // the groove's
+    double z0 = 0;          // the groove's
     GrooveKey key;
     bool rect_like = false;
 };
 
 // Side bytewise, then the lower start first; a start that is not a number
 // goes after every number, so the order stays strict and weak.
-bool groove_order(const GrooveRecord& a, const GrooveRecord& b) {
-    const std::string& side_a = a.side.text();
-    const std::string& side_b = b.side.text();
-    if (side_a != side_b) return side_a < side_b;
+bool groove_order(const CutRecord& a, const CutRecord& b) {
+    if (a.side != b.side) return a.side < b.side;
     if (std::isnan(a.z0)) return false;
     return std::isnan(b.z0) || a.z0 < b.z0;
 }
@@ -198,6 +199,7 @@ std::vector<CutRecord> place_round_slots(const std::vector<GrooveRecord>& groove
 
     KeySet through_round_slots;
     std::vector<CutRecord> records;
+    records.reserve(grooves.size());
     for (std::size_t i = 0; i < grooves.size(); ++i) {
         const GrooveRecord& groove = grooves[i];
         if (!rect_like[i] && groove.circle) {
@@ -213,6 +215,8 @@ std::vector<CutRecord> place_round_slots(const std::vector<GrooveRecord>& groove
         }
         CutRecord record;
         record.groove = i;
+        record.side = groove.side.text();
+        record.z0 = groove.z0;
         record.key = groove.circle ? circle_key(*groove.circle) : box_key(groove.contour);
         record.rect_like = rect_like[i];
         records.push_back(record);
@@ -327,10 +331,7 @@ GrooveCounts place_grooves(std::vector<GrooveRecord> grooves, Faces& faces) {
     GrooveCounts counts;
     Faces cuts;
     std::vector<CutRecord> records = place_round_slots(grooves, cuts, counts);
-    std::stable_sort(records.begin(), records.end(),
-                     [&grooves](const CutRecord& a, const CutRecord& b) {
-                         return groove_order(grooves[a.groove], grooves[b.groove]);
-                     });
+    std::stable_sort(records.begin(), records.end(), groove_order);
     place_cuts(grooves, records, cuts, counts);
     // What the grooves became leads each face, ahead of the holes and the
     // slottings read with it.
