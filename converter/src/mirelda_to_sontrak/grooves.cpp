@@ -182,7 +182,7 @@ std::optional<SlotRecord> covering_slot(const GrooveRecord& record) {
 
 // Circular grooves become round slots (vertical drills) on their face; the
 // others come back as records for the cuts.
-std::vector<CutRecord> place_round_slots(const std::vector<GrooveRecord>& grooves, Faces& faces,
+std::vector<CutRecord> place_round_slots(std::vector<GrooveRecord>& grooves, Faces& faces,
                                          GrooveCounts& counts) {
     // A circle cut through from the front makes the same cut from the back
     // redundant, wherever the back one stands in the document. The sides are
@@ -201,8 +201,11 @@ std::vector<CutRecord> place_round_slots(const std::vector<GrooveRecord>& groove
     std::vector<CutRecord> records;
     records.reserve(grooves.size());
     for (std::size_t i = 0; i < grooves.size(); ++i) {
-        const GrooveRecord& groove = grooves[i];
+        GrooveRecord& groove = grooves[i];
         if (!rect_like[i] && groove.circle) {
+            // A round slot needs its circle only: the contour's room goes
+            // back at once rather than with the cuts.
+            groove.contour = Contour();
             if (groove.through) {
                 const GrooveKey key = circle_key(*groove.circle);
                 if (groove.side.is_back() && front_through_circles.contains_match(key)) continue;

@@ -153,6 +153,9 @@ Contour read_contour(std::span<const PointSegment> segments) {
         }
     }
     normalize_outline_in_place(raw);
+    // Sampled arcs grew the list by doubling; a plate holds every groove's
+    // contour at once, so much spare room goes back.
+    if (raw.capacity() - raw.size() > raw.size() / 4 + 1) raw.shrink_to_fit();
     return raw;
 }
 
