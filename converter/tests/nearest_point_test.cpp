@@ -86,8 +86,14 @@ TEST(NearestPointIndex, AgreesWithTheScanOnRandomInputs) {
         for (int query = 0; query < 20; ++query) {
             const Point q =
                 exotic ? Point{pick(), pick()} : Point{small_grid() / 2, small_grid() / 2};
-            ASSERT_EQ(index.nearest(q.x, q.y), nearest_by_scan(points, q.x, q.y))
+            const std::size_t expected = nearest_by_scan(points, q.x, q.y);
+            ASSERT_EQ(index.nearest(q.x, q.y), expected)
                 << "round " << round << " query (" << q.x << ", " << q.y << ")";
+            // Where the search starts never changes the answer, wherever it
+            // points (out of the list included).
+            const std::size_t likely = random() % (count + 2);
+            ASSERT_EQ(index.nearest(q.x, q.y, likely), expected)
+                << "round " << round << " query (" << q.x << ", " << q.y << ") from " << likely;
         }
     }
 
@@ -103,7 +109,45 @@ TEST(NearestPointIndex, AgreesWithTheScanOnRandomInputs) {
             const Point q = query % 2 == 0 ? points[random() % points.size()]
                                            : Point{static_cast<double>(random() % 2500) - 50,
                                                    -static_cast<double>(random() % 1300) + 50};
-            ASSERT_EQ(index.nearest(q.x, q.y), nearest_by_scan(points, q.x, q.y));
+            const std::size_t expected = nearest_by_scan(points, q.x, q.y);
+            ASSERT_EQ(index.nearest(q.x, q.y), expected);
+            ASSERT_EQ(index.nearest(q.x, q.y, static_cast<std::size_t>(query)), expected);
+        }
+    }
+}
+
+// A query standing exactly on a point of a long list: the first point at that
+// position wins, unless an earlier one lies so close that the squared
+// distance comes out 0 as well.
+TEST(NearestPointIndex, QueriesStandingOnAPoint) {
+    std::vector<Point> points;
+    for (int i = 0; i < 100; ++i) points.push_back({100.0 + i, -50.0 - i});
+    points[10] = {1, 1e-200};
+    points[20] = {2, 3};
+    points[30] = {1, 0};
+    points[40] = {2, 3};
+    points[50] = {1e-200, 1e-200};
+    points[60] = {-0.0, 0};
+    points[70] = {0, -0.0};
+    const struct {
+        const char* why;
+        Point query;
+        std::size_t expected;
+    } cases[] = {
+        {"the first of two at one position", {2, 3}, 20},
+        {"a later point on the query loses to an earlier one 1e-200 away", {1, 0}, 10},
+        {"standing on the earlier one", {1, 1e-200}, 10},
+        {"zeros of either sign are one position", {0, 0}, 50},
+        {"negative zeros too", {-0.0, -0.0}, 50},
+        {"an ordinary point of the list", {155, -105}, 55},
+    };
+    const NearestPointIndex index(points);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(nearest_by_scan(points, c.query.x, c.query.y), c.expected);
+        EXPECT_EQ(index.nearest(c.query.x, c.query.y), c.expected);
+        for (const std::size_t likely : {std::size_t{0}, std::size_t{30}, std::size_t{99}}) {
+            EXPECT_EQ(index.nearest(c.query.x, c.query.y, likely), c.expected);
         }
     }
 }

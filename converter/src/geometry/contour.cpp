@@ -28,7 +28,7 @@ std::array<double, 4> sorted_rounded(double a, double b, double c, double d) {
 
 }  // namespace
 
-ContourExtent contour_extent(const Contour& contour) {
+ContourExtent contour_extent(std::span<const Point> contour) {
     ContourExtent extent;
     for (const Point& point : contour) {
         extent.x.add(point.x);
@@ -37,7 +37,7 @@ ContourExtent contour_extent(const Contour& contour) {
     return extent;
 }
 
-bool has_round_extent(const Contour& contour) {
+bool has_round_extent(std::span<const Point> contour) {
     const ContourExtent extent = contour_extent(contour);
     const double width = extent.x.span();
     const double height = extent.y.span();
@@ -92,7 +92,7 @@ bool is_axis_rectangle(const Contour& contour) {
            std::fabs(ys[0] - ys[1]) < 0.02 && std::fabs(ys[2] - ys[3]) < 0.02;
 }
 
-AxisShare axis_share(const Contour& contour) {
+AxisShare axis_share(std::span<const Point> contour) {
     double perimeter = 0;
     double axis_length = 0;
     const std::size_t count = contour.size();
@@ -118,7 +118,7 @@ AxisShare axis_share(const Contour& contour) {
     return {share, perimeter};
 }
 
-bool mostly_rectilinear(const Contour& contour) {
+bool mostly_rectilinear(std::span<const Point> contour) {
     const AxisShare result = axis_share(contour);
     return result.perimeter >= 1 && result.share >= 0.82;
 }
@@ -155,7 +155,11 @@ Contour bridge_holes(const Contour& outer, std::span<const Contour> holes) {
 
 // The circle a polygon approximates, from its vertices alone.
 std::optional<Circle> circle_of_polygon(const Contour& contour) {
-    const Contour polygon = drop_closing_point(contour);
+    // drop_closing_point without a copy.
+    std::span<const Point> polygon = contour;
+    if (polygon.size() >= 2 && same_place(polygon.front(), polygon.back())) {
+        polygon = polygon.first(polygon.size() - 1);
+    }
     if (polygon.size() < circle_min_points) {
         return std::nullopt;
     }

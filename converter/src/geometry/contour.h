@@ -31,11 +31,11 @@ struct ContourExtent {
     ValueRange x;
     ValueRange y;
 };
-ContourExtent contour_extent(const Contour& contour);
+ContourExtent contour_extent(std::span<const Point> contour);
 
 // Whether the contour's bounding box is nearly square and not degenerate:
 // a flat or elongated box cannot hold a circle.
-bool has_round_extent(const Contour& contour);
+bool has_round_extent(std::span<const Point> contour);
 
 // Twice the signed area, closing edge included; negative means clockwise
 // in output coordinates.
@@ -52,8 +52,8 @@ struct AxisShare {
     double share = 0;
     double perimeter = 0;
 };
-AxisShare axis_share(const Contour& contour);
-bool mostly_rectilinear(const Contour& contour);
+AxisShare axis_share(std::span<const Point> contour);
+bool mostly_rectilinear(std::span<const Point> contour);
 
 // The circle a polygon approximates, from its vertices alone.
 std::optional<Circle> circle_of_polygon(const Contour& contour);

@@ -1,7 +1,9 @@
 #include "geometry/nearest_point.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace dravel {
@@ -16,6 +18,19 @@ std::size_t infinity_class(double value) {
 bool has_nan(const Point& point) { return std::isnan(point.x) || std::isnan(point.y); }
 
 bool is_finite(const Point& point) { return std::isfinite(point.x) && std::isfinite(point.y); }
+
+std::size_t position_hash(double x, double y) {
+    std::uint64_t hash = std::bit_cast<std::uint64_t>(x) * 0x9E3779B97F4A7C15u;
+    hash ^= std::bit_cast<std::uint64_t>(y) + (hash >> 29);
+    hash *= 0xBF58476D1CE4E5B9u;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+// Below this size a coordinate could differ from another by so little that
+// the square of the difference comes out 0. At or above it, a different
+// coordinate differs by at least 2^-453, whose square is still a positive
+// normal number: a squared distance of 0 then means the same position.
+constexpr double smallest_exact_coordinate = 0x1p-400;
 
 }  // namespace
 
@@ -45,6 +60,25 @@ NearestPointIndex::NearestPointIndex(const std::vector<Point>& points) : points_
         }
     }
 
+    std::size_t slots = 2;
+    while (slots < 2 * tree_.size()) slots *= 2;
+    first_at_position_.assign(slots, none);
+    for (const Entry& entry : tree_) {
+        for (std::size_t slot = position_hash(entry.x, entry.y);; ++slot) {
+            std::size_t& first = first_at_position_[slot & (slots - 1)];
+            if (first == none) {
+                first = entry.index;
+                break;
+            }
+            // Entries come by index, so the first one of a position stays.
+            const Point& taken = points_[first];
+            if (std::bit_cast<std::uint64_t>(taken.x) == std::bit_cast<std::uint64_t>(entry.x) &&
+                std::bit_cast<std::uint64_t>(taken.y) == std::bit_cast<std::uint64_t>(entry.y)) {
+                break;
+            }
+        }
+    }
+
     // Median splits, range by range; the ranges wait on an explicit stack.
     ranges_.resize(tree_.size());
     struct Span {
@@ -70,13 +104,18 @@ NearestPointIndex::NearestPointIndex(const std::vector<Point>& points) : points_
         // splits across it useless.
         range.split_on_y = range.high_y - range.low_y > range.high_x - range.low_x;
         const std::size_t middle = span.low + (span.high - span.low) / 2;
-        const bool on_y = range.split_on_y;
-        std::nth_element(
-            tree_.begin() + static_cast<std::ptrdiff_t>(span.low),
-            tree_.begin() + static_cast<std::ptrdiff_t>(middle),
-            tree_.begin() + static_cast<std::ptrdiff_t>(span.high),
-            [on_y](const Entry& a, const Entry& b) { return on_y ? a.y < b.y : a.x < b.x; });
         ranges_[middle] = range;
+        if (span.high - span.low <= leaf_size) continue;
+        const auto first = tree_.begin() + static_cast<std::ptrdiff_t>(span.low);
+        const auto nth = tree_.begin() + static_cast<std::ptrdiff_t>(middle);
+        const auto last = tree_.begin() + static_cast<std::ptrdiff_t>(span.high);
+        if (range.split_on_y) {
+            std::nth_element(first, nth, last,
+                             [](const Entry& a, const Entry& b) { return a.y < b.y; });
+        } else {
+            std::nth_element(first, nth, last,
+                             [](const Entry& a, const Entry& b) { return a.x < b.x; });
+        }
         spans.push_back({span.low, middle});
         spans.push_back({middle + 1, span.high});
     }
@@ -96,11 +135,42 @@ double box_distance(double low_x, double high_x, double low_y, double high_y, do
 
 }  // namespace
 
+// The first finite point at exactly (x, y), or `none`.
+std::size_t NearestPointIndex::first_at(double x, double y) const {
+    const std::size_t mask = first_at_position_.size() - 1;
+    for (std::size_t slot = position_hash(x, y);; ++slot) {
+        const std::size_t first = first_at_position_[slot & mask];
+        if (first == none) return none;
+        const Point& point = points_[first];
+        if (std::bit_cast<std::uint64_t>(point.x) == std::bit_cast<std::uint64_t>(x) &&
+            std::bit_cast<std::uint64_t>(point.y) == std::bit_cast<std::uint64_t>(y)) {
+            return first;
+        }
+    }
+}
+
 // The nearest finite point, the smallest index on a tie; its index is
-// `none` without finite points.
-NearestPointIndex::Candidate NearestPointIndex::nearest_finite(double x, double y) const {
+// `none` without finite points. A finite `likely` point is a candidate from
+// the start, so that only what could beat it is searched: the answer is the
+// same, as the winner is the smallest distance and index among all points.
+NearestPointIndex::Candidate NearestPointIndex::nearest_finite(double x, double y,
+                                                               std::size_t likely) const {
     double best_distance = std::numeric_limits<double>::infinity();
     std::size_t best_index = none;
+    const auto consider = [&](const Point& point, std::size_t index) {
+        const double distance = squared_distance(point, x, y);
+        if (distance < best_distance || (distance == best_distance && index < best_index)) {
+            best_distance = distance;
+            best_index = index;
+        }
+    };
+    // Standing on a point: nothing is nearer, and the first point there wins
+    // any tie, as only points at the same position lie at distance 0.
+    if (std::fabs(x) >= smallest_exact_coordinate && std::fabs(y) >= smallest_exact_coordinate) {
+        const std::size_t first = first_at(x, y);
+        if (first != none) return {first, 0.0};
+    }
+    if (likely < points_.size() && is_finite(points_[likely])) consider(points_[likely], likely);
 
     // A range waits with the lower bound of its box. It is passed over when
     // no point in it can beat the best so far: the bound is larger, or equal
@@ -139,13 +209,15 @@ NearestPointIndex::Candidate NearestPointIndex::nearest_finite(double x, double 
     while (waiting > 0) {
         const Pending range = stack[--waiting];
         if (!can_win(range)) continue;
+        if (range.high - range.low <= leaf_size) {
+            for (std::size_t i = range.low; i < range.high; ++i) {
+                consider({tree_[i].x, tree_[i].y}, tree_[i].index);
+            }
+            continue;
+        }
         const std::size_t middle = range.low + (range.high - range.low) / 2;
         const Entry& entry = tree_[middle];
-        const double distance = squared_distance({entry.x, entry.y}, x, y);
-        if (distance < best_distance || (distance == best_distance && entry.index < best_index)) {
-            best_distance = distance;
-            best_index = entry.index;
-        }
+        consider({entry.x, entry.y}, entry.index);
         const Pending lower = pending_range(range.low, middle);
         const Pending upper = pending_range(middle + 1, range.high);
         const bool lower_first = goes_first(lower, upper);
@@ -170,14 +242,16 @@ std::size_t NearestPointIndex::scan(double x, double y) const {
     return best;
 }
 
-std::size_t NearestPointIndex::nearest(double x, double y) const {
+std::size_t NearestPointIndex::nearest(double x, double y) const { return nearest(x, y, none); }
+
+std::size_t NearestPointIndex::nearest(double x, double y, std::size_t likely) const {
     if (points_.size() <= longest_scanned) return scan(x, y);
     // Every distance from a position with a NaN coordinate is NaN.
     if (std::isnan(x) || std::isnan(y)) return 0;
 
     std::size_t best = none;
     if (std::isfinite(x) && std::isfinite(y)) {
-        const Candidate finite = nearest_finite(x, y);
+        const Candidate finite = nearest_finite(x, y, likely);
         best = finite.index;
         // A point with an infinite coordinate lies infinitely far: it wins
         // against no finite point at all, or an infinitely far later one.

@@ -26,14 +26,18 @@ inline double squared_distance(const Point& a, double x, double y) {
 // NaN) is infinitely far, and a point with a NaN coordinate never counts;
 // seen from an infinite position every finite point is infinitely far, and
 // which non-finite points give NaN depends only on the signs of the
-// infinities involved. Short lists, most outlines among them, are scanned.
-// The list must outlive the index.
+// infinities involved. Short lists, most outlines among them, are scanned,
+// and so are the short ranges at the bottom of the tree. The list must
+// outlive the index.
 class NearestPointIndex {
 public:
     explicit NearestPointIndex(const std::vector<Point>& points);
 
     // Index into the list given to the constructor; 0 for an empty list.
     std::size_t nearest(double x, double y) const;
+    // The same answer; the search starts from the point `likely` (any index,
+    // out of range ignored), which is quick when that point is near.
+    std::size_t nearest(double x, double y, std::size_t likely) const;
 
 private:
     struct Entry {
@@ -55,18 +59,28 @@ private:
         std::size_t index;
         double distance;
     };
-    Candidate nearest_finite(double x, double y) const;
+    Candidate nearest_finite(double x, double y, std::size_t likely) const;
     std::size_t scan(double x, double y) const;
+    std::size_t first_at(double x, double y) const;
 
     static constexpr std::size_t longest_scanned = 64;
+    // Ranges of the tree this short are scanned rather than split.
+    static constexpr std::size_t leaf_size = 16;
     const std::vector<Point>& points_;
 
     // Finite points, arranged as an implicit k-d tree: the median of each
     // range splits it along the range's wider side. `ranges_` describes the
-    // range whose middle entry stands at the same position.
+    // range whose middle entry stands at the same position; a range of at
+    // most leaf_size entries is left unsplit.
     std::vector<Entry> tree_;
     std::vector<Range> ranges_;
     static constexpr std::size_t none = static_cast<std::size_t>(-1);
+    // The first index of each position of a finite point, by the bits of its
+    // coordinates (open addressing, a power of two at least twice the count,
+    // `none` where free): a query standing exactly on a point, as most
+    // outline vertices stand on their cutting point, is answered without a
+    // search.
+    std::vector<std::size_t> first_at_position_;
     std::size_t first_finite_ = none;
     // The first point with an infinite coordinate and no NaN.
     std::size_t first_infinite_ = none;

@@ -48,14 +48,16 @@ FaceLayout lay_out_face(Face face, std::string barcode, FaceFeatures features,
     }
 
     // Each vertex takes the position of the nearest cutting point; a vertex
-    // keeps its own when there is none.
+    // keeps its own when there is none. The cutting point of the same
+    // position is mostly the nearest or close to it, so the search starts
+    // there.
     const NearestPointIndex cutting_points(layout.cutting);
     layout.cutting_vertices.reserve(layout.vertices.size());
-    for (const OutlineVertex& vertex : layout.vertices) {
+    for (std::size_t i = 0; i < layout.vertices.size(); ++i) {
+        const Point point = layout.vertices[i].point;
         layout.cutting_vertices.push_back(
-            layout.cutting.empty()
-                ? vertex.point
-                : layout.cutting[cutting_points.nearest(vertex.point.x, vertex.point.y)]);
+            layout.cutting.empty() ? point
+                                   : layout.cutting[cutting_points.nearest(point.x, point.y, i)]);
     }
 
     const bool outline_negative = is_negative(points);

@@ -123,10 +123,14 @@ GrooveKey box_key(const Contour& contour) {
     return {GrooveKey::Kind::box, {box.x0, box.y0, box.x1, box.y1}};
 }
 
-// A groove that is not a round slot, on its way to a cut: the key that
-// finds its repeats and whether it is rectangle-like.
+// A groove that is not a round slot, on its way to a cut: where it stands
+// among the grooves, what it is sorted by, the key that finds its repeats
+// and whether it is rectangle-like. The grooves stay where they are while
+// these are sorted.
 struct CutRecord {
-    GrooveRecord groove;
+    std::size_t groove = 0;
+    std::string_view side;  // the groove's
+    double z0 = 0;          // the groove's
     GrooveKey key;
     bool rect_like = false;
 };
@@ -134,11 +138,9 @@ struct CutRecord {
 // Side bytewise, then the lower start first; a start that is not a number
 // goes after every number, so the order stays strict and weak.
 bool groove_order(const CutRecord& a, const CutRecord& b) {
-    const std::string& side_a = a.groove.side.text();
-    const std::string& side_b = b.groove.side.text();
-    if (side_a != side_b) return side_a < side_b;
-    if (std::isnan(a.groove.z0)) return false;
-    return std::isnan(b.groove.z0) || a.groove.z0 < b.groove.z0;
+    if (a.side != b.side) return a.side < b.side;
+    if (std::isnan(a.z0)) return false;
+    return std::isnan(b.z0) || a.z0 < b.z0;
 }
 
 DrillRecord round_slot(const GrooveRecord& groove, const Circle& circle) {
@@ -180,7 +182,7 @@ std::optional<SlotRecord> covering_slot(const GrooveRecord& record) {
 
 // Circular grooves become round slots (vertical drills) on their face; the
 // others come back as records for the cuts.
-std::vector<CutRecord> place_round_slots(std::vector<GrooveRecord> grooves, Faces& faces,
+std::vector<CutRecord> place_round_slots(std::vector<GrooveRecord>& grooves, Faces& faces,
                                          GrooveCounts& counts) {
     // A circle cut through from the front makes the same cut from the back
     // redundant, wherever the back one stands in the document. The sides are
@@ -197,9 +199,13 @@ std::vector<CutRecord> place_round_slots(std::vector<GrooveRecord> grooves, Face
 
     KeySet through_round_slots;
     std::vector<CutRecord> records;
+    records.reserve(grooves.size());
     for (std::size_t i = 0; i < grooves.size(); ++i) {
         GrooveRecord& groove = grooves[i];
         if (!rect_like[i] && groove.circle) {
+            // A round slot needs its circle only: the contour's room goes
+            // back at once rather than with the cuts.
+            groove.contour = Contour();
             if (groove.through) {
                 const GrooveKey key = circle_key(*groove.circle);
                 if (groove.side.is_back() && front_through_circles.contains_match(key)) continue;
@@ -211,10 +217,12 @@ std::vector<CutRecord> place_round_slots(std::vector<GrooveRecord> grooves, Face
             continue;
         }
         CutRecord record;
+        record.groove = i;
+        record.side = groove.side.text();
+        record.z0 = groove.z0;
         record.key = groove.circle ? circle_key(*groove.circle) : box_key(groove.contour);
         record.rect_like = rect_like[i];
-        record.groove = std::move(groove);
-        records.push_back(std::move(record));
+        records.push_back(record);
     }
     return records;
 }
@@ -222,17 +230,19 @@ std::vector<CutRecord> place_round_slots(std::vector<GrooveRecord> grooves, Face
 // The other grooves, in groove order: a slot when a rectangle-like groove
 // has a box with an area, else a through contour or an inner line. Repeated
 // through cuts are dropped.
-void place_cuts(std::vector<CutRecord>& records, Faces& faces, GrooveCounts& counts) {
+void place_cuts(std::vector<GrooveRecord>& grooves, const std::vector<CutRecord>& records,
+                Faces& faces, GrooveCounts& counts) {
     KeySet front_through_keys;
     for (const CutRecord& record : records) {
-        if (record.groove.through && record.groove.face == Face::front) {
+        const GrooveRecord& groove = grooves[record.groove];
+        if (groove.through && groove.face == Face::front) {
             front_through_keys.insert(record.key);
         }
     }
 
     KeySet used_through_keys;
-    for (CutRecord& record : records) {
-        GrooveRecord& groove = record.groove;
+    for (const CutRecord& record : records) {
+        GrooveRecord& groove = grooves[record.groove];
         if (groove.through) {
             // Already cut from the front, or already cut once.
             if (groove.face == Face::back && front_through_keys.contains_match(record.key))
@@ -298,16 +308,16 @@ std::vector<GrooveRecord> read_grooves(xml::Node plate, double thickness) {
     std::vector<GrooveRecord> grooves;
     const xml::Node container = plate.child("grooves");
     if (!container) return grooves;
+    std::vector<PointSegment> segments;
     for (const xml::Node groove : container.children("groove")) {
         const IsHole is_hole = read_is_hole(groove);
         if (is_hole == IsHole::invalid) continue;
-        const xml::Node first_point = groove.child("point");
-        if (!first_point) continue;
-        const std::vector<PointSegment> segments = read_point_segments(groove.children("point"));
+        read_point_segments(groove.children("point"), segments);
+        if (segments.empty()) continue;
 
         GrooveRecord read;
         read.depth = groove.number("depth");
-        read.z0 = parse_point3(first_point.value("startpoint")).z;
+        read.z0 = segments.front().start_z;
         read.side = PositionSide(groove.value("positionside"));
         read.through = is_through(is_hole, read.depth, thickness);
         read.face = lies_on_back(read.z0, read.side, thickness) ? Face::back : Face::front;
@@ -323,9 +333,9 @@ std::vector<GrooveRecord> read_grooves(xml::Node plate, double thickness) {
 GrooveCounts place_grooves(std::vector<GrooveRecord> grooves, Faces& faces) {
     GrooveCounts counts;
     Faces cuts;
-    std::vector<CutRecord> records = place_round_slots(std::move(grooves), cuts, counts);
+    std::vector<CutRecord> records = place_round_slots(grooves, cuts, counts);
     std::stable_sort(records.begin(), records.end(), groove_order);
-    place_cuts(records, cuts, counts);
+    place_cuts(grooves, records, cuts, counts);
     // What the grooves became leads each face, ahead of the holes and the
     // slottings read with it.
     for (const Face face : {Face::front, Face::back}) {

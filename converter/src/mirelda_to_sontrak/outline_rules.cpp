@@ -1,6 +1,7 @@
 #include "mirelda_to_sontrak/outline_rules.h"
 
 #include <cmath>
+#include <cstddef>
 
 #include "util/values.h"
 
@@ -14,30 +15,45 @@ constexpr double arc_step = 0.09817477042468103;  // π/32: 64 steps per full ci
 }  // namespace
 
 PointList normalize_outline(const PointList& points) {
-    PointList result;
-    result.reserve(points.size());
-    for (const Point& point : points) {
+    PointList result = points;
+    normalize_outline_in_place(result);
+    return result;
+}
+
+void normalize_outline_in_place(PointList& points) {
+    // Each kept point goes to the next free place, never ahead of the one read.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const Point point = points[i];
         // round3 of the negated y, spelled out so the y flip and the rounding
         // happen in one multiplication.
         const Point flipped{round3(point.x), std::round(point.y * -1000.0) / 1000.0};
-        if (!result.empty()) {
-            if (same_place(flipped, result.back())) {
+        if (kept > 0) {
+            if (same_place(flipped, points[kept - 1])) {
                 continue;
             }
         }
-        result.push_back(flipped);
+        points[kept++] = flipped;
     }
-    if (result.size() > 1 && result.back().x == result.front().x &&
-        result.back().y == result.front().y) {
-        result.pop_back();
+    points.resize(kept);
+    if (points.size() > 1 && points.back().x == points.front().x &&
+        points.back().y == points.front().y) {
+        points.pop_back();
     }
-    return result;
 }
 
 PointList sample_arc(Point start, Point end, double radius, Point centre, std::int32_t direction,
                      std::int32_t segment_limit) {
+    PointList result;
+    append_arc_points(result, start, end, radius, centre, direction, segment_limit);
+    return result;
+}
+
+void append_arc_points(PointList& out, Point start, Point end, double radius, Point centre,
+                       std::int32_t direction, std::int32_t segment_limit) {
     if (radius <= 0 || direction == 3) {
-        return {end};
+        out.push_back(end);
+        return;
     }
     const double a0 = std::atan2(start.y - centre.y, start.x - centre.x);
     double sweep = std::atan2(end.y - centre.y, end.x - centre.x) - a0;
@@ -54,10 +70,12 @@ PointList sample_arc(Point start, Point end, double radius, Point centre, std::i
             sweep -= two_pi;
         }
     } else {
-        return {end};
+        out.push_back(end);
+        return;
     }
     if (std::fabs(sweep) < 1e-9) {
-        return {end};
+        out.push_back(end);
+        return;
     }
 
     std::int32_t steps = saturate_to_int32(std::ceil(std::fabs(sweep) / arc_step));
@@ -69,15 +87,12 @@ PointList sample_arc(Point start, Point end, double radius, Point centre, std::i
         steps = limit;
     }
 
-    PointList result;
-    result.reserve(static_cast<std::size_t>(steps));
     for (std::int32_t i = 1; i <= steps; ++i) {
         const double theta = a0 + (static_cast<double>(i) * sweep) / static_cast<double>(steps);
         const SineCosine direction_of_point = sine_cosine(theta);
-        result.push_back({centre.x + radius * direction_of_point.cosine,
-                          centre.y + radius * direction_of_point.sine});
+        out.push_back({centre.x + radius * direction_of_point.cosine,
+                       centre.y + radius * direction_of_point.sine});
     }
-    return result;
 }
 
 }  // namespace dravel

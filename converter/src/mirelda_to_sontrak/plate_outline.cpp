@@ -274,13 +274,15 @@ ReadOutline read_plate_outline(xml::Node plate, double width, double depth,
     // leaving each vertex, so the start vertex gets none of its own: the
     // text of a sampled point goes to the vertex before it.
     std::vector<RawVertex> raw;
+    PointList sampled;
     for (const xml::Node element : points.children("point")) {
-        const PointSegment segment = read_point_segment(element);
+        const PointSegment segment = read_point_segment(element, raw.empty());
         const std::optional<Circle> arc = segment_arc(segment);
         if (raw.empty()) raw.push_back({segment.start, "1", arc});
-        for (const Point& point :
-             sample_arc(segment.start, segment.end, segment.radius, segment.centre,
-                        segment.direction, outline_segment_limit)) {
+        sampled.clear();
+        append_arc_points(sampled, segment.start, segment.end, segment.radius, segment.centre,
+                          segment.direction, outline_segment_limit);
+        for (const Point& point : sampled) {
             raw.back().edge_text = segment.edge_text;
             raw.push_back({point, "1", arc});
         }
@@ -295,6 +297,7 @@ ReadOutline read_plate_outline(xml::Node plate, double width, double depth,
     }
 
     Outline outline;
+    outline.reserve(raw.size());
     for (const RawVertex& vertex : raw) {
         const Point point{round3(vertex.point.x), round3(-vertex.point.y)};
         if (!outline.empty() && same_place(point, outline.back().point)) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "base/text_rules.h"
@@ -19,10 +20,13 @@ constexpr std::int32_t contour_segment_limit = 16;
 // them all would blow the point count up without helping the machine.
 constexpr std::size_t chord_arc_count = 12;
 
-Point point_attribute(xml::Node element, std::string_view name) {
-    const Triple triple = parse_point3(element.value(name));
+Point point_from(std::string_view text) {
+    const Triple triple = parse_point3(text);
     return {triple.x, triple.y};
 }
+
+// Radius 0 or less; a radius that is not a number still counts as an arc.
+bool is_straight(double radius) { return radius <= 0; }
 
 // The circle as the `point` attributes state it, when every segment is an
 // arc of one circle and the polyline agrees with it.
@@ -63,26 +67,65 @@ std::optional<Circle> circle_from_attributes(std::span<const PointSegment> segme
 
 }  // namespace
 
-PointSegment read_point_segment(xml::Node point) {
+PointSegment read_point_segment(xml::Node point, bool first) {
+    // The attributes a segment reads, found in one pass over them: the
+    // first unprefixed one of each name, as Node::attr finds it.
+    std::optional<std::string_view> start;
+    std::optional<std::string_view> end;
+    std::optional<std::string_view> radius;
+    std::optional<std::string_view> direction;
+    std::optional<std::string_view> centre;
+    std::optional<std::string_view> edge_text;
+    for (const xml::Attribute& attribute : point.attributes()) {
+        if (!attribute.prefix().empty()) continue;
+        const std::string_view name = attribute.local_name();
+        std::optional<std::string_view>* found = nullptr;
+        if (name == "endpoint") {
+            found = &end;
+        } else if (name == "startpoint") {
+            found = &start;
+        } else if (name == "radius") {
+            found = &radius;
+        } else if (name == "arcdirection") {
+            found = &direction;
+        } else if (name == "center") {
+            found = &centre;
+        } else if (name == "fb") {
+            found = &edge_text;
+        }
+        if (found != nullptr && !*found) *found = attribute.value;
+    }
+
     PointSegment segment;
-    segment.start = point_attribute(point, "startpoint");
-    segment.end = point_attribute(point, "endpoint");
-    segment.radius = point.number("radius");
-    if (const auto direction = point.attr("arcdirection")) {
+    segment.end = point_from(end.value_or(""));
+    segment.radius = parse_number(radius.value_or("0")).value_or(0.0);
+    const bool straight = is_straight(segment.radius);
+    if (first || !straight) {
+        const Triple start_triple = parse_point3(start.value_or(""));
+        segment.start = {start_triple.x, start_triple.y};
+        segment.start_z = start_triple.z;
+    }
+    if (direction) {
         segment.direction = parse_int32(*direction).value_or(3);
     }
-    segment.centre = point_attribute(point, "center");
-    const std::string_view edge_text = point.value("fb");
-    if (!edge_text.empty()) {
-        segment.edge_text = edge_text;
+    if (!straight) segment.centre = point_from(centre.value_or(""));
+    if (edge_text && !edge_text->empty()) {
+        segment.edge_text = *edge_text;
     }
     return segment;
 }
 
 std::vector<PointSegment> read_point_segments(xml::Children points) {
     std::vector<PointSegment> segments;
-    for (const xml::Node point : points) segments.push_back(read_point_segment(point));
+    read_point_segments(points, segments);
     return segments;
+}
+
+void read_point_segments(xml::Children points, std::vector<PointSegment>& segments) {
+    segments.clear();
+    for (const xml::Node point : points) {
+        segments.push_back(read_point_segment(point, segments.empty()));
+    }
 }
 
 Contour read_contour(std::span<const PointSegment> segments) {
@@ -97,24 +140,23 @@ Contour read_contour(std::span<const PointSegment> segments) {
     }
 
     PointList raw;
+    raw.reserve(segments.size() + 1);
+    raw.push_back(segments.front().start);
     if (arc_count >= chord_arc_count) {
-        raw.reserve(segments.size() + 1);
-        raw.push_back(segments.front().start);
         for (const PointSegment& segment : segments) {
             raw.push_back(segment.end);
         }
     } else {
         for (const PointSegment& segment : segments) {
-            if (raw.empty()) {
-                raw.push_back(segment.start);
-            }
-            const PointList sampled =
-                sample_arc(segment.start, segment.end, segment.radius, segment.centre,
-                           segment.direction, contour_segment_limit);
-            raw.insert(raw.end(), sampled.begin(), sampled.end());
+            append_arc_points(raw, segment.start, segment.end, segment.radius, segment.centre,
+                              segment.direction, contour_segment_limit);
         }
     }
-    return normalize_outline(raw);
+    normalize_outline_in_place(raw);
+    // Sampled arcs grew the list by doubling; a plate holds every groove's
+    // contour at once, so much spare room goes back.
+    if (raw.capacity() - raw.size() > raw.size() / 4 + 1) raw.shrink_to_fit();
+    return raw;
 }
 
 std::optional<Circle> fit_circle(std::span<const PointSegment> segments, const Contour& contour) {
