@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "base/output_text.h"
+#include "produced_panel.h"
 #include "read_panels.h"
 #include "util/xml_outline.h"
 
@@ -108,6 +109,9 @@ const PanelView* JobChecker::panel(const PanelReport& report) {
     if (job_.direction == Direction::reverse) {
         // A production document's panel goes to the machines as it stands.
         judged_ = input_panel(report);
+    } else if (report.outcome == PanelOutcome::converted && report.produced) {
+        // The values the panel's text was written from, as reading it gives them.
+        judged_ = produced_panel(*report.produced);
     } else if (report.outcome == PanelOutcome::converted) {
         if (!converted_tree_) converted_tree_ = std::make_unique<xml::Document>();
         judged_ = read_panel_text(report.text, *converted_tree_);
