@@ -1,5 +1,6 @@
 #include "produced_panel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -19,15 +20,17 @@ namespace {
 // An attribute value as the reader gives back what the writer escaped: the
 // writer leaves tabs and line breaks as they are, and the reader turns each
 // (a CR LF pair as one) into a space.
+bool is_value_break(char c) { return c == '\t' || c == '\n' || c == '\r'; }
+
 std::string as_read(std::string_view written) {
-    std::string value(written);
-    if (value.find_first_of("\t\n\r") == std::string::npos) return value;
+    // Most values are a digit or two, or a name: a plain loop beats a search.
+    if (std::none_of(written.begin(), written.end(), is_value_break)) return std::string(written);
     std::string read;
-    read.reserve(value.size());
-    for (std::size_t i = 0; i < value.size(); ++i) {
-        const char c = value[i];
-        if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
-        read += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+    read.reserve(written.size());
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const char c = written[i];
+        if (c == '\r' && i + 1 < written.size() && written[i + 1] == '\n') ++i;
+        read += is_value_break(c) ? ' ' : c;
     }
     return read;
 }
@@ -36,13 +39,17 @@ std::string as_read(std::string_view written) {
 // gives the shortest digits that read back as the same value, which the
 // number rules read exactly wherever digits are plain; at the far ends of
 // the range the text itself is read, as reading the document would.
-std::optional<double> read_back(double value) {
-    if (!std::isfinite(value)) return std::nullopt;
-    const double magnitude = std::fabs(value);
-    if (magnitude == 0 || (magnitude >= 1e-300 && magnitude < 1e300)) return value;
+std::optional<double> read_text_back(double value) {
     const std::optional<double> read = parse_number(number_text(value));
     if (!read || !std::isfinite(*read)) return std::nullopt;
     return read;
+}
+
+inline std::optional<double> read_back(double value) {
+    const double magnitude = std::fabs(value);
+    if (magnitude == 0 || (magnitude >= 1e-300 && magnitude < 1e300)) return value;
+    if (!std::isfinite(value)) return std::nullopt;
+    return read_text_back(value);
 }
 
 void add_vertex(VertexPath& path, Point point, std::string_view line_type,
