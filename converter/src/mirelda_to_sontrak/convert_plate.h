@@ -50,8 +50,7 @@ void write_plate(std::string& out, const PanelModel& panel);
 // which is left alone for a plate with a side of size 0; `produced`, when
 // given, receives the record the text was written from.
 PanelResult append_plate(std::string& out, xml::Node plate, double width, double depth,
-                         PanelNotes notes,
-                         std::shared_ptr<const PanelModel>* produced = nullptr);
+                         PanelNotes notes, std::shared_ptr<const PanelModel>* produced = nullptr);
 
 // The same text on its own, or why there is none.
 PanelText convert_plate(xml::Node plate, double width, double depth, PanelNotes notes);
