@@ -17,21 +17,28 @@
 namespace dravel::findings {
 namespace {
 
-// An attribute value as the reader gives back what the writer escaped: the
-// writer leaves tabs and line breaks as they are, and the reader turns each
-// (a CR LF pair as one) into a space.
 bool is_value_break(char c) { return c == '\t' || c == '\n' || c == '\r'; }
 
-std::string as_read(std::string_view written) {
-    // Most values are a digit or two, or a name: a plain loop beats a search.
-    if (std::none_of(written.begin(), written.end(), is_value_break)) return std::string(written);
-    std::string read;
-    read.reserve(written.size());
+// An attribute value as the reader gives back what the writer escaped: the
+// writer leaves tabs and line breaks as they are, and the reader turns each
+// (a CR LF pair as one) into a space. Into `read`, whose room serves again:
+// most values are a digit or two, or a name, and a vertex has two of them.
+void assign_as_read(std::string& read, std::string_view written) {
+    if (std::none_of(written.begin(), written.end(), is_value_break)) {
+        read.assign(written);
+        return;
+    }
+    read.clear();
     for (std::size_t i = 0; i < written.size(); ++i) {
         const char c = written[i];
         if (c == '\r' && i + 1 < written.size() && written[i + 1] == '\n') ++i;
         read += is_value_break(c) ? ' ' : c;
     }
+}
+
+std::string as_read(std::string_view written) {
+    std::string read;
+    assign_as_read(read, written);
     return read;
 }
 
@@ -62,8 +69,8 @@ void add_vertex(VertexPath& path, Point point, std::string_view line_type,
     }
     PathVertex& added = path.vertices.emplace_back();
     added.point = Point{*x, *y};
-    if (!line_type.empty()) added.line_type = as_read(line_type);
-    if (!edge_text.empty()) added.edge_text = as_read(edge_text);
+    if (!line_type.empty()) assign_as_read(added.line_type, line_type);
+    if (!edge_text.empty()) assign_as_read(added.edge_text, edge_text);
 }
 
 VertexPath plain_path(const Contour& points) {
@@ -75,7 +82,9 @@ VertexPath plain_path(const Contour& points) {
 
 void add_attribute(std::vector<AttributeText>& attributes, std::string_view name,
                    std::string value) {
-    attributes.push_back({std::string(name), std::move(value)});
+    AttributeText& added = attributes.emplace_back();
+    added.name.assign(name);
+    added.value = std::move(value);
 }
 
 // One number of a feature, as read_feature reads its attribute: the first
