@@ -1,11 +1,10 @@
 #include "findings/job_findings.h"
 
-#include <memory>
 #include <utility>
 
 #include "base/output_text.h"
+#include "produced_panel.h"
 #include "read_panels.h"
-#include "util/xml_outline.h"
 
 namespace dravel::findings {
 namespace {
@@ -71,14 +70,6 @@ std::optional<PanelView> first_panel(const xml::Document& tree) {
     return std::move(panels.front());
 }
 
-// The Sontrak panel of a converted panel's text, when it reads as one, read
-// as the whole document would be but into a tree whose room serves panel
-// after panel.
-std::optional<PanelView> read_panel_text(std::string_view text, xml::Document& tree) {
-    if (!xml::parse_fragment(text, tree, xml::FragmentReading::check)) return std::nullopt;
-    return first_panel(tree);
-}
-
 // The production document's own panel, as the report lends it.
 std::optional<PanelView> input_panel(const PanelReport& report) {
     if (report.source == nullptr) return std::nullopt;
@@ -108,9 +99,10 @@ const PanelView* JobChecker::panel(const PanelReport& report) {
     if (job_.direction == Direction::reverse) {
         // A production document's panel goes to the machines as it stands.
         judged_ = input_panel(report);
-    } else if (report.outcome == PanelOutcome::converted) {
-        if (!converted_tree_) converted_tree_ = std::make_unique<xml::Document>();
-        judged_ = read_panel_text(report.text, *converted_tree_);
+    } else if (report.outcome == PanelOutcome::converted && report.produced) {
+        // The values the panel's text was written from, as reading its text
+        // would give them: the text is never read back.
+        judged_ = produced_panel(*report.produced);
     } else {
         judged_.reset();
     }

@@ -56,19 +56,31 @@ std::string bad_value(std::string_view name, std::string_view value) {
     return text;
 }
 
-// The space-separated parts of FBFace (front, back, left, right), each
-// nothing when it is not a finite number.
-std::vector<std::optional<double>> fb_face_values(std::string_view text) {
-    std::vector<std::optional<double>> values;
+// What FBFace gives (front, back, left, right, space-separated), read in one
+// pass without holding the parts: every panel has one.
+struct FbFace {
+    bool usable = true;  // exactly four parts, each a finite number
+    double largest = 0;  // the thickest of the finite parts, 0 when none is
+};
+
+FbFace read_fb_face(std::string_view text) {
+    FbFace face;
+    std::size_t parts = 0;
     while (!text.empty()) {
         const std::size_t end = std::min(text.find(' '), text.size());
         if (end > 0) {
+            ++parts;
             const std::optional<double> value = parse_number(text.substr(0, end));
-            values.push_back(value && std::isfinite(*value) ? value : std::nullopt);
+            if (value && std::isfinite(*value)) {
+                face.largest = std::max(face.largest, *value);
+            } else {
+                face.usable = false;
+            }
         }
         text.remove_prefix(std::min(end + 1, text.size()));
     }
-    return values;
+    if (parts != 4) face.usable = false;
+    return face;
 }
 
 void add(std::vector<Finding>& findings, Rule rule, std::string text) {
@@ -92,9 +104,7 @@ void check_header(const PanelView& panel, std::vector<Finding>& findings) {
     optional("CutWidth", panel.cut_width);
     optional("CutDepth", panel.cut_depth);
     if (panel.fb_face) {
-        const std::vector<std::optional<double>> bandings = fb_face_values(*panel.fb_face);
-        if (bandings.size() != 4 ||
-            std::find(bandings.begin(), bandings.end(), std::nullopt) != bandings.end()) {
+        if (!read_fb_face(*panel.fb_face).usable) {
             problems.push_back(bad_value("FBFace", *panel.fb_face));
         }
     }
@@ -249,12 +259,7 @@ void check_face(const FaceView& face, double banding, bool outline_from_size,
 
 // The thickest edge banding that FBFace gives, 0 when it gives none.
 double largest_banding(const PanelView& panel) {
-    double largest = 0;
-    if (!panel.fb_face) return largest;
-    for (const std::optional<double>& value : fb_face_values(*panel.fb_face)) {
-        if (value) largest = std::max(largest, *value);
-    }
-    return largest;
+    return panel.fb_face ? read_fb_face(*panel.fb_face).largest : 0;
 }
 
 }  // namespace

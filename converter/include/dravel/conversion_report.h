@@ -10,6 +10,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -22,6 +23,10 @@ namespace dravel {
 namespace xml {
 struct Document;
 }
+
+// A converted panel as the forward conversion wrote it (the core's own
+// record, which only the core's own readers, the findings, look into).
+struct PanelModel;
 
 enum class Direction {
     forward,     // Mirelda panel list -> Sontrak production document
@@ -86,6 +91,10 @@ struct PanelReport {
     // findings) judge a production document's panel from it instead of
     // reading the input a second time.
     const xml::Document* source = nullptr;
+    // Forward, with a converted panel: the record its text was written from,
+    // so that the core's own readers judge the panel from the very values
+    // written instead of reading its text back.
+    std::shared_ptr<const PanelModel> produced;
 };
 
 struct ReportEnd {

@@ -109,7 +109,7 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
         record.own_name = std::string(own_name);
         record.name = own_name.empty() ? "板件" + integer_text(i + 1) : record.own_name;
         if (listening) record.key = naming.key(panel, record.element_index);
-        const PanelResult result = convert(panel, slot.text, listening ? &record.notes : nullptr);
+        const PanelResult result = convert(panel, slot.text, listening ? &record : nullptr);
         record.outcome = result.outcome;
         record.zero_width = result.zero_width;
         record.zero_depth = result.zero_depth;
@@ -130,6 +130,7 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
         if (outcome && listening) outcome = report(record);
         record.text = {};
         record.source = nullptr;
+        record.produced.reset();
         // The slot's next panel starts empty. An unusually large text or
         // tree gives its memory back rather than keeping it for small ones.
         if (slot.text.capacity() > large_panel_text) {

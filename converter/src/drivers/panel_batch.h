@@ -46,10 +46,11 @@ std::vector<xml::Node> select_panel_elements(const xml::Document& document,
                                              const BarcodeList* barcodes, PanelKey key);
 
 // Converts one panel into `text` (empty on entry; what it holds is passed
-// over unless the panel converted) and gives what became of it; `notes` is
-// where the conversion notes what it did, null when nobody listens. Runs on
-// several threads at once, each on a panel of its own.
-using ConvertOne = std::function<PanelResult(xml::Node panel, std::string& text, PanelNotes notes)>;
+// over unless the panel converted) and gives what became of it; `record` is
+// the panel's report, where the conversion notes what it did, null when
+// nobody listens. Runs on several threads at once, each on a panel of its own.
+using ConvertOne =
+    std::function<PanelResult(xml::Node panel, std::string& text, PanelReport* record)>;
 
 // Hands the text of a converted panel on; an error stops the work.
 using EmitPanel = std::function<Result<void>(std::string_view text)>;

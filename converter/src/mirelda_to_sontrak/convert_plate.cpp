@@ -1,6 +1,7 @@
 #include "mirelda_to_sontrak/convert_plate.h"
 
 #include <cstddef>
+#include <memory>
 #include <utility>
 
 #include "base/output_text.h"
@@ -83,10 +84,12 @@ void write_plate(std::string& out, const PanelModel& panel) {
 }
 
 PanelResult append_plate(std::string& out, xml::Node plate, double width, double depth,
-                         PanelNotes notes) {
+                         PanelNotes notes, std::shared_ptr<const PanelModel>* produced) {
     const PanelResult sized = size_result(width, depth);
     if (sized.outcome != PanelOutcome::converted) return sized;
-    write_plate(out, transform_plate(read_plate(plate, width, depth), notes));
+    PanelModel panel = transform_plate(read_plate(plate, width, depth), notes);
+    write_plate(out, panel);
+    if (produced != nullptr) *produced = std::make_shared<const PanelModel>(std::move(panel));
     return sized;
 }
 

@@ -4,6 +4,7 @@
 // (grooves, faces, mirroring, arcs, cutting outline, the faces laid out),
 // write what the transform made.
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -46,9 +47,10 @@ PanelModel transform_plate(PlateModel model, PanelNotes notes);
 void write_plate(std::string& out, const PanelModel& panel);
 
 // Appends the PanelProduc text of one plate (no trailing line feed) to `out`,
-// which is left alone for a plate with a side of size 0.
+// which is left alone for a plate with a side of size 0; `produced`, when
+// given, receives the record the text was written from.
 PanelResult append_plate(std::string& out, xml::Node plate, double width, double depth,
-                         PanelNotes notes);
+                         PanelNotes notes, std::shared_ptr<const PanelModel>* produced = nullptr);
 
 // The same text on its own, or why there is none.
 PanelText convert_plate(xml::Node plate, double width, double depth, PanelNotes notes);

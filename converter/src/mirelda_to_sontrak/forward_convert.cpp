@@ -54,10 +54,15 @@ Result<ReportEnd> forward_convert(const PanelElements& elements, const BarcodeLi
     if (auto sent = sink(start); !sent) return std::move(sent).take_error();
     auto converted = convert_panels(
         elements, selection, {"platenickname", plate_key}, report, threads,
-        [](xml::Node plate, std::string& text, PanelNotes notes) {
+        [](xml::Node plate, std::string& text, PanelReport* record) {
             // Sizes are read raw: " 600" does not convert and counts as 0.
             text += '\n';
-            return append_plate(text, plate, plate.number("width"), plate.number("depth"), notes);
+            if (record == nullptr) {
+                return append_plate(text, plate, plate.number("width"), plate.number("depth"),
+                                    nullptr);
+            }
+            return append_plate(text, plate, plate.number("width"), plate.number("depth"),
+                                &record->notes, &record->produced);
         },
         sink);
     if (!converted) return std::move(converted).take_error();

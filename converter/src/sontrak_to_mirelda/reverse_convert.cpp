@@ -53,7 +53,7 @@ Result<ReportEnd> reverse_convert(const PanelElements& elements, const BarcodeLi
     bool first = true;
     auto converted = convert_panels(
         elements, selection, {"Name", panel_key}, report, threads,
-        [](xml::Node panel, std::string& text, PanelNotes) { return append_panel(text, panel); },
+        [](xml::Node panel, std::string& text, PanelReport*) { return append_panel(text, panel); },
         [&](std::string_view plate) -> Result<void> {
             if (!std::exchange(first, false)) {
                 if (auto sent = sink("\n"); !sent) return sent;

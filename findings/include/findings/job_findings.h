@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,8 +44,8 @@ struct JobFindings {
 
 // Gathers the findings event by event; `finish` adds the job's own. Each
 // panel is judged as the machines get it: the converted panel of a panel
-// list, or a Sontrak document's own panel, read from the tree of it that
-// the panel's report lends.
+// list, from the record its text was written from, or a Sontrak document's
+// own panel, read from the tree of it that the panel's report lends.
 class JobChecker {
 public:
     JobChecker();
@@ -63,8 +62,7 @@ public:
 private:
     void judge(const PanelReport& report, const PanelView* sontrak);
 
-    std::optional<PanelView> judged_;                // the panel judged last
-    std::unique_ptr<xml::Document> converted_tree_;  // a panel list's converted panel, read
+    std::optional<PanelView> judged_;  // the panel judged last
     JobFindings job_;
     std::map<std::string, std::vector<std::size_t>, std::less<>> holders_;  // Barcode0 -> panels
 };

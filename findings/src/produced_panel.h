@@ -1,0 +1,17 @@
+#pragma once
+
+#include "findings/sontrak_panels.h"
+
+namespace dravel {
+struct PanelModel;
+}
+
+namespace dravel::findings {
+
+// The Sontrak panel that the forward conversion wrote from `panel`, exactly
+// as reading its text would give it: every text is the one written (numbers
+// by the writer's own formatting, attribute values as the reader hands them
+// back), every position the value that text reads as.
+PanelView produced_panel(const PanelModel& panel);
+
+}  // namespace dravel::findings
