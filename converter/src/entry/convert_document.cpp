@@ -87,14 +87,15 @@ struct FoundPanels {
 // them; otherwise the whole text is checked first. Both names are watched:
 // the content may choose the direction.
 Result<FoundPanels> find_panels(std::string_view text, Direction direction,
-                                const BarcodeList* barcodes) {
+                                const BarcodeList* barcodes, unsigned threads) {
     const bool selecting = is_selection(barcodes);
     const std::array<xml::WatchedName, 2> watched{
         xml::WatchedName{"plate", selecting ? plate_key : nullptr},
         xml::WatchedName{"PanelProduc", selecting ? panel_key : nullptr}};
     if (!selecting && may_pass_over_panels(text)) {
         auto quick =
-            xml::outline_document(text, watched, xml::OutlineReading::pass_over_watched_content);
+            xml::outline_document(text, watched, xml::OutlineReading::pass_over_watched_content,
+                                  worker_count(threads, 2));
         if (quick) {
             const Direction taken =
                 direction == Direction::by_content ? direction_of(quick.value()) : direction;
@@ -145,7 +146,7 @@ Result<void> decode_and_find(std::string_view bytes, Direction direction,
                 bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
             std::optional<Result<FoundPanels>> guessed;
             try {
-                guessed.emplace(find_panels(guess, direction, barcodes));
+                guessed.emplace(find_panels(guess, direction, barcodes, threads));
             } catch (...) {
                 decoding->join();
                 throw;
@@ -159,14 +160,14 @@ Result<void> decode_and_find(std::string_view bytes, Direction direction,
                 found = std::move(guessed);
                 return success();
             }
-            found.emplace(find_panels(text, direction, barcodes));
+            found.emplace(find_panels(text, direction, barcodes, threads));
             return success();
         }
     }
     auto decoded = decode_input_text(bytes);
     if (!decoded) return std::move(decoded).take_error();
     input.emplace(std::move(decoded).value());
-    found.emplace(find_panels(input->text(), direction, barcodes));
+    found.emplace(find_panels(input->text(), direction, barcodes, threads));
     return success();
 }
 
