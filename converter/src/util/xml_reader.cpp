@@ -1205,13 +1205,19 @@ Result<Outline> outline_failure(const Parser& parser, std::string_view text) {
 
 // The second half, from `meeting` on, is outlined on a thread of its own
 // while this one reads the first; where this run meets it in the state it
-// was in at `branch`, the halves join.
-// Where it does not, or the second half does not read, this run goes on
-// alone, and its error is the document's first. Nothing when no thread could
-// be started.
+// was in at `branch`, the halves join. Where it does not, or the second
+// half does not read, this run goes on alone, and its error is the
+// document's first. Nothing when no thread could be started.
 std::optional<Result<Outline>> outline_in_halves(std::string_view text,
                                                  std::span<const WatchedName> watched,
                                                  std::size_t branch, std::size_t meeting) {
+    // Whatever may throw before the second half's thread is joined is done
+    // before it starts, but the reading itself.
+    Document open_elements;
+    Outline outline;
+    Parser parser(text, open_elements, Mode::outline);
+    parser.watch(watched, outline, true);
+    parser.share(branch, meeting, false);
     Outline second;
     bool second_read = false;
     std::exception_ptr second_failure;
@@ -1219,11 +1225,11 @@ std::optional<Result<Outline>> outline_in_halves(std::string_view text,
     try {
         second_run.emplace([&] {
             try {
-                Document open_elements;
-                Parser parser(text, open_elements, Mode::outline);
-                parser.watch(watched, second, true);
-                parser.share(branch, meeting, true);
-                second_read = parser.run() && parser.met();
+                Document second_open;
+                Parser second_parser(text, second_open, Mode::outline);
+                second_parser.watch(watched, second, true);
+                second_parser.share(branch, meeting, true);
+                second_read = second_parser.run() && second_parser.met();
             } catch (...) {
                 second_failure = std::current_exception();
             }
@@ -1231,11 +1237,6 @@ std::optional<Result<Outline>> outline_in_halves(std::string_view text,
     } catch (const std::system_error&) {
         return std::nullopt;
     }
-    Document open_elements;
-    Outline outline;
-    Parser parser(text, open_elements, Mode::outline);
-    parser.watch(watched, outline, true);
-    parser.share(branch, meeting, false);
     Status status;
     try {
         status = parser.run();
