@@ -1,13 +1,18 @@
 #include "dravel/convert_document.h"
 
 #include <array>
+#include <exception>
 #include <optional>
+#include <system_error>
+#include <thread>
 
 #include "base/output_text.h"
 #include "dravel/report_lines.h"
+#include "drivers/panel_batch.h"
 #include "mirelda_to_sontrak/forward_convert.h"
 #include "sontrak_to_mirelda/reverse_convert.h"
 #include "util/decode_input.h"
+#include "util/ordered_work.h"
 #include "util/xml_outline.h"
 
 namespace dravel {
@@ -67,50 +72,133 @@ Result<ConversionResult> collect(std::string_view bytes, Direction direction,
 
 }  // namespace
 
-Result<ReportEnd> convert_with_report(std::string_view bytes, Direction direction,
-                                      const BarcodeList* barcodes, const DocumentSink& sink,
-                                      const ReportSink& report, unsigned threads) {
-    // UTF-8 input is converted where it stands, without a copy.
-    auto input = decode_input_text(bytes);
-    if (!input) return std::move(input).take_error();
-    const std::string_view text = input.value().text();
-    // The panels are found first, by an outline of the text that keeps no
-    // tree. Where that is safe, the outline passes over each panel's content
-    // by its markup alone, and the panels are read and checked on the
-    // threads that convert them; otherwise the whole text is checked first.
-    // Either way the document's first error is the one told: a conversion
-    // that fails for any reason before every panel was read asks the whole
-    // text for it. Both names are watched: the content may choose the
-    // direction.
+namespace {
+
+// Where the panels stand and how they are to be read.
+struct FoundPanels {
+    xml::Outline outline;
+    xml::FragmentReading reading = xml::FragmentReading::trust;
+    Direction direction = Direction::forward;
+};
+
+// The panels are found by an outline of the text that keeps no tree. Where
+// that is safe, the outline passes over each panel's content by its markup
+// alone, and the panels are read and checked on the threads that convert
+// them; otherwise the whole text is checked first. Both names are watched:
+// the content may choose the direction.
+Result<FoundPanels> find_panels(std::string_view text, Direction direction,
+                                const BarcodeList* barcodes, unsigned threads) {
     const bool selecting = is_selection(barcodes);
     const std::array<xml::WatchedName, 2> watched{
         xml::WatchedName{"plate", selecting ? plate_key : nullptr},
         xml::WatchedName{"PanelProduc", selecting ? panel_key : nullptr}};
-    const auto whole_outline = [&] { return xml::outline_document(text, watched); };
-    std::optional<xml::Outline> outline;
-    xml::FragmentReading reading = xml::FragmentReading::trust;
     if (!selecting && may_pass_over_panels(text)) {
         auto quick =
-            xml::outline_document(text, watched, xml::OutlineReading::pass_over_watched_content);
+            xml::outline_document(text, watched, xml::OutlineReading::pass_over_watched_content,
+                                  worker_count(threads, 2));
         if (quick) {
-            if (direction == Direction::by_content) direction = direction_of(quick.value());
+            const Direction taken =
+                direction == Direction::by_content ? direction_of(quick.value()) : direction;
             // Every panel converted is checked; panels of the other kind would not be.
-            const std::size_t other = direction == Direction::reverse ? 0 : 1;
+            const std::size_t other = taken == Direction::reverse ? 0 : 1;
             if (quick.value().spans[other].empty()) {
-                outline = std::move(quick).value();
-                reading = xml::FragmentReading::check;
+                return FoundPanels{std::move(quick).value(), xml::FragmentReading::check, taken};
             }
         }
     }
-    if (!outline) {
-        auto whole = whole_outline();
-        if (!whole) return fail(std::string(xml_parse_failure) + whole.error());
-        outline = std::move(whole).value();
-        if (direction == Direction::by_content) direction = direction_of(*outline);
+    auto whole = xml::outline_document(text, watched);
+    if (!whole) return fail(std::string(xml_parse_failure) + whole.error());
+    const Direction taken =
+        direction == Direction::by_content ? direction_of(whole.value()) : direction;
+    return FoundPanels{std::move(whole).value(), xml::FragmentReading::trust, taken};
+}
+
+// Input of this size or more is decoded on a thread of its own while the
+// panels are looked for in its bytes as they stand, which is what decoding
+// gives for UTF-8; below it, a thread costs more than it saves.
+constexpr std::size_t smallest_text_decoded_aside = std::size_t{1} << 20;
+
+// The decoded text and its panels: on more than one thread, the outline of
+// the bytes taken as UTF-8 runs while they are decoded, and is kept when the
+// decoded text is exactly those bytes. Either way the decoding's error comes
+// first, then the outline's, as when they run in turn.
+Result<void> decode_and_find(std::string_view bytes, Direction direction,
+                             const BarcodeList* barcodes, unsigned threads,
+                             std::optional<InputText>& input,
+                             std::optional<Result<FoundPanels>>& found) {
+    if (bytes.size() >= smallest_text_decoded_aside && worker_count(threads, 2) > 1) {
+        std::optional<Result<InputText>> decoded;
+        std::exception_ptr decoding_failure;
+        std::optional<std::thread> decoding;
+        try {
+            decoding.emplace([&] {
+                try {
+                    decoded.emplace(decode_input_text(bytes));
+                } catch (...) {
+                    decoding_failure = std::current_exception();
+                }
+            });
+        } catch (const std::system_error&) {
+            // No thread to be had: the decoding comes first, below.
+        }
+        if (decoding) {
+            const std::string_view guess =
+                bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
+            std::optional<Result<FoundPanels>> guessed;
+            try {
+                guessed.emplace(find_panels(guess, direction, barcodes, threads));
+            } catch (...) {
+                decoding->join();
+                throw;
+            }
+            decoding->join();
+            if (decoding_failure) std::rethrow_exception(decoding_failure);
+            if (!*decoded) return std::move(*decoded).take_error();
+            input.emplace(std::move(*decoded).value());
+            const std::string_view text = input->text();
+            if (text.data() == guess.data() && text.size() == guess.size()) {
+                found = std::move(guessed);
+                return success();
+            }
+            found.emplace(find_panels(text, direction, barcodes, threads));
+            return success();
+        }
     }
+    auto decoded = decode_input_text(bytes);
+    if (!decoded) return std::move(decoded).take_error();
+    input.emplace(std::move(decoded).value());
+    found.emplace(find_panels(input->text(), direction, barcodes, threads));
+    return success();
+}
+
+}  // namespace
+
+Result<ReportEnd> convert_with_report(std::string_view bytes, Direction direction,
+                                      const BarcodeList* barcodes, const DocumentSink& sink,
+                                      const ReportSink& report, unsigned threads) {
+    // UTF-8 input is converted where it stands, without a copy. The
+    // document's first error is the one told: a conversion of checked panels
+    // that fails for any reason before every panel was read asks the whole
+    // text for it.
+    std::optional<InputText> input;
+    std::optional<Result<FoundPanels>> found;
+    if (auto decoded = decode_and_find(bytes, direction, barcodes, threads, input, found);
+        !decoded) {
+        return std::move(decoded).take_error();
+    }
+    if (!*found) return std::move(*found).take_error();
+    const std::string_view text = input->text();
+    const xml::Outline outline = std::move(found->value().outline);
+    const xml::FragmentReading reading = found->value().reading;
+    direction = found->value().direction;
+    const auto whole_outline = [&] {
+        const std::array<xml::WatchedName, 2> watched{xml::WatchedName{"plate", nullptr},
+                                                      xml::WatchedName{"PanelProduc", nullptr}};
+        return xml::outline_document(text, watched);
+    };
 
     const bool reverse = direction == Direction::reverse;
-    const PanelElements elements{text, outline->spans[reverse ? 1 : 0], reading};
+    const PanelElements elements{text, outline.spans[reverse ? 1 : 0], reading};
     auto end = reverse ? reverse_convert(elements, barcodes, report, threads, sink)
                        : forward_convert(elements, barcodes, report, threads, sink);
     if (!end && reading == xml::FragmentReading::check) {

@@ -55,9 +55,16 @@ enum class OutlineReading {
 };
 
 // Every element with a watched local name, in any namespace and nested at
-// any depth, in document order; or the error parse_document gives.
+// any depth, in document order; or the error parse_document gives. With
+// more than one thread, an outline passing over its watched elements reads
+// a large text's second half on a thread of its own, from a watched start
+// tag, and joins it where the reading of the first half meets that tag with
+// only the root open (else goes on alone); the reader's limits on elements
+// and attributes are then counted per half, so the caller must know the
+// text too small to reach them.
 Result<Outline> outline_document(std::string_view text, std::span<const WatchedName> watched,
-                                 OutlineReading reading = OutlineReading::whole);
+                                 OutlineReading reading = OutlineReading::whole,
+                                 unsigned threads = 1);
 
 enum class FragmentReading {
     // The element was checked by a whole outline: namespaces are not

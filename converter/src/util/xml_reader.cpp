@@ -4,9 +4,13 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <exception>
 #include <functional>
 #include <new>
+#include <optional>
 #include <span>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -169,6 +173,26 @@ public:
     }
 
     Status run();
+    // Goes on from where a run stopped at its meeting point.
+    Status run_on();
+
+    // An outline shared between two threads: both runs read up to `branch`,
+    // the '<' of the first watched element, and note the elements open
+    // there. The first half's run stops at `meeting`, a later '<', when it
+    // gets there with elements of the same names open; the second half's
+    // run goes on from `meeting` as soon as it is at `branch`, in the state
+    // the first gets there in. No namespace may be in scope at either point:
+    // nothing else of the state lasts from one piece of markup to the next
+    // (but the counts toward the reader's limits).
+    void share(std::size_t branch, std::size_t meeting, bool second_half) {
+        mark_ = branch;
+        branch_ = branch;
+        meeting_ = meeting;
+        second_half_ = second_half;
+    }
+    // Whether the run stopped at, or went on from, the meeting point.
+    bool met() const { return met_; }
+
     // The fault that stopped a failed run.
     const ReaderError& error() const { return *error_; }
     // False when a run stopped without a fault: an outline gave up passing
@@ -278,6 +302,16 @@ private:
     std::span<const WatchedName> watched_;
     Outline* outline_ = nullptr;
     bool pass_over_watched_ = false;
+    // An outline shared between two threads: the next point to look out
+    // for, the two points, and the names open at the branch.
+    std::size_t mark_ = std::string_view::npos;
+    std::size_t branch_ = std::string_view::npos;
+    std::size_t meeting_ = std::string_view::npos;
+    bool second_half_ = false;
+    bool met_ = false;
+    std::vector<std::pair<std::string_view, std::string_view>> branch_path_;
+    bool at_shared_point();
+    std::vector<std::pair<std::string_view, std::string_view>> open_path() const;
 
     std::vector<OpenElement> open_;
     std::vector<std::size_t> open_spans_;     // outline: the watched elements open, innermost last
@@ -376,7 +410,15 @@ Status Parser::run() {
     if (starts_with_at(pos_, "<?xml") && pos_ + 5 < text_.size() && is_space(text_[pos_ + 5])) {
         if (Status status = parse_declaration(); !status) return status;
     }
+    return run_on();
+}
+
+Status Parser::run_on() {
     while (pos_ < text_.size()) {
+        if (pos_ >= mark_ && at_shared_point()) {
+            if (!second_half_) return Status{false};
+            continue;
+        }
         const char c = text_[pos_];
         Status status;
         if (c == '<') {
@@ -407,6 +449,36 @@ void Parser::reserve_arrays() {
         document_.attributes.reserve(std::min(counts.second, text_.size() / 5));
     } catch (const std::bad_alloc&) {
     }
+}
+
+// At or past the point looked out for; true where the first half's run
+// stops, or where the second half's has gone on from the meeting point.
+bool Parser::at_shared_point() {
+    const std::size_t mark = std::exchange(mark_, std::string_view::npos);
+    if (pos_ != mark || !declared_.empty()) return false;
+    if (mark == branch_) {
+        if (second_half_) {
+            // What the first half finds up to here is its own.
+            for (std::vector<ElementSpan>& spans : outline_->spans) spans.clear();
+            pos_ = meeting_;
+            met_ = true;
+            return true;
+        }
+        branch_path_ = open_path();
+        mark_ = meeting_;
+        return false;
+    }
+    met_ = open_path() == branch_path_;
+    return met_;
+}
+
+std::vector<std::pair<std::string_view, std::string_view>> Parser::open_path() const {
+    std::vector<std::pair<std::string_view, std::string_view>> path;
+    for (const OpenElement& open : open_) {
+        const Element& element = document_.elements[open.element];
+        path.emplace_back(element.prefix, element.local_name);
+    }
+    return path;
 }
 
 Status Parser::parse_declaration() {
@@ -1105,16 +1177,119 @@ Result<Document> parse_document(std::string_view text) {
     return document;
 }
 
+namespace {
+
+// Below this size a text is outlined on one thread: a thread costs more
+// than the half it would read.
+constexpr std::size_t smallest_text_outlined_in_halves = std::size_t{1} << 22;
+
+// The '<' of the first start tag of a watched name from `from` on, or npos.
+// It is only a guess (it may stand in a comment or a value): a run of the
+// reader must meet it.
+std::size_t watched_start_from(std::string_view text, std::span<const WatchedName> watched,
+                               std::size_t from) {
+    std::size_t first = std::string_view::npos;
+    for (const WatchedName& name : watched) {
+        std::string tag(1, '<');
+        tag.append(name.local_name);
+        for (std::size_t i = text.find(tag, from); i < first; i = text.find(tag, i + 1)) {
+            const std::size_t after = i + tag.size();
+            if (after < text.size() &&
+                (is_space(text[after]) || text[after] == '>' || text[after] == '/')) {
+                first = i;
+                break;
+            }
+        }
+    }
+    return first;
+}
+
+Result<Outline> outline_failure(const Parser& parser, std::string_view text) {
+    if (!parser.failed()) return fail("the content of an element could not be passed over");
+    return fail(describe(parser.error(), text));
+}
+
+// The second half, from `meeting` on, is outlined on a thread of its own
+// while this one reads the first; where this run meets it in the state it
+// was in at `branch`, the halves join. Where it does not, or the second
+// half does not read, this run goes on alone, and its error is the
+// document's first. Nothing when no thread could be started.
+std::optional<Result<Outline>> outline_in_halves(std::string_view text,
+                                                 std::span<const WatchedName> watched,
+                                                 std::size_t branch, std::size_t meeting) {
+    // Whatever may throw before the second half's thread is joined is done
+    // before it starts, but the reading itself.
+    Document open_elements;
+    Outline outline;
+    Parser parser(text, open_elements, Mode::outline);
+    parser.watch(watched, outline, true);
+    parser.share(branch, meeting, false);
+    Outline second;
+    bool second_read = false;
+    std::exception_ptr second_failure;
+    std::optional<std::thread> second_run;
+    try {
+        second_run.emplace([&] {
+            try {
+                Document second_open;
+                Parser second_parser(text, second_open, Mode::outline);
+                second_parser.watch(watched, second, true);
+                second_parser.share(branch, meeting, true);
+                second_read = second_parser.run() && second_parser.met();
+            } catch (...) {
+                second_failure = std::current_exception();
+            }
+        });
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+    Status status;
+    try {
+        status = parser.run();
+    } catch (...) {
+        second_run->join();
+        throw;
+    }
+    second_run->join();
+    if (second_failure) std::rethrow_exception(second_failure);
+    if (!status && parser.met()) {
+        if (second_read) {
+            for (std::size_t name = 0; name < outline.spans.size(); ++name) {
+                std::vector<ElementSpan>& spans = outline.spans[name];
+                std::vector<ElementSpan>& rest = second.spans[name];
+                spans.insert(spans.end(), std::make_move_iterator(rest.begin()),
+                             std::make_move_iterator(rest.end()));
+            }
+            return outline;
+        }
+        status = parser.run_on();
+    }
+    if (!status) return outline_failure(parser, text);
+    return outline;
+}
+
+}  // namespace
+
 Result<Outline> outline_document(std::string_view text, std::span<const WatchedName> watched,
-                                 OutlineReading reading) {
+                                 OutlineReading reading, unsigned threads) {
+    const bool pass_over =
+        reading == OutlineReading::pass_over_watched_content &&
+        std::none_of(watched.begin(), watched.end(),
+                     [](const WatchedName& name) { return static_cast<bool>(name.key); });
+    if (pass_over && threads > 1 && text.size() >= smallest_text_outlined_in_halves) {
+        const std::size_t branch = watched_start_from(text, watched, 0);
+        const std::size_t meeting = watched_start_from(text, watched, text.size() / 2);
+        if (branch < meeting && meeting != std::string_view::npos) {
+            if (auto shared = outline_in_halves(text, watched, branch, meeting)) {
+                return std::move(*shared);
+            }
+        }
+    }
     Document open_elements;
     Outline outline;
     Parser parser(text, open_elements, Mode::outline);
     parser.watch(watched, outline, reading == OutlineReading::pass_over_watched_content);
-    if (!parser.run()) {
-        if (!parser.failed()) return fail("the content of an element could not be passed over");
-        return fail(describe(parser.error(), text));
-    }
+    if (!parser.run()) return outline_failure(parser, text);
     return outline;
 }
 
