@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -257,7 +258,8 @@ TEST(ParsePoint3, AgreesWithTheRuleReadSlowlyOnTextsNearTheUsualShape) {
                       read(parts[2], defaults.z)};
     };
     const auto same_bits = [](double a, double b) {
-        return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+        return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b) ||
+               (std::isnan(a) && std::isnan(b));
     };
     const std::string_view pieces[] = {"(",
                                        ")",

@@ -118,6 +118,26 @@ Result<FoundPanels> find_panels(std::string_view text, Direction direction,
 // gives for UTF-8; below it, a thread costs more than it saves.
 constexpr std::size_t smallest_text_decoded_aside = std::size_t{1} << 20;
 
+// Decodes `bytes` on a thread of its own, keeping what the decoding throws
+// for the caller to raise; nothing when no thread is to be had, and then the
+// caller decodes in turn.
+std::optional<std::thread> decode_aside(std::string_view bytes,
+                                        std::optional<Result<InputText>>& decoded,
+                                        std::exception_ptr& failure) {
+    const auto decode = [bytes, &decoded, &failure] {
+        try {
+            decoded.emplace(decode_input_text(bytes));
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    };
+    try {
+        return std::thread(decode);
+    } catch (const std::system_error&) {
+        return std::nullopt;
+    }
+}
+
 // The decoded text and its panels: on more than one thread, the outline of
 // the bytes taken as UTF-8 runs while they are decoded, and is kept when the
 // decoded text is exactly those bytes. Either way the decoding's error comes
@@ -129,19 +149,7 @@ Result<void> decode_and_find(std::string_view bytes, Direction direction,
     if (bytes.size() >= smallest_text_decoded_aside && worker_count(threads, 2) > 1) {
         std::optional<Result<InputText>> decoded;
         std::exception_ptr decoding_failure;
-        std::optional<std::thread> decoding;
-        try {
-            decoding.emplace([&] {
-                try {
-                    decoded.emplace(decode_input_text(bytes));
-                } catch (...) {
-                    decoding_failure = std::current_exception();
-                }
-            });
-        } catch (const std::system_error&) {
-            // No thread to be had: the decoding comes first, below.
-        }
-        if (decoding) {
+        if (std::optional<std::thread> decoding = decode_aside(bytes, decoded, decoding_failure)) {
             const std::string_view guess =
                 bytes.starts_with("\xEF\xBB\xBF") ? bytes.substr(3) : bytes;
             std::optional<Result<FoundPanels>> guessed;

@@ -60,6 +60,12 @@ NearestPointIndex::NearestPointIndex(const std::vector<Point>& points) : points_
         }
     }
 
+    // The positions first, while the entries are still in index order.
+    index_positions();
+    split_ranges();
+}
+
+void NearestPointIndex::index_positions() {
     std::size_t slots = 2;
     while (slots < 2 * tree_.size()) slots *= 2;
     first_at_position_.assign(slots, none);
@@ -78,7 +84,9 @@ NearestPointIndex::NearestPointIndex(const std::vector<Point>& points) : points_
             }
         }
     }
+}
 
+void NearestPointIndex::split_ranges() {
     // Median splits, range by range; the ranges wait on an explicit stack.
     ranges_.resize(tree_.size());
     struct Span {

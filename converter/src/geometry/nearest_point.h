@@ -62,6 +62,8 @@ private:
     Candidate nearest_finite(double x, double y, std::size_t likely) const;
     std::size_t scan(double x, double y) const;
     std::size_t first_at(double x, double y) const;
+    void index_positions();
+    void split_ranges();
 
     static constexpr std::size_t longest_scanned = 64;
     // Ranges of the tree this short are scanned rather than split.

@@ -34,7 +34,7 @@ constexpr std::size_t namespace_limit = 65536;
 // hash table instead of comparing each attribute with all those before it.
 constexpr std::size_t linear_duplicate_limit = 16;
 // Bytes from which a fragment's arrays are sized before it is read.
-constexpr std::size_t large_fragment = 64 * 1024;
+constexpr std::size_t large_fragment = std::size_t{64} * 1024;
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
