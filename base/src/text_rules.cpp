@@ -152,6 +152,17 @@ std::optional<double> parse_plain_decimal(std::string_view body) {
     return static_cast<double>(mantissa) / powers_of_ten[fraction_digits];
 }
 
+// The sign, if any, and what follows it.
+struct SignedText {
+    bool negative = false;
+    std::string_view body;
+};
+
+SignedText split_sign(std::string_view text) {
+    if (text.empty() || (text.front() != '+' && text.front() != '-')) return {false, text};
+    return {text.front() == '-', text.substr(1)};
+}
+
 }  // namespace
 
 std::string_view trim_text(std::string_view text) {
@@ -161,20 +172,16 @@ std::string_view trim_text(std::string_view text) {
 }
 
 std::optional<double> parse_plain_number(std::string_view text) {
-    const bool negative = !text.empty() && text.front() == '-';
-    if (!text.empty() && (negative || text.front() == '+')) text.remove_prefix(1);
-    const std::optional<double> plain = parse_plain_decimal(text);
+    const auto [negative, body] = split_sign(text);
+    const std::optional<double> plain = parse_plain_decimal(body);
     if (!plain) return std::nullopt;
     return negative ? -*plain : *plain;
 }
 
 std::optional<double> parse_number(std::string_view text) {
-    if (const std::optional<double> plain = parse_plain_number(text)) return plain;
-    bool negative = false;
-    std::string_view body = text;
-    if (!body.empty() && (body.front() == '+' || body.front() == '-')) {
-        negative = body.front() == '-';
-        body.remove_prefix(1);
+    const auto [negative, body] = split_sign(text);
+    if (const std::optional<double> plain = parse_plain_decimal(body)) {
+        return negative ? -*plain : *plain;
     }
 
     if (equals_ignoring_ascii_case(body, "inf") || equals_ignoring_ascii_case(body, "infinity")) {

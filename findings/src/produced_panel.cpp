@@ -94,9 +94,9 @@ void add_measure(Feature& feature, std::string_view name, double written, bool m
     std::string text = number_text(written);
     if (feature.problem.empty()) {
         if (const std::optional<double> value = read_back(written); !value) {
-            feature.problem = std::string(name) + " '" + text + "' 不是有限数";
+            feature.problem = not_finite_problem(name, text);
         } else if (must_not_be_negative && *value < 0) {
-            feature.problem = std::string(name) + " '" + text + "' 为负数";
+            feature.problem = negative_problem(name, text);
         } else {
             target = *value;
         }

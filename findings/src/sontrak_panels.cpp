@@ -133,9 +133,9 @@ void read_measure(xml::Node element, std::string_view name, bool must_not_be_neg
     if (!text) {
         feature.problem = "缺少 " + std::string(name);
     } else if (const std::optional<double> value = finite_number(*text); !value) {
-        feature.problem = quoted(name, *text) + " 不是有限数";
+        feature.problem = not_finite_problem(name, *text);
     } else if (must_not_be_negative && *value < 0) {
-        feature.problem = quoted(name, *text) + " 为负数";
+        feature.problem = negative_problem(name, *text);
     } else {
         target = *value;
     }
@@ -258,6 +258,14 @@ const char* element_name(FeatureKind kind) {
         case FeatureKind::slot: return "Slot";
     }
     return "";
+}
+
+std::string not_finite_problem(std::string_view name, std::string_view text) {
+    return quoted(name, text) + " 不是有限数";
+}
+
+std::string negative_problem(std::string_view name, std::string_view text) {
+    return quoted(name, text) + " 为负数";
 }
 
 }  // namespace dravel::findings

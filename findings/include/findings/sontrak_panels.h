@@ -46,6 +46,11 @@ struct Feature {
     std::string problem;     // why the feature cannot be placed, e.g. "Pos_x 'a' 不是有限数"
 };
 
+// Why a feature's number attribute, written as `text`, cannot place it; the
+// reading of a panel's text and of the record it was written from say the same.
+std::string not_finite_problem(std::string_view name, std::string_view text);
+std::string negative_problem(std::string_view name, std::string_view text);
+
 struct FaceView {
     std::string index;  // Index as written
     std::string barcode;
