@@ -12,8 +12,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "dravel/convert_document.h"
+#include "front_end/platform.h"
 
 namespace {
 
@@ -52,20 +54,14 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    std::ifstream input(argv[1], std::ios::binary);
+    // Read as dravel reads, so that the thread-count comparison carries the
+    // same reading.
+    auto input = dravel::platform::read_file(argv[1]);
     if (!input) {
-        std::perror(argv[1]);
+        std::fprintf(stderr, "%s: %s\n", argv[1], input.error().c_str());
         return 2;
     }
-    // Read in one piece, as dravel reads: the thread-count comparison should
-    // not carry a slow sequential read.
-    input.seekg(0, std::ios::end);
-    std::string bytes(static_cast<std::size_t>(input.tellg()), '\0');
-    input.seekg(0, std::ios::beg);
-    if (!input.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-        std::perror(argv[1]);
-        return 2;
-    }
+    const std::string_view bytes = input.value();
 
     const std::string out = argv[2];
     if (stream) {
@@ -74,6 +70,9 @@ int main(int argc, char** argv) {
             std::perror(out.c_str());
             return 2;
         }
+        // Written in pieces of the size dravel writes, not one call a panel.
+        std::vector<char> buffer(std::size_t{1} << 20);
+        std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
         auto streamed = dravel::stream_document(
             bytes, reverse, barcodes,
             [file](std::string_view piece) -> dravel::Result<void> {

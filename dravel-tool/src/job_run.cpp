@@ -70,7 +70,7 @@ Result<JobOutcome> run_job(std::string_view bytes, const JobRequest& request) {
     return listener.finish(ended.value());
 }
 
-Result<std::string> read_input(const std::string& path) {
+Result<platform::FileBytes> read_input(const std::string& path) {
     auto bytes = platform::read_file(path);
     if (!bytes) return fail(failure_message("无法读取", path, PathUse::read, bytes.error()));
     return bytes;

@@ -12,6 +12,7 @@
 #include "base/result.h"
 #include "dravel/convert_document.h"
 #include "findings/job_findings.h"
+#include "front_end/platform.h"
 
 namespace dravel::tool {
 
@@ -42,7 +43,7 @@ struct JobOutcome {
 Result<JobOutcome> run_job(std::string_view bytes, const JobRequest& request);
 
 // The bytes of an input file, or the line that says why there are none.
-Result<std::string> read_input(const std::string& path);
+Result<platform::FileBytes> read_input(const std::string& path);
 
 // A conversion's error as the operator reads it: parse errors get a hint.
 std::string conversion_error(const std::string& error);

@@ -13,7 +13,7 @@ namespace dravel::findings {
 namespace {
 
 TEST(ReadPanels, SampleDocumentGivesEveryPanelFaceAndFeature) {
-    Result<std::string> bytes = platform::read_file(VIEWER_TEST_DATA_DIR "/sample.Sontrak.xml");
+    auto bytes = platform::read_file(VIEWER_TEST_DATA_DIR "/sample.Sontrak.xml");
     ASSERT_TRUE(bytes.ok()) << bytes.error();
     Result<std::string> text = decode_input(bytes.value());
     ASSERT_TRUE(text.ok()) << text.error();

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <random>
 #include <stdexcept>
@@ -34,6 +35,28 @@ Result<void> write_all(std::basic_string_view<Unit> units, WriteSome write_some)
         units.remove_prefix(written.value());
     }
     return success();
+}
+
+// Reads what is left of a file into `content`: into the room left, or aside
+// first, so that a file read whole is not given more room only to learn
+// that it has ended. `read_some(target, count)` reads at most `count` bytes,
+// none at the end; it retries interrupted calls itself.
+template <class ReadSome>
+Result<void> read_rest(FileBytes& content, ReadSome read_some) {
+    char buffer[1 << 16];
+    for (;;) {
+        const bool into_room = content.room() > 0;
+        char* const target = into_room ? content.end() : buffer;
+        Result<std::size_t> read = read_some(target, into_room ? content.room() : sizeof buffer);
+        if (!read) return std::move(read).take_error();
+        const std::size_t count = read.value();
+        if (count == 0) return success();
+        if (!into_room) {
+            content.reserve_more(count);
+            std::memcpy(content.end(), buffer, count);
+        }
+        content.grow_by(count);
+    }
 }
 
 // What making one folder came to: it is there now (made or found), its

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -15,6 +16,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "base/output_text.h"
@@ -36,6 +39,14 @@ Result<std::size_t> write_some(int descriptor, std::string_view bytes) {
     for (;;) {
         const ssize_t written = ::write(descriptor, bytes.data(), size);
         if (written >= 0) return static_cast<std::size_t>(written);
+        if (errno != EINTR) return fail(os_error_text(errno));
+    }
+}
+
+Result<std::size_t> read_some(int descriptor, char* target, std::size_t count) {
+    for (;;) {
+        const ssize_t got = ::read(descriptor, target, std::min<std::size_t>(count, SSIZE_MAX));
+        if (got >= 0) return static_cast<std::size_t>(got);
         if (errno != EINTR) return fail(os_error_text(errno));
     }
 }
@@ -397,39 +408,97 @@ Result<void> StagedFile::commit() {
     return success();
 }
 
-Result<std::string> read_file(const std::string& path) {
+namespace {
+
+// What reading a part came to: the bytes read, fewer only where the file
+// ends, or the errno of a failed read. Nothing here allocates, so a part can
+// be read on a thread of its own.
+struct PartRead {
+    std::size_t filled = 0;
+    int error = 0;
+};
+
+PartRead read_at(int descriptor, char* target, std::size_t count, std::uint64_t offset) {
+    PartRead read;
+    while (read.filled < count) {
+        const std::size_t ask = std::min<std::size_t>(count - read.filled, SSIZE_MAX);
+        const ssize_t got = ::pread(descriptor, target + read.filled, ask,
+                                    static_cast<off_t>(offset + read.filled));
+        if (got > 0) {
+            read.filled += static_cast<std::size_t>(got);
+        } else if (got == 0) {
+            break;
+        } else if (errno != EINTR) {
+            read.error = errno;
+            break;
+        }
+    }
+    return read;
+}
+
+// Copying a file out of the system's cache is the one part of a conversion
+// that cannot wait for the panels to be found, so a large file is read in
+// parts at once, one a core. Gives how many bytes from the start are read:
+// all of them, or up to where a file that shrank meanwhile now ends.
+Result<std::size_t> read_in_parts(int descriptor, char* target, std::size_t size) {
+    constexpr std::size_t smallest_part = std::size_t{32} << 20;
+    const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t part_count = std::clamp<std::size_t>(size / smallest_part, 1, cores);
+    const std::size_t part_size = size / part_count;
+    const auto part_length = [&](std::size_t part) {
+        return part + 1 == part_count ? size - part * part_size : part_size;
+    };
+    std::vector<PartRead> parts(part_count);
+    const auto read_part = [&](std::size_t part) {
+        parts[part] = read_at(descriptor, target + part * part_size, part_length(part),
+                              part * part_size);
+    };
+    std::vector<std::thread> helpers;
+    helpers.reserve(part_count);
+    for (std::size_t part = 1; part < part_count; ++part) {
+        try {
+            helpers.emplace_back(read_part, part);
+        } catch (const std::exception&) {
+            // No thread to be had: the parts left are read in turn here.
+            break;
+        }
+    }
+    read_part(0);
+    for (std::thread& helper : helpers) helper.join();
+    for (std::size_t part = helpers.size() + 1; part < part_count; ++part) read_part(part);
+
+    for (std::size_t part = 0; part < part_count; ++part) {
+        if (parts[part].error != 0) return fail(os_error_text(parts[part].error));
+        if (parts[part].filled < part_length(part)) return part * part_size + parts[part].filled;
+    }
+    return size;
+}
+
+}  // namespace
+
+Result<FileBytes> read_file(const std::string& path) {
     const Descriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!descriptor.is_open()) return fail(os_error_text(errno));
 
     // A regular file is read straight into its room; what a file that grows
     // meanwhile, or one whose size is not known (a pipe, a device), holds
     // beyond that comes in pieces.
-    std::string content;
+    FileBytes content;
     struct stat info {};
-    if (::fstat(descriptor.get(), &info) == 0 && info.st_size > 0) {
-        content.resize(static_cast<std::size_t>(info.st_size));
-    }
-    std::size_t filled = 0;
-    char buffer[1 << 16];
-    for (;;) {
-        const bool into_room = filled < content.size();
-        char* const target = into_room ? content.data() + filled : buffer;
-        const std::size_t room = into_room ? content.size() - filled : sizeof buffer;
-        const ssize_t count = ::read(descriptor.get(), target, room);
-        if (count > 0) {
-            if (into_room) {
-                filled += static_cast<std::size_t>(count);
-            } else {
-                content.append(buffer, static_cast<std::size_t>(count));
-                filled = content.size();
-            }
-        } else if (count == 0) {
-            break;
-        } else if (errno != EINTR) {
+    if (::fstat(descriptor.get(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+        const auto size = static_cast<std::size_t>(info.st_size);
+        content.reserve_more(size);
+        Result<std::size_t> read = read_in_parts(descriptor.get(), content.end(), size);
+        if (!read) return std::move(read).take_error();
+        content.grow_by(read.value());
+        if (::lseek(descriptor.get(), static_cast<off_t>(read.value()), SEEK_SET) < 0) {
             return fail(os_error_text(errno));
         }
     }
-    content.resize(filled);
+    auto rest = read_rest(content, [&descriptor](char* target, std::size_t count) {
+        return read_some(descriptor.get(), target, count);
+    });
+    if (!rest) return std::move(rest).take_error();
     return content;
 }
 

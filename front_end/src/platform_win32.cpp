@@ -289,28 +289,31 @@ FileIdentity identify_stream(Stream stream) {
     return identity;
 }
 
-Result<std::string> read_file(const std::string& path) {
+Result<FileBytes> read_file(const std::string& path) {
     const win32::unique_handle file(CreateFileW(wide_path(path).c_str(), GENERIC_READ, share_all,
                                                 nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                                 nullptr));
     if (!file) return fail(last_error_text());
 
-    std::string content;
+    // Read straight into the room the file's size asks for; what a file
+    // that grows meanwhile, or a pipe, holds beyond it comes in pieces.
+    FileBytes content;
     LARGE_INTEGER size;
     if (GetFileSizeEx(file.get(), &size) && size.QuadPart > 0) {
-        content.reserve(static_cast<std::size_t>(size.QuadPart));
+        content.reserve_more(static_cast<std::size_t>(size.QuadPart));
     }
-    char buffer[1 << 16];
-    for (;;) {
-        DWORD count = 0;
-        if (!ReadFile(file.get(), buffer, sizeof buffer, &count, nullptr)) {
-            const DWORD error = GetLastError();
-            if (error == ERROR_BROKEN_PIPE) break;  // a pipe's writer has finished
-            return fail(os_error_text(error));
+    auto rest = read_rest(content, [&file](char* target, std::size_t count) -> Result<std::size_t> {
+        constexpr std::size_t largest_read = std::size_t{1} << 26;
+        DWORD got = 0;
+        if (ReadFile(file.get(), target, static_cast<DWORD>(std::min(count, largest_read)), &got,
+                     nullptr)) {
+            return std::size_t{got};
         }
-        if (count == 0) break;
-        content.append(buffer, count);
-    }
+        const DWORD error = GetLastError();
+        if (error == ERROR_BROKEN_PIPE) return std::size_t{0};  // a pipe's writer has finished
+        return fail(os_error_text(error));
+    });
+    if (!rest) return std::move(rest).take_error();
     return content;
 }
 

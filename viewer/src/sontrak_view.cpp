@@ -59,7 +59,7 @@ bool is_page_path(std::string_view path) {
 int preview(const std::string& input, const std::string& output) {
     if (auto refused = refuse_input_as_output(output, {input}); !refused)
         return end_with(refused.error(), status_failed);
-    Result<std::string> bytes = platform::read_file(input);
+    auto bytes = platform::read_file(input);
     if (!bytes)
         return end_with(failure_message("无法读取", input, PathUse::read, bytes.error()),
                         status_failed);

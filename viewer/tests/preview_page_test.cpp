@@ -259,9 +259,9 @@ std::string unplain_numbers(const std::string& data) {
 TEST(DrawingData, ExtremeAndUnreadableValuesStillGivePlainNumbers) {
     // NaN, infinities, exponents or a locale's decimal comma in a geometry
     // attribute make the browser reject the element with a console error.
-    Result<std::string> bytes = platform::read_file(VIEWER_TEST_DATA_DIR "/wild.Sontrak.xml");
+    auto bytes = platform::read_file(VIEWER_TEST_DATA_DIR "/wild.Sontrak.xml");
     ASSERT_TRUE(bytes.ok()) << bytes.error();
-    const std::vector<PanelView> panels = panels_from_text(bytes.value());
+    const std::vector<PanelView> panels = panels_from_text(std::string(bytes.value().view()));
     ASSERT_EQ(panels.size(), 3u);
     std::size_t paths = 0;
     for (const PanelView& panel : panels) {

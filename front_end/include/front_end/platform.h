@@ -17,8 +17,29 @@ namespace dravel::platform {
 
 enum class Stream { output, error };
 
+// A file's bytes, in memory of their own that nothing fills before the
+// file does: a large input is read once, never cleared first nor copied.
+class FileBytes {
+public:
+    std::string_view view() const { return {data_.get(), size_}; }
+    operator std::string_view() const { return view(); }
+
+    // Room for `count` more bytes after those held, at `end()`; growing keeps
+    // what is held.
+    void reserve_more(std::size_t count);
+    char* end() { return data_.get() + size_; }
+    std::size_t room() const { return capacity_ - size_; }
+    // Counts `count` bytes placed at `end()` as held.
+    void grow_by(std::size_t count) { size_ += count; }
+
+private:
+    std::unique_ptr<char[]> data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 // The whole content of a file.
-Result<std::string> read_file(const std::string& path);
+Result<FileBytes> read_file(const std::string& path);
 
 // Whether the path names a directory, following links.
 bool is_directory(const std::string& path);
