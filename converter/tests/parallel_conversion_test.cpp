@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include <variant>
 
+#include "base/output_text.h"
 #include "dravel/convert_document.h"
 #include "test_data.h"
 #include "util/ordered_work.h"
@@ -286,6 +288,51 @@ TEST(StreamDocument, ReportsTheSameEventsOnAnyNumberOfThreads) {
         const Reported stopped = report_of(list, Direction::forward, nullptr, threads, 5);
         EXPECT_EQ(stopped.error, "停止");
         EXPECT_EQ(stopped.events.size(), 5u);
+    }
+}
+
+TEST(StreamDocument, EachPanelsPreparationReachesItsOwnReport) {
+    // The preparation sees the panel as the sink will (its text and its
+    // tree), on whichever thread converted it; what it made must come back
+    // with that panel's report and no other, and the report's own events
+    // stay those of a conversion without it.
+    const std::string list = mixed_plate_list();
+    const std::string production = convert_document(list, false, std::nullopt, 1).value().document;
+    const auto seen = [](const PanelReport& panel) {
+        std::string root;
+        if (panel.source != nullptr) root = std::string(xml::root(*panel.source).name());
+        return integer_text(panel.number) + " " + root + " " + std::string(panel.text);
+    };
+    for (const std::string* input : {&list, &production}) {
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(threads);
+            std::atomic<std::size_t> prepared{0};
+            std::vector<std::string> events;
+            std::size_t panels = 0;
+            auto end = convert_with_report(
+                *input, Direction::by_content, nullptr, [](std::string_view) { return success(); },
+                [&](const ReportEvent& event) -> Result<void> {
+                    events.push_back(event_line(event));
+                    if (const auto* panel = std::get_if<PanelReport>(&event)) {
+                        ++panels;
+                        EXPECT_NE(panel->prepared, nullptr);
+                        if (panel->prepared) {
+                            EXPECT_EQ(*static_cast<const std::string*>(panel->prepared.get()),
+                                      seen(*panel));
+                        }
+                    }
+                    return success();
+                },
+                threads,
+                [&](const PanelReport& panel) -> std::shared_ptr<const void> {
+                    ++prepared;
+                    return std::make_shared<const std::string>(seen(panel));
+                });
+            ASSERT_TRUE(end.ok()) << end.error();
+            EXPECT_GT(panels, 2u);
+            EXPECT_EQ(prepared.load(), panels);
+            EXPECT_EQ(events, report_of(*input, Direction::by_content, nullptr, threads).events);
+        }
     }
 }
 

@@ -30,6 +30,9 @@ public:
         return success();
     }
 
+    // Each panel's own findings are worked out on the converting threads.
+    PanelPreparation preparation() const { return checker_.preparation(); }
+
     JobOutcome finish(const ReportEnd& end) {
         outcome_.end = end;
         outcome_.findings = checker_.finish(end);
@@ -65,7 +68,8 @@ Result<JobOutcome> run_job(std::string_view bytes, const JobRequest& request) {
     const ReportSink report = [&](const ReportEvent& event) { return listener(event); };
     const DocumentSink discard = [](std::string_view) -> Result<void> { return success(); };
     auto ended = convert_with_report(bytes, Direction::by_content, request.barcodes,
-                                     request.sink ? request.sink : discard, report);
+                                     request.sink ? request.sink : discard, report, 0,
+                                     listener.preparation());
     if (!ended) return std::move(ended).take_error();
     return listener.finish(ended.value());
 }

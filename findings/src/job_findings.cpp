@@ -78,6 +78,30 @@ std::optional<PanelView> input_panel(const PanelReport& report) {
     return panel;
 }
 
+// What a panel's judging needs of that panel alone: the Sontrak panel the
+// machines get and the rules of it on its own.
+struct JudgedPanel {
+    std::optional<PanelView> sontrak;
+    std::vector<Finding> findings;
+};
+
+JudgedPanel judge_alone(const PanelReport& report, Direction direction) {
+    JudgedPanel judged;
+    if (direction == Direction::reverse) {
+        // A production document's panel goes to the machines as it stands.
+        judged.sontrak = input_panel(report);
+    } else if (report.outcome == PanelOutcome::converted && report.produced) {
+        // The values the panel's text was written from, as reading its text
+        // would give them: the text is never read back.
+        judged.sontrak = produced_panel(*report.produced);
+    }
+    if (judged.sontrak) {
+        judged.findings =
+            panel_findings(*judged.sontrak, has_note(report, PanelNoteKind::outline_from_size));
+    }
+    return judged;
+}
+
 }  // namespace
 
 JobChecker::JobChecker() = default;
@@ -94,24 +118,21 @@ Result<void> JobChecker::start(const ReportStart& start) {
     return success();
 }
 
-const PanelView* JobChecker::panel(const PanelReport& report) {
-    const PanelView* sontrak = nullptr;
-    if (job_.direction == Direction::reverse) {
-        // A production document's panel goes to the machines as it stands.
-        judged_ = input_panel(report);
-    } else if (report.outcome == PanelOutcome::converted && report.produced) {
-        // The values the panel's text was written from, as reading its text
-        // would give them: the text is never read back.
-        judged_ = produced_panel(*report.produced);
-    } else {
-        judged_.reset();
-    }
-    if (judged_) sontrak = &*judged_;
-    judge(report, sontrak);
-    return sontrak;
+PanelPreparation JobChecker::preparation() const {
+    // The direction is read at each call: the content may decide it, and
+    // `start` has set it before any panel is converted.
+    return [this](const PanelReport& report) -> std::shared_ptr<const void> {
+        return std::make_shared<const JudgedPanel>(judge_alone(report, job_.direction));
+    };
 }
 
-void JobChecker::judge(const PanelReport& report, const PanelView* sontrak) {
+const PanelView* JobChecker::panel(const PanelReport& report) {
+    judged_ = report.prepared
+                  ? report.prepared
+                  : std::make_shared<const JudgedPanel>(judge_alone(report, job_.direction));
+    const auto& judged = *static_cast<const JudgedPanel*>(judged_.get());
+    const PanelView* sontrak = judged.sontrak ? &*judged.sontrak : nullptr;
+
     PanelFindings panel;
     panel.number = report.number;
     panel.barcode = report.key;
@@ -121,10 +142,7 @@ void JobChecker::judge(const PanelReport& report, const PanelView* sontrak) {
         panel.findings.push_back(finding(Rule::skipped_panel, skip_reason(report, job_.direction)));
     }
     if (sontrak != nullptr) {
-        for (Finding& found :
-             panel_findings(*sontrak, has_note(report, PanelNoteKind::outline_from_size))) {
-            panel.findings.push_back(std::move(found));
-        }
+        panel.findings.insert(panel.findings.end(), judged.findings.begin(), judged.findings.end());
         if (sontrak->barcode0.empty()) {
             panel.findings.push_back(finding(Rule::empty_barcode, "没有条码 Barcode0"));
         } else {
@@ -135,6 +153,7 @@ void JobChecker::judge(const PanelReport& report, const PanelView* sontrak) {
         if (auto noted = note_finding(note)) panel.findings.push_back(std::move(*noted));
     }
     job_.panels.push_back(std::move(panel));
+    return sontrak;
 }
 
 JobFindings JobChecker::finish(const ReportEnd& end) {

@@ -36,8 +36,22 @@ TEST(Findings, OneSeverityPerRule) {
     }
 }
 
-// Converts a job and gathers its findings as the programs do.
-JobFindings check_list(const std::string& list, const BarcodeList* barcodes = nullptr) {
+// Every finding of a job as lines, the job's own first.
+std::vector<std::string> finding_lines(const JobFindings& job) {
+    std::vector<std::string> lines;
+    for (const Finding& found : job.job) lines.push_back("job " + found.text);
+    for (const PanelFindings& panel : job.panels) {
+        for (const Finding& found : panel.findings) {
+            lines.push_back(panel.barcode + " " + panel.name + " " + found.text);
+        }
+    }
+    return lines;
+}
+
+// Converts a job and gathers its findings as the programs do: each panel's
+// own part worked out on the converting threads, or, with `prepare` false,
+// all of it as the panels' reports come.
+JobFindings gather(const std::string& list, const BarcodeList* barcodes, bool prepare) {
     JobChecker checker;
     JobFindings job;
     auto end = convert_with_report(
@@ -50,9 +64,18 @@ JobFindings check_list(const std::string& list, const BarcodeList* barcodes = nu
                 job = checker.finish(std::get<ReportEnd>(event));
             }
             return success();
-        });
+        },
+        prepare ? 4 : 1, prepare ? checker.preparation() : PanelPreparation{});
     EXPECT_TRUE(end.ok()) << end.error();
     return job;
+}
+
+// The findings of a job, which must not depend on where each panel's own
+// part was worked out.
+JobFindings check_list(const std::string& list, const BarcodeList* barcodes = nullptr) {
+    JobFindings prepared = gather(list, barcodes, true);
+    EXPECT_EQ(finding_lines(prepared), finding_lines(gather(list, barcodes, false)));
+    return prepared;
 }
 
 std::string plate(const std::string& attributes, const std::string& content = "") {

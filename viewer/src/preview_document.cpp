@@ -78,7 +78,8 @@ Result<PreviewJob> read_job(std::string_view bytes, std::string_view source_name
                     return success();
                 },
                 event);
-        });
+        },
+        0, builder.checker.preparation());
     if (!converted) return std::move(converted).take_error();
     return job;
 }

@@ -95,6 +95,9 @@ struct PanelReport {
     // so that the core's own readers judge the panel from the very values
     // written instead of reading its text back.
     std::shared_ptr<const PanelModel> produced;
+    // What the listener's preparation (PanelPreparation) made of this panel
+    // on the thread that converted it; null without one.
+    std::shared_ptr<const void> prepared;
 };
 
 struct ReportEnd {
@@ -108,5 +111,14 @@ using ReportEvent = std::variant<ReportStart, PanelReport, ReportEnd>;
 // becomes its error, unchanged (unless the input also holds an XML error in a
 // panel not yet read, which is told instead, as it always came first).
 using ReportSink = std::function<Result<void>(const ReportEvent& event)>;
+
+// A listener's work on one panel that needs that panel alone, done on the
+// thread that converted it while other panels convert, so that the sink,
+// which takes the panels one after another, is left only what joins them.
+// Runs on several threads at once, each on a panel of its own, after the
+// start reached the sink and before this panel's report does; the report's
+// `text` and `source` are valid during the call. What it gives reaches the
+// sink as the report's `prepared`.
+using PanelPreparation = std::function<std::shared_ptr<const void>(const PanelReport& panel)>;
 
 }  // namespace dravel

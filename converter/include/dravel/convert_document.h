@@ -51,6 +51,8 @@
 // conversion (report/conversion_report.h) goes to `report`, the start once a
 // panel is selected (before the first piece of the document), each panel as
 // it is done, in panel order, then the end. No log or warning text is built.
+// `prepare`, when given, works on each panel's report on the thread that
+// converted it before the report goes to `report` (PanelPreparation).
 // `Direction::by_content` lets the document decide the direction, in every
 // entry. The entries that take `bool reverse` are the same calls with
 // Direction::reverse or Direction::forward.
@@ -97,7 +99,8 @@ Result<ConversionResult> stream_document(std::string_view bytes, bool reverse,
 
 Result<ReportEnd> convert_with_report(std::string_view bytes, Direction direction,
                                       const BarcodeList* barcodes, const DocumentSink& sink,
-                                      const ReportSink& report, unsigned threads = 0);
+                                      const ReportSink& report, unsigned threads = 0,
+                                      const PanelPreparation& prepare = {});
 
 Result<std::string> decode_input(std::string_view bytes);
 

@@ -76,7 +76,7 @@ ReportStart report_start(const PanelSelection& selection, Direction direction,
 }
 
 Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelSelection& selection,
-                                     const PanelNaming& naming, const ReportSink& report,
+                                     const PanelNaming& naming, const PanelListener& report,
                                      unsigned threads, const ConvertOne& convert,
                                      const EmitPanel& emit) {
     const std::vector<std::uint64_t>& chosen = selection.element_index;
@@ -92,7 +92,8 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
         PanelReport report;
     };
     std::vector<Slot> slots(slot_count);
-    const bool listening = static_cast<bool>(report);
+    const bool listening = static_cast<bool>(report.sink);
+    const bool preparing = listening && static_cast<bool>(report.prepare);
 
     const auto produce = [&](std::size_t i, std::size_t slot_index) {
         Slot& slot = slots[slot_index];
@@ -113,6 +114,13 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
         record.outcome = result.outcome;
         record.zero_width = result.zero_width;
         record.zero_depth = result.zero_depth;
+        if (preparing) {
+            if (record.outcome == PanelOutcome::converted) record.text = slot.text;
+            record.source = &slot.tree;
+            record.prepared = report.prepare(record);
+            record.text = {};
+            record.source = nullptr;
+        }
     };
 
     std::uint64_t converted = 0;
@@ -127,10 +135,11 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
             record.text = slot.text;
         }
         record.source = &slot.tree;
-        if (outcome && listening) outcome = report(record);
+        if (outcome && listening) outcome = report.sink(record);
         record.text = {};
         record.source = nullptr;
         record.produced.reset();
+        record.prepared.reset();
         // The slot's next panel starts empty. An unusually large text or
         // tree gives its memory back rather than keeping it for small ones.
         if (slot.text.capacity() > large_panel_text) {

@@ -55,6 +55,14 @@ using ConvertOne =
 // Hands the text of a converted panel on; an error stops the work.
 using EmitPanel = std::function<Result<void>(std::string_view text)>;
 
+// Who listens to a conversion: the sink of its typed report, and the work on
+// each panel done on the converting threads before the panel's report
+// (either may be empty; the work is done only for a sink).
+struct PanelListener {
+    const ReportSink& sink;
+    const PanelPreparation& prepare;
+};
+
 // How a driver names and keys its panels.
 struct PanelNaming {
     std::string_view name_attribute;  // the name, when non-empty; else "板件{}" from 1
@@ -83,7 +91,7 @@ ReportStart report_start(const PanelSelection& selection, Direction direction,
 // that yielded a text, or the first error of `report` or `emit`, which ends
 // the work.
 Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelSelection& selection,
-                                     const PanelNaming& naming, const ReportSink& report,
+                                     const PanelNaming& naming, const PanelListener& report,
                                      unsigned threads, const ConvertOne& convert,
                                      const EmitPanel& emit);
 

@@ -183,7 +183,8 @@ Result<void> decode_and_find(std::string_view bytes, Direction direction,
 
 Result<ReportEnd> convert_with_report(std::string_view bytes, Direction direction,
                                       const BarcodeList* barcodes, const DocumentSink& sink,
-                                      const ReportSink& report, unsigned threads) {
+                                      const ReportSink& report, unsigned threads,
+                                      const PanelPreparation& prepare) {
     // UTF-8 input is converted where it stands, without a copy. The
     // document's first error is the one told: a conversion of checked panels
     // that fails for any reason before every panel was read asks the whole
@@ -207,8 +208,9 @@ Result<ReportEnd> convert_with_report(std::string_view bytes, Direction directio
 
     const bool reverse = direction == Direction::reverse;
     const PanelElements elements{text, outline.spans[reverse ? 1 : 0], reading};
-    auto end = reverse ? reverse_convert(elements, barcodes, report, threads, sink)
-                       : forward_convert(elements, barcodes, report, threads, sink);
+    const PanelListener listener{report, prepare};
+    auto end = reverse ? reverse_convert(elements, barcodes, listener, threads, sink)
+                       : forward_convert(elements, barcodes, listener, threads, sink);
     if (!end && reading == xml::FragmentReading::check) {
         if (auto checked = whole_outline(); !checked) {
             return fail(std::string(xml_parse_failure) + checked.error());

@@ -37,13 +37,13 @@ std::vector<xml::Node> select_panels(const xml::Document& document, const Barcod
 }
 
 Result<ReportEnd> reverse_convert(const PanelElements& elements, const BarcodeList* barcodes,
-                                  const ReportSink& report, unsigned threads,
+                                  const PanelListener& report, unsigned threads,
                                   const DocumentSink& sink) {
     const PanelSelection selection = select_by_key(
         elements.spans.size(), barcodes, [&](std::uint64_t i) { return elements.spans[i].key; });
     if (selection.element_index.empty()) return fail("未找到任何板件 (<PanelProduc>) 数据");
-    if (report) {
-        if (auto told = report(report_start(selection, Direction::reverse, barcodes)); !told) {
+    if (report.sink) {
+        if (auto told = report.sink(report_start(selection, Direction::reverse, barcodes)); !told) {
             return std::move(told).take_error();
         }
     }

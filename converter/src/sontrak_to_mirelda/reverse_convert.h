@@ -19,7 +19,7 @@ namespace dravel {
 // core), each read from its span of the outlined text. Nothing reaches the sink or the report
 // unless a panel is selected; an error of either ends the conversion with that error.
 Result<ReportEnd> reverse_convert(const PanelElements& elements, const BarcodeList* barcodes,
-                                  const ReportSink& report, unsigned threads,
+                                  const PanelListener& report, unsigned threads,
                                   const DocumentSink& sink);
 
 std::vector<xml::Node> select_panels(const xml::Document& document, const BarcodeList* barcodes);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -54,15 +55,20 @@ public:
     ~JobChecker();
 
     Result<void> start(const ReportStart& start);
-    // Judges one panel; gives the Sontrak panel it judged, null when there is
+    // The part of judging a panel that needs the panel alone (the Sontrak
+    // panel judged and its own rules), for the converting threads to do
+    // while others convert; `panel` then only joins it to the job. It may be
+    // taken before the conversion starts; it refers to this checker, which
+    // must stay where it is while the conversion runs.
+    PanelPreparation preparation() const;
+    // Judges one panel, from what `preparation` made of it when the report
+    // carries that; gives the Sontrak panel it judged, null when there is
     // none (a plate that was skipped). Valid until the next call.
     const PanelView* panel(const PanelReport& report);
     JobFindings finish(const ReportEnd& end);
 
 private:
-    void judge(const PanelReport& report, const PanelView* sontrak);
-
-    std::optional<PanelView> judged_;  // the panel judged last
+    std::shared_ptr<const void> judged_;  // what the panel judged last was prepared into
     JobFindings job_;
     std::map<std::string, std::vector<std::size_t>, std::less<>> holders_;  // Barcode0 -> panels
 };
