@@ -291,6 +291,48 @@ TEST(StreamDocument, ReportsTheSameEventsOnAnyNumberOfThreads) {
     }
 }
 
+// What a preparation saw of a panel: the sink must find the same.
+std::string seen_by_preparation(const PanelReport& panel) {
+    std::string root;
+    if (panel.source != nullptr) root = std::string(xml::root(*panel.source).name());
+    return integer_text(panel.number) + " " + root + " " + std::string(panel.text);
+}
+
+// The report's events of a conversion with a preparation, each panel's
+// checked against what its preparation made; how many panels were prepared.
+struct PreparedRun {
+    std::vector<std::string> events;
+    std::size_t panels = 0;
+    std::size_t prepared = 0;
+};
+
+PreparedRun run_with_preparation(const std::string& input, unsigned threads) {
+    PreparedRun run;
+    std::atomic<std::size_t> prepared{0};
+    auto end = convert_with_report(
+        input, Direction::by_content, nullptr, [](std::string_view) { return success(); },
+        [&](const ReportEvent& event) -> Result<void> {
+            run.events.push_back(event_line(event));
+            if (const auto* panel = std::get_if<PanelReport>(&event)) {
+                ++run.panels;
+                EXPECT_NE(panel->prepared, nullptr);
+                if (panel->prepared) {
+                    EXPECT_EQ(*static_cast<const std::string*>(panel->prepared.get()),
+                              seen_by_preparation(*panel));
+                }
+            }
+            return success();
+        },
+        threads,
+        [&](const PanelReport& panel) -> std::shared_ptr<const void> {
+            ++prepared;
+            return std::make_shared<const std::string>(seen_by_preparation(panel));
+        });
+    EXPECT_TRUE(end.ok()) << end.error();
+    run.prepared = prepared.load();
+    return run;
+}
+
 TEST(StreamDocument, EachPanelsPreparationReachesItsOwnReport) {
     // The preparation sees the panel as the sink will (its text and its
     // tree), on whichever thread converted it; what it made must come back
@@ -298,40 +340,14 @@ TEST(StreamDocument, EachPanelsPreparationReachesItsOwnReport) {
     // stay those of a conversion without it.
     const std::string list = mixed_plate_list();
     const std::string production = convert_document(list, false, std::nullopt, 1).value().document;
-    const auto seen = [](const PanelReport& panel) {
-        std::string root;
-        if (panel.source != nullptr) root = std::string(xml::root(*panel.source).name());
-        return integer_text(panel.number) + " " + root + " " + std::string(panel.text);
-    };
     for (const std::string* input : {&list, &production}) {
         for (const unsigned threads : {1u, 4u}) {
             SCOPED_TRACE(threads);
-            std::atomic<std::size_t> prepared{0};
-            std::vector<std::string> events;
-            std::size_t panels = 0;
-            auto end = convert_with_report(
-                *input, Direction::by_content, nullptr, [](std::string_view) { return success(); },
-                [&](const ReportEvent& event) -> Result<void> {
-                    events.push_back(event_line(event));
-                    if (const auto* panel = std::get_if<PanelReport>(&event)) {
-                        ++panels;
-                        EXPECT_NE(panel->prepared, nullptr);
-                        if (panel->prepared) {
-                            EXPECT_EQ(*static_cast<const std::string*>(panel->prepared.get()),
-                                      seen(*panel));
-                        }
-                    }
-                    return success();
-                },
-                threads,
-                [&](const PanelReport& panel) -> std::shared_ptr<const void> {
-                    ++prepared;
-                    return std::make_shared<const std::string>(seen(panel));
-                });
-            ASSERT_TRUE(end.ok()) << end.error();
-            EXPECT_GT(panels, 2u);
-            EXPECT_EQ(prepared.load(), panels);
-            EXPECT_EQ(events, report_of(*input, Direction::by_content, nullptr, threads).events);
+            const PreparedRun run = run_with_preparation(*input, threads);
+            EXPECT_GT(run.panels, 2u);
+            EXPECT_EQ(run.prepared, run.panels);
+            EXPECT_EQ(run.events,
+                      report_of(*input, Direction::by_content, nullptr, threads).events);
         }
     }
 }

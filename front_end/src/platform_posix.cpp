@@ -450,8 +450,8 @@ Result<std::size_t> read_in_parts(int descriptor, char* target, std::size_t size
     };
     std::vector<PartRead> parts(part_count);
     const auto read_part = [&](std::size_t part) {
-        parts[part] = read_at(descriptor, target + part * part_size, part_length(part),
-                              part * part_size);
+        parts[part] =
+            read_at(descriptor, target + part * part_size, part_length(part), part * part_size);
     };
     std::vector<std::thread> helpers;
     helpers.reserve(part_count);
