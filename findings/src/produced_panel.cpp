@@ -1,6 +1,7 @@
 #include "produced_panel.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -59,8 +60,17 @@ inline std::optional<double> read_back(double value) {
     return read_text_back(value);
 }
 
-void add_vertex(VertexPath& path, Point point, std::string_view line_type,
-                std::string_view edge_text) {
+// A vertex's texts as written.
+struct VertexTexts {
+    std::string_view line_type;
+    std::string_view edge_text;
+};
+
+// Adds the vertex unless its position does not read; `last` holds the texts
+// of the last vertex added, which are mostly this one's too and then are not
+// read again.
+void add_vertex(VertexPath& path, Point point, VertexTexts texts = {},
+                std::optional<VertexTexts>* last = nullptr) {
     const std::optional<double> x = read_back(point.x);
     const std::optional<double> y = read_back(point.y);
     if (!x || !y) {
@@ -69,39 +79,70 @@ void add_vertex(VertexPath& path, Point point, std::string_view line_type,
     }
     PathVertex& added = path.vertices.emplace_back();
     added.point = Point{*x, *y};
-    if (!line_type.empty()) assign_as_read(added.line_type, line_type);
-    if (!edge_text.empty()) assign_as_read(added.edge_text, edge_text);
+    const PathVertex* before =
+        last != nullptr && *last ? &path.vertices[path.vertices.size() - 2] : nullptr;
+    if (!texts.line_type.empty()) {
+        if (before != nullptr && texts.line_type == (*last)->line_type)
+            added.line_type = before->line_type;
+        else
+            assign_as_read(added.line_type, texts.line_type);
+    }
+    if (!texts.edge_text.empty()) {
+        if (before != nullptr && texts.edge_text == (*last)->edge_text)
+            added.edge_text = before->edge_text;
+        else
+            assign_as_read(added.edge_text, texts.edge_text);
+    }
+    if (last != nullptr) *last = texts;
 }
 
 VertexPath plain_path(const Contour& points) {
     VertexPath path;
     path.vertices.reserve(points.size());
-    for (const Point& point : points) add_vertex(path, point, {}, {});
+    for (const Point& point : points) add_vertex(path, point);
     return path;
 }
 
-void add_attribute(std::vector<AttributeText>& attributes, std::string_view name,
-                   std::string value) {
+AttributeText& add_attribute(std::vector<AttributeText>& attributes, std::string_view name) {
     AttributeText& added = attributes.emplace_back();
     added.name.assign(name);
-    added.value = std::move(value);
+    return added;
+}
+
+void add_attribute(std::vector<AttributeText>& attributes, std::string_view name,
+                   std::string_view value) {
+    add_attribute(attributes, name).value.assign(value);
+}
+
+// A number attribute, its text formatted straight into the attribute.
+const std::string& add_number(std::vector<AttributeText>& attributes, std::string_view name,
+                              double value) {
+    char text[max_number_text_length];
+    std::string& added = add_attribute(attributes, name).value;
+    added.assign(text, write_number_text(text, value));
+    return added;
+}
+
+void add_integer(std::vector<AttributeText>& attributes, std::string_view name,
+                 std::int32_t value) {
+    char text[16];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    add_attribute(attributes, name).value.assign(text, written.ptr);
 }
 
 // One number of a feature, as read_feature reads its attribute: the first
 // problem wins.
 void add_measure(Feature& feature, std::string_view name, double written, bool must_not_be_negative,
                  double& target) {
-    std::string text = number_text(written);
-    if (feature.problem.empty()) {
-        if (const std::optional<double> value = read_back(written); !value) {
-            feature.problem = not_finite_problem(name, text);
-        } else if (must_not_be_negative && *value < 0) {
-            feature.problem = negative_problem(name, text);
-        } else {
-            target = *value;
-        }
+    const std::string& text = add_number(feature.attributes, name, written);
+    if (!feature.problem.empty()) return;
+    if (const std::optional<double> value = read_back(written); !value) {
+        feature.problem = not_finite_problem(name, text);
+    } else if (must_not_be_negative && *value < 0) {
+        feature.problem = negative_problem(name, text);
+    } else {
+        target = *value;
     }
-    add_attribute(feature.attributes, name, std::move(text));
 }
 
 // The Angle as read_feature takes it, reduced to 0..359.
@@ -111,10 +152,13 @@ void take_angle(Feature& feature, std::int32_t angle) {
     if (feature.angle < 0) feature.angle += 360;
 }
 
-Feature start_feature(FeatureKind kind, std::string_view name) {
-    Feature feature;
+// Features are built where they stay: a face has several, each with its
+// attributes.
+Feature& start_feature(std::vector<Feature>& features, FeatureKind kind, std::string_view name) {
+    Feature& feature = features.emplace_back();
     feature.kind = kind;
-    feature.name = as_read(name);
+    assign_as_read(feature.name, name);
+    // Name, Pos_x, Pos_y, Angle, Size_x, Size_y(, Size_z), Depth.
     feature.attributes.reserve(8);
     add_attribute(feature.attributes, "Name", feature.name);
     return feature;
@@ -122,55 +166,51 @@ Feature start_feature(FeatureKind kind, std::string_view name) {
 
 // The attributes in the order the drill and slot lines are written; the
 // numbers taken in the order read_feature reads them.
-Feature vertical_drill(const DrillRecord& drill) {
-    Feature feature = start_feature(FeatureKind::vertical_drill, drill.name);
+void add_vertical_drill(std::vector<Feature>& features, const DrillRecord& drill) {
+    Feature& feature = start_feature(features, FeatureKind::vertical_drill, drill.name);
     add_measure(feature, "Pos_x", drill.x, false, feature.position.x);
     add_measure(feature, "Pos_y", drill.y, false, feature.position.y);
-    add_attribute(feature.attributes, "Angle",
-                  integer_text(direction_angle(drill.dx, drill.dy, drill.dz)));
+    add_integer(feature.attributes, "Angle", direction_angle(drill.dx, drill.dy, drill.dz));
     add_measure(feature, "Size_x", drill.diameter, true, feature.size_x);
     // Size_y repeats the diameter; the circle needs only one.
     feature.size_y = feature.size_x;
-    add_attribute(feature.attributes, "Size_y", number_text(drill.diameter));
-    add_attribute(feature.attributes, "Depth", number_text(drill.depth));
-    return feature;
+    add_number(feature.attributes, "Size_y", drill.diameter);
+    add_number(feature.attributes, "Depth", drill.depth);
 }
 
-Feature horizontal_drill(const DrillRecord& drill) {
-    Feature feature = start_feature(FeatureKind::horizontal_drill, drill.name);
+void add_horizontal_drill(std::vector<Feature>& features, const DrillRecord& drill) {
+    Feature& feature = start_feature(features, FeatureKind::horizontal_drill, drill.name);
     add_measure(feature, "Pos_x", drill.x, false, feature.position.x);
     add_measure(feature, "Pos_y", drill.y, false, feature.position.y);
     const std::int32_t angle = direction_angle(drill.dx, drill.dy, drill.dz);
-    add_attribute(feature.attributes, "Angle", integer_text(angle));
+    add_integer(feature.attributes, "Angle", angle);
     add_measure(feature, "Size_x", drill.depth, true, feature.size_x);
     add_measure(feature, "Size_y", drill.diameter, true, feature.size_y);
     take_angle(feature, angle);
-    add_attribute(feature.attributes, "Size_z", number_text(drill.diameter));
-    add_attribute(feature.attributes, "Depth", number_text(drill.z));
-    return feature;
+    add_number(feature.attributes, "Size_z", drill.diameter);
+    add_number(feature.attributes, "Depth", drill.z);
 }
 
-Feature slot(const SlotRecord& slot) {
-    Feature feature = start_feature(FeatureKind::slot, slot.name);
+void add_slot(std::vector<Feature>& features, const SlotRecord& slot) {
+    Feature& feature = start_feature(features, FeatureKind::slot, slot.name);
     add_measure(feature, "Pos_x", slot.x, false, feature.position.x);
     add_measure(feature, "Pos_y", slot.y, false, feature.position.y);
-    add_attribute(feature.attributes, "Angle", integer_text(slot.angle));
+    add_integer(feature.attributes, "Angle", slot.angle);
     add_measure(feature, "Size_x", slot.length, true, feature.size_x);
     add_measure(feature, "Size_y", slot.width, true, feature.size_y);
     take_angle(feature, slot.angle);
-    add_attribute(feature.attributes, "Depth", number_text(slot.depth));
-    return feature;
+    add_number(feature.attributes, "Depth", slot.depth);
 }
 
-VertexPath inner_line(const InnerLine& line) {
-    VertexPath path;
+void add_inner_line(std::vector<VertexPath>& lines, const InnerLine& line) {
+    VertexPath& path = lines.emplace_back();
     if (line.depth) {
         add_attribute(path.attributes, "Name", "开槽");
-        add_attribute(path.attributes, "Depth", number_text(*line.depth));
+        add_number(path.attributes, "Depth", *line.depth);
     }
     path.vertices.reserve(line.points.size());
-    for (const Point& point : line.points) add_vertex(path, point, line.line_type, {});
-    return path;
+    std::optional<VertexTexts> last;
+    for (const Point& point : line.points) add_vertex(path, point, {line.line_type, {}}, &last);
 }
 
 FaceView face_view(const FaceLayout& layout) {
@@ -185,25 +225,26 @@ FaceView face_view(const FaceLayout& layout) {
             VertexPath& cut = face.cutting_pl_outline.emplace();
             drawn.vertices.reserve(layout.vertices.size());
             cut.vertices.reserve(layout.vertices.size());
+            std::optional<VertexTexts> last_drawn;
+            std::optional<VertexTexts> last_cut;
             for (std::size_t i = 0; i < layout.vertices.size(); ++i) {
                 const OutlineVertex& vertex = layout.vertices[i];
-                add_vertex(drawn, vertex.point, vertex.line_type, vertex.edge_text);
-                add_vertex(cut, layout.cutting_vertices[i], vertex.line_type, {});
+                add_vertex(drawn, vertex.point, {vertex.line_type, vertex.edge_text}, &last_drawn);
+                add_vertex(cut, layout.cutting_vertices[i], {vertex.line_type, {}}, &last_cut);
             }
         }
     }
     face.inner_lines.reserve(layout.inner_lines.size());
-    for (const InnerLine& line : layout.inner_lines) face.inner_lines.push_back(inner_line(line));
+    for (const InnerLine& line : layout.inner_lines) add_inner_line(face.inner_lines, line);
     face.features.reserve(layout.drills.size() + layout.slots.size());
     for (const DrillRecord& drill : layout.drills) {
-        if (drill.direction == DrillDirection::vertical)
-            face.features.push_back(vertical_drill(drill));
+        if (drill.direction == DrillDirection::vertical) add_vertical_drill(face.features, drill);
     }
     for (const DrillRecord& drill : layout.drills) {
         if (drill.direction == DrillDirection::horizontal)
-            face.features.push_back(horizontal_drill(drill));
+            add_horizontal_drill(face.features, drill);
     }
-    for (const SlotRecord& record : layout.slots) face.features.push_back(slot(record));
+    for (const SlotRecord& record : layout.slots) add_slot(face.features, record);
     return face;
 }
 
