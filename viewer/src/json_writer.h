@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <string>
@@ -39,14 +40,12 @@ public:
     }
     // The name of the next member of the open object.
     void key(std::string_view name) {
-        before_value();
-        append_json_string(out_, name);
-        out_ += ':';
+        quoted(name, ':');
+        after_value_ = false;
     }
 
     void text(std::string_view value) {
-        before_value();
-        append_json_string(out_, value);
+        quoted(value, '\0');
         after_value_ = true;
     }
     // A text that `write(std::string&)` appends straight to the output, for
@@ -91,6 +90,35 @@ public:
     }
 
 private:
+    // Whether append_json_string would write `text` as it stands.
+    static bool is_plain(std::string_view text) {
+        for (const char c : text) {
+            const auto byte = static_cast<unsigned char>(c);
+            if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\' || c == '<') return false;
+        }
+        return true;
+    }
+
+    // `text` as a JSON string, then `then` unless it is '\0'. Most of the
+    // page's texts are short and plain (keys, numbers, attribute names), and
+    // go in with their comma and quotes in one append.
+    void quoted(std::string_view text, char then) {
+        char buffer[64];
+        if (text.size() <= sizeof buffer - 4 && is_plain(text)) {
+            char* at = buffer;
+            if (after_value_) *at++ = ',';
+            *at++ = '"';
+            at = std::copy(text.begin(), text.end(), at);
+            *at++ = '"';
+            if (then != '\0') *at++ = then;
+            out_.append(buffer, static_cast<std::size_t>(at - buffer));
+            return;
+        }
+        before_value();
+        append_json_string(out_, text);
+        if (then != '\0') out_ += then;
+    }
+
     void before_value() {
         if (after_value_) out_ += ',';
         after_value_ = false;
