@@ -60,46 +60,63 @@ inline std::optional<double> read_back(double value) {
     return read_text_back(value);
 }
 
-// A vertex's texts as written.
-struct VertexTexts {
-    std::string_view line_type;
-    std::string_view edge_text;
-};
+// The Value text of a vertex whose position does not read; rare, and kept
+// out of the loops over a path's vertices.
+[[gnu::noinline]] void add_unreadable(VertexPath& path, Point point) {
+    path.unreadable.push_back(number_text(point.x) + ' ' + number_text(point.y) + " 0");
+}
 
-// Adds the vertex unless its position does not read; `last` holds the texts
-// of the last vertex added, which are mostly this one's too and then are not
-// read again.
-void add_vertex(VertexPath& path, Point point, VertexTexts texts = {},
-                std::optional<VertexTexts>* last = nullptr) {
+// The vertex added at `point`, or nothing where its position does not read.
+PathVertex* add_position(VertexPath& path, Point point) {
     const std::optional<double> x = read_back(point.x);
     const std::optional<double> y = read_back(point.y);
     if (!x || !y) {
-        path.unreadable.push_back(number_text(point.x) + ' ' + number_text(point.y) + " 0");
-        return;
+        add_unreadable(path, point);
+        return nullptr;
     }
     PathVertex& added = path.vertices.emplace_back();
     added.point = Point{*x, *y};
-    const PathVertex* before =
-        last != nullptr && *last ? &path.vertices[path.vertices.size() - 2] : nullptr;
-    if (!texts.line_type.empty()) {
-        if (before != nullptr && texts.line_type == (*last)->line_type)
-            added.line_type = before->line_type;
-        else
-            assign_as_read(added.line_type, texts.line_type);
-    }
-    if (!texts.edge_text.empty()) {
-        if (before != nullptr && texts.edge_text == (*last)->edge_text)
-            added.edge_text = before->edge_text;
-        else
-            assign_as_read(added.edge_text, texts.edge_text);
-    }
-    if (last != nullptr) *last = texts;
+    return &added;
 }
+
+// The vertices of a path that carry line types and edge texts. Neighbouring
+// vertices mostly carry the same texts, which are then read only once.
+class TextPath {
+public:
+    explicit TextPath(VertexPath& path, std::size_t size) : path_(path) {
+        path_.vertices.reserve(size);
+    }
+
+    void add(Point point, std::string_view line_type, std::string_view edge_text) {
+        PathVertex* added = add_position(path_, point);
+        if (added == nullptr) return;
+        // The vertex added before, whose texts were written as last_*_.
+        const PathVertex* before = added == path_.vertices.data() ? nullptr : added - 1;
+        take(added->line_type, line_type, before ? &before->line_type : nullptr, last_line_type_);
+        take(added->edge_text, edge_text, before ? &before->edge_text : nullptr, last_edge_text_);
+        last_line_type_ = line_type;
+        last_edge_text_ = edge_text;
+    }
+
+private:
+    static void take(std::string& read, std::string_view written, const std::string* before,
+                     std::string_view before_written) {
+        if (written.empty()) return;
+        if (before != nullptr && written == before_written)
+            read = *before;
+        else
+            assign_as_read(read, written);
+    }
+
+    VertexPath& path_;
+    std::string_view last_line_type_;
+    std::string_view last_edge_text_;
+};
 
 VertexPath plain_path(const Contour& points) {
     VertexPath path;
     path.vertices.reserve(points.size());
-    for (const Point& point : points) add_vertex(path, point);
+    for (const Point& point : points) add_position(path, point);
     return path;
 }
 
@@ -208,9 +225,8 @@ void add_inner_line(std::vector<VertexPath>& lines, const InnerLine& line) {
         add_attribute(path.attributes, "Name", "开槽");
         add_number(path.attributes, "Depth", *line.depth);
     }
-    path.vertices.reserve(line.points.size());
-    std::optional<VertexTexts> last;
-    for (const Point& point : line.points) add_vertex(path, point, {line.line_type, {}}, &last);
+    TextPath vertices(path, line.points.size());
+    for (const Point& point : line.points) vertices.add(point, line.line_type, {});
 }
 
 FaceView face_view(const FaceLayout& layout) {
@@ -221,16 +237,12 @@ FaceView face_view(const FaceLayout& layout) {
         face.outline = plain_path(layout.outline);
         face.cutting_outline = plain_path(layout.cutting);
         if (!layout.vertices.empty()) {
-            VertexPath& drawn = face.pl_outline.emplace();
-            VertexPath& cut = face.cutting_pl_outline.emplace();
-            drawn.vertices.reserve(layout.vertices.size());
-            cut.vertices.reserve(layout.vertices.size());
-            std::optional<VertexTexts> last_drawn;
-            std::optional<VertexTexts> last_cut;
+            TextPath drawn(face.pl_outline.emplace(), layout.vertices.size());
+            TextPath cut(face.cutting_pl_outline.emplace(), layout.vertices.size());
             for (std::size_t i = 0; i < layout.vertices.size(); ++i) {
                 const OutlineVertex& vertex = layout.vertices[i];
-                add_vertex(drawn, vertex.point, {vertex.line_type, vertex.edge_text}, &last_drawn);
-                add_vertex(cut, layout.cutting_vertices[i], {vertex.line_type, {}}, &last_cut);
+                drawn.add(vertex.point, vertex.line_type, vertex.edge_text);
+                cut.add(layout.cutting_vertices[i], vertex.line_type, {});
             }
         }
     }
