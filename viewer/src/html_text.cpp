@@ -34,13 +34,15 @@ namespace {
 // too near a half for its own rounding error to tell: ties and near-ties are
 // left to to_chars. Rounding an integer is several times faster than
 // to_chars with a precision, and a drawing writes thousands of numbers.
+// The value is at most 1e12 here, so the conversions go through int64_t,
+// which takes one instruction each way where uint64_t takes a branch.
 std::optional<std::uint64_t> thousandths(double magnitude) {
     const double scaled = magnitude * 1000;
-    const auto whole = static_cast<std::uint64_t>(scaled);        // the floor: nothing is negative
+    const auto whole = static_cast<std::int64_t>(scaled);         // the floor: nothing is negative
     const double fraction = scaled - static_cast<double>(whole);  // exact below 2^52
     // The product is off by at most half a unit in its last place.
     if (std::fabs(fraction - 0.5) <= scaled * 0x1p-50) return std::nullopt;
-    return whole + (fraction > 0.5 ? 1 : 0);
+    return static_cast<std::uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
 }
 
 // Up to four characters and how many of them count.
@@ -86,20 +88,23 @@ char* write_short(char* at, const ShortText& entry) {
 
 char* write_svg_number(char* at, double value) {
     constexpr double limit = 1e9;
-    if (std::isnan(value)) value = 0;
-    value = value < -limit ? -limit : value > limit ? limit : value;
-    if (const std::optional<std::uint64_t> rounded = thousandths(value < 0 ? -value : value)) {
+    // One test for the usual value; NaN fails it too.
+    if (!(value >= -limit && value <= limit))
+        value = std::isnan(value) ? 0 : value < 0 ? -limit : limit;
+    const bool negative = value < 0;
+    if (const std::optional<std::uint64_t> rounded = thousandths(negative ? -value : value)) {
         if (*rounded == 0) {
             *at = '0';
             return at + 1;
         }
         // At most a sign, ten digits and four characters of decimals: within
         // svg_number_room, even where write_short writes past the end.
-        if (value < 0) *at++ = '-';
+        if (negative) *at++ = '-';
         const std::uint64_t whole = *rounded / 1000;
+        const std::uint64_t decimals = *rounded - whole * 1000;
         at = whole < small_wholes.size() ? write_short(at, small_wholes[whole])
                                          : std::to_chars(at, at + svg_number_room - 1, whole).ptr;
-        return write_short(at, thousandths_text[*rounded % 1000]);
+        return write_short(at, thousandths_text[decimals]);
     }
     const auto result = std::to_chars(at, at + svg_number_room, value, std::chars_format::fixed, 3);
     // Three decimals are always written: the trailing zeros stop at the point.

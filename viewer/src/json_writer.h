@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <string>
@@ -90,13 +91,21 @@ public:
     }
 
 private:
-    // Whether append_json_string would write `text` as it stands.
+    // Whether append_json_string would write `text` as it stands: nothing
+    // but printable ASCII, without quote, backslash or "<". A table answers
+    // for each byte in one step.
+    static constexpr std::array<bool, 256> plain_bytes = [] {
+        std::array<bool, 256> plain{};
+        for (std::size_t byte = 0x20; byte < 0x80; ++byte) plain[byte] = true;
+        plain['"'] = false;
+        plain['\\'] = false;
+        plain['<'] = false;
+        return plain;
+    }();
+
     static bool is_plain(std::string_view text) {
-        for (const char c : text) {
-            const auto byte = static_cast<unsigned char>(c);
-            if (byte < 0x20 || byte >= 0x80 || c == '"' || c == '\\' || c == '<') return false;
-        }
-        return true;
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return plain_bytes[static_cast<unsigned char>(c)]; });
     }
 
     // `text` as a JSON string, then `then` unless it is '\0'. Most of the
