@@ -53,29 +53,40 @@ std::optional<double> read_text_back(double value) {
     return read;
 }
 
-inline std::optional<double> read_back(double value) {
+// Whether the written text of `value` reads as `value` itself without
+// reading it: every value but those at the far ends of the range.
+inline bool reads_as_itself(double value) {
     const double magnitude = std::fabs(value);
-    if (magnitude == 0 || (magnitude >= 1e-300 && magnitude < 1e300)) return value;
+    return magnitude == 0 || (magnitude >= 1e-300 && magnitude < 1e300);
+}
+
+inline std::optional<double> read_back(double value) {
+    if (reads_as_itself(value)) return value;
     if (!std::isfinite(value)) return std::nullopt;
     return read_text_back(value);
 }
 
-// The Value text of a vertex whose position does not read; rare, and kept
-// out of the loops over a path's vertices.
-[[gnu::noinline]] void add_unreadable(VertexPath& path, Point point) {
-    path.unreadable.push_back(number_text(point.x) + ' ' + number_text(point.y) + " 0");
-}
-
-// The vertex added at `point`, or nothing where its position does not read.
-PathVertex* add_position(VertexPath& path, Point point) {
+// A vertex at the far ends of the range or beyond, kept out of the loops
+// over a path's vertices: its text is read back, and one that does not read
+// goes with the unreadable Value texts.
+[[gnu::noinline]] PathVertex* add_odd_position(VertexPath& path, Point point) {
     const std::optional<double> x = read_back(point.x);
     const std::optional<double> y = read_back(point.y);
     if (!x || !y) {
-        add_unreadable(path, point);
+        path.unreadable.push_back(number_text(point.x) + ' ' + number_text(point.y) + " 0");
         return nullptr;
     }
     PathVertex& added = path.vertices.emplace_back();
     added.point = Point{*x, *y};
+    return &added;
+}
+
+// The vertex added at `point`, or nothing where its position does not read.
+inline PathVertex* add_position(VertexPath& path, Point point) {
+    if (!reads_as_itself(point.x) || !reads_as_itself(point.y))
+        return add_odd_position(path, point);
+    PathVertex& added = path.vertices.emplace_back();
+    added.point = point;
     return &added;
 }
 
