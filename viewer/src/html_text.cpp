@@ -34,8 +34,8 @@ namespace {
 // too near a half for its own rounding error to tell: ties and near-ties are
 // left to to_chars. Rounding an integer is several times faster than
 // to_chars with a precision, and a drawing writes thousands of numbers.
-// The value is at most 1e12 here, so the conversions go through int64_t,
-// which takes one instruction each way where uint64_t takes a branch.
+// The product is at most 1e12, so it converts through int64_t, one
+// instruction each way where uint64_t takes a branch.
 std::optional<std::uint64_t> thousandths(double magnitude) {
     const double scaled = magnitude * 1000;
     const auto whole = static_cast<std::int64_t>(scaled);         // the floor: nothing is negative
