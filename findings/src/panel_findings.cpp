@@ -87,7 +87,7 @@ void add(std::vector<Finding>& findings, Rule rule, std::string text) {
     findings.push_back({rule, severity_of(rule), std::move(text)});
 }
 
-void check_header(const PanelView& panel, std::vector<Finding>& findings) {
+void check_header(const PanelView& panel, const FbFace& fb_face, std::vector<Finding>& findings) {
     std::vector<std::string> problems;
     auto required = [&](std::string_view name, const std::optional<std::string>& value) {
         if (!value)
@@ -103,11 +103,7 @@ void check_header(const PanelView& panel, std::vector<Finding>& findings) {
     required("T", panel.thickness);
     optional("CutWidth", panel.cut_width);
     optional("CutDepth", panel.cut_depth);
-    if (panel.fb_face) {
-        if (!read_fb_face(*panel.fb_face).usable) {
-            problems.push_back(bad_value("FBFace", *panel.fb_face));
-        }
-    }
+    if (panel.fb_face && !fb_face.usable) problems.push_back(bad_value("FBFace", *panel.fb_face));
     if (problems.empty()) return;
     std::string text = "数值无效（缺失、无法读取或不是有限数）: ";
     for (std::size_t i = 0; i < problems.size(); ++i) {
@@ -257,11 +253,6 @@ void check_face(const FaceView& face, double banding, bool outline_from_size,
         text + usual_cause(*box, first_outside->position, outline_from_size));
 }
 
-// The thickest edge banding that FBFace gives, 0 when it gives none.
-double largest_banding(const PanelView& panel) {
-    return panel.fb_face ? read_fb_face(*panel.fb_face).largest : 0;
-}
-
 }  // namespace
 
 Severity severity_of(Rule rule) {
@@ -310,10 +301,13 @@ void order_by_severity(std::vector<Finding>& findings) {
 
 std::vector<Finding> panel_findings(const PanelView& panel, bool outline_from_size) {
     std::vector<Finding> findings;
-    check_header(panel, findings);
+    // Read once for the header's check and for the thickest edge banding (0
+    // when FBFace gives none).
+    const FbFace fb_face = panel.fb_face ? read_fb_face(*panel.fb_face) : FbFace{};
+    check_header(panel, fb_face, findings);
     check_thickness(panel, findings);
     if (panel.faces.empty()) add(findings, Rule::no_outline, "没有 PanelFace");
-    const double banding = largest_banding(panel);
+    const double banding = fb_face.largest;
     for (const FaceView& face : panel.faces) check_face(face, banding, outline_from_size, findings);
     order_by_severity(findings);
     return findings;

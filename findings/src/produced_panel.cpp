@@ -1,6 +1,7 @@
 #include "produced_panel.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -52,56 +53,124 @@ std::optional<double> read_text_back(double value) {
     return read;
 }
 
-inline std::optional<double> read_back(double value) {
+// Whether the written text of `value` reads as `value` itself without
+// reading it: every value but those at the far ends of the range.
+inline bool reads_as_itself(double value) {
     const double magnitude = std::fabs(value);
-    if (magnitude == 0 || (magnitude >= 1e-300 && magnitude < 1e300)) return value;
+    return magnitude == 0 || (magnitude >= 1e-300 && magnitude < 1e300);
+}
+
+inline std::optional<double> read_back(double value) {
+    if (reads_as_itself(value)) return value;
     if (!std::isfinite(value)) return std::nullopt;
     return read_text_back(value);
 }
 
-void add_vertex(VertexPath& path, Point point, std::string_view line_type,
-                std::string_view edge_text) {
+// A vertex at the far ends of the range or beyond, kept out of the loops
+// over a path's vertices: its text is read back, and one that does not read
+// goes with the unreadable Value texts.
+[[gnu::noinline]] PathVertex* add_odd_position(VertexPath& path, Point point) {
     const std::optional<double> x = read_back(point.x);
     const std::optional<double> y = read_back(point.y);
     if (!x || !y) {
         path.unreadable.push_back(number_text(point.x) + ' ' + number_text(point.y) + " 0");
-        return;
+        return nullptr;
     }
     PathVertex& added = path.vertices.emplace_back();
     added.point = Point{*x, *y};
-    if (!line_type.empty()) assign_as_read(added.line_type, line_type);
-    if (!edge_text.empty()) assign_as_read(added.edge_text, edge_text);
+    return &added;
 }
+
+// The vertex added at `point`, or nothing where its position does not read.
+inline PathVertex* add_position(VertexPath& path, Point point) {
+    if (!reads_as_itself(point.x) || !reads_as_itself(point.y))
+        return add_odd_position(path, point);
+    PathVertex& added = path.vertices.emplace_back();
+    added.point = point;
+    return &added;
+}
+
+// The vertices of a path that carry line types and edge texts. Neighbouring
+// vertices mostly carry the same texts, which are then read only once.
+class TextPath {
+public:
+    explicit TextPath(VertexPath& path, std::size_t size) : path_(path) {
+        path_.vertices.reserve(size);
+    }
+
+    void add(Point point, std::string_view line_type, std::string_view edge_text) {
+        PathVertex* added = add_position(path_, point);
+        if (added == nullptr) return;
+        // The vertex added before, whose texts were written as last_*_.
+        const PathVertex* before = added == path_.vertices.data() ? nullptr : added - 1;
+        take(added->line_type, line_type, before ? &before->line_type : nullptr, last_line_type_);
+        take(added->edge_text, edge_text, before ? &before->edge_text : nullptr, last_edge_text_);
+        last_line_type_ = line_type;
+        last_edge_text_ = edge_text;
+    }
+
+private:
+    static void take(std::string& read, std::string_view written, const std::string* before,
+                     std::string_view before_written) {
+        if (written.empty()) return;
+        if (before != nullptr && written == before_written)
+            read = *before;
+        else
+            assign_as_read(read, written);
+    }
+
+    VertexPath& path_;
+    std::string_view last_line_type_;
+    std::string_view last_edge_text_;
+};
 
 VertexPath plain_path(const Contour& points) {
     VertexPath path;
     path.vertices.reserve(points.size());
-    for (const Point& point : points) add_vertex(path, point, {}, {});
+    for (const Point& point : points) add_position(path, point);
     return path;
 }
 
-void add_attribute(std::vector<AttributeText>& attributes, std::string_view name,
-                   std::string value) {
+AttributeText& add_attribute(std::vector<AttributeText>& attributes, std::string_view name) {
     AttributeText& added = attributes.emplace_back();
     added.name.assign(name);
-    added.value = std::move(value);
+    return added;
+}
+
+void add_attribute(std::vector<AttributeText>& attributes, std::string_view name,
+                   std::string_view value) {
+    add_attribute(attributes, name).value.assign(value);
+}
+
+// A number attribute, its text formatted straight into the attribute.
+const std::string& add_number(std::vector<AttributeText>& attributes, std::string_view name,
+                              double value) {
+    char text[max_number_text_length];
+    std::string& added = add_attribute(attributes, name).value;
+    added.assign(text, write_number_text(text, value));
+    return added;
+}
+
+void add_integer(std::vector<AttributeText>& attributes, std::string_view name,
+                 std::int32_t value) {
+    char text[16];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    add_attribute(attributes, name).value.assign(text, written.ptr);
 }
 
 // One number of a feature, as read_feature reads its attribute: the first
 // problem wins.
 void add_measure(Feature& feature, std::string_view name, double written, bool must_not_be_negative,
                  double& target) {
-    std::string text = number_text(written);
-    if (feature.problem.empty()) {
-        if (const std::optional<double> value = read_back(written); !value) {
-            feature.problem = not_finite_problem(name, text);
-        } else if (must_not_be_negative && *value < 0) {
-            feature.problem = negative_problem(name, text);
-        } else {
-            target = *value;
-        }
+    const std::string& text = add_number(feature.attributes, name, written);
+    if (!feature.problem.empty()) return;
+    if (const std::optional<double> value = read_back(written); !value) {
+        feature.problem = not_finite_problem(name, text);
+    } else if (must_not_be_negative && *value < 0) {
+        feature.problem = negative_problem(name, text);
+    } else {
+        target = *value;
     }
-    add_attribute(feature.attributes, name, std::move(text));
 }
 
 // The Angle as read_feature takes it, reduced to 0..359.
@@ -111,10 +180,13 @@ void take_angle(Feature& feature, std::int32_t angle) {
     if (feature.angle < 0) feature.angle += 360;
 }
 
-Feature start_feature(FeatureKind kind, std::string_view name) {
-    Feature feature;
+// Features are built where they stay: a face has several, each with its
+// attributes.
+Feature& start_feature(std::vector<Feature>& features, FeatureKind kind, std::string_view name) {
+    Feature& feature = features.emplace_back();
     feature.kind = kind;
-    feature.name = as_read(name);
+    assign_as_read(feature.name, name);
+    // Name, Pos_x, Pos_y, Angle, Size_x, Size_y(, Size_z), Depth.
     feature.attributes.reserve(8);
     add_attribute(feature.attributes, "Name", feature.name);
     return feature;
@@ -122,55 +194,50 @@ Feature start_feature(FeatureKind kind, std::string_view name) {
 
 // The attributes in the order the drill and slot lines are written; the
 // numbers taken in the order read_feature reads them.
-Feature vertical_drill(const DrillRecord& drill) {
-    Feature feature = start_feature(FeatureKind::vertical_drill, drill.name);
+void add_vertical_drill(std::vector<Feature>& features, const DrillRecord& drill) {
+    Feature& feature = start_feature(features, FeatureKind::vertical_drill, drill.name);
     add_measure(feature, "Pos_x", drill.x, false, feature.position.x);
     add_measure(feature, "Pos_y", drill.y, false, feature.position.y);
-    add_attribute(feature.attributes, "Angle",
-                  integer_text(direction_angle(drill.dx, drill.dy, drill.dz)));
+    add_integer(feature.attributes, "Angle", direction_angle(drill.dx, drill.dy, drill.dz));
     add_measure(feature, "Size_x", drill.diameter, true, feature.size_x);
     // Size_y repeats the diameter; the circle needs only one.
     feature.size_y = feature.size_x;
-    add_attribute(feature.attributes, "Size_y", number_text(drill.diameter));
-    add_attribute(feature.attributes, "Depth", number_text(drill.depth));
-    return feature;
+    add_number(feature.attributes, "Size_y", drill.diameter);
+    add_number(feature.attributes, "Depth", drill.depth);
 }
 
-Feature horizontal_drill(const DrillRecord& drill) {
-    Feature feature = start_feature(FeatureKind::horizontal_drill, drill.name);
+void add_horizontal_drill(std::vector<Feature>& features, const DrillRecord& drill) {
+    Feature& feature = start_feature(features, FeatureKind::horizontal_drill, drill.name);
     add_measure(feature, "Pos_x", drill.x, false, feature.position.x);
     add_measure(feature, "Pos_y", drill.y, false, feature.position.y);
     const std::int32_t angle = direction_angle(drill.dx, drill.dy, drill.dz);
-    add_attribute(feature.attributes, "Angle", integer_text(angle));
+    add_integer(feature.attributes, "Angle", angle);
     add_measure(feature, "Size_x", drill.depth, true, feature.size_x);
     add_measure(feature, "Size_y", drill.diameter, true, feature.size_y);
     take_angle(feature, angle);
-    add_attribute(feature.attributes, "Size_z", number_text(drill.diameter));
-    add_attribute(feature.attributes, "Depth", number_text(drill.z));
-    return feature;
+    add_number(feature.attributes, "Size_z", drill.diameter);
+    add_number(feature.attributes, "Depth", drill.z);
 }
 
-Feature slot(const SlotRecord& slot) {
-    Feature feature = start_feature(FeatureKind::slot, slot.name);
+void add_slot(std::vector<Feature>& features, const SlotRecord& slot) {
+    Feature& feature = start_feature(features, FeatureKind::slot, slot.name);
     add_measure(feature, "Pos_x", slot.x, false, feature.position.x);
     add_measure(feature, "Pos_y", slot.y, false, feature.position.y);
-    add_attribute(feature.attributes, "Angle", integer_text(slot.angle));
+    add_integer(feature.attributes, "Angle", slot.angle);
     add_measure(feature, "Size_x", slot.length, true, feature.size_x);
     add_measure(feature, "Size_y", slot.width, true, feature.size_y);
     take_angle(feature, slot.angle);
-    add_attribute(feature.attributes, "Depth", number_text(slot.depth));
-    return feature;
+    add_number(feature.attributes, "Depth", slot.depth);
 }
 
-VertexPath inner_line(const InnerLine& line) {
-    VertexPath path;
+void add_inner_line(std::vector<VertexPath>& lines, const InnerLine& line) {
+    VertexPath& path = lines.emplace_back();
     if (line.depth) {
         add_attribute(path.attributes, "Name", "开槽");
-        add_attribute(path.attributes, "Depth", number_text(*line.depth));
+        add_number(path.attributes, "Depth", *line.depth);
     }
-    path.vertices.reserve(line.points.size());
-    for (const Point& point : line.points) add_vertex(path, point, line.line_type, {});
-    return path;
+    TextPath vertices(path, line.points.size());
+    for (const Point& point : line.points) vertices.add(point, line.line_type, {});
 }
 
 FaceView face_view(const FaceLayout& layout) {
@@ -181,29 +248,26 @@ FaceView face_view(const FaceLayout& layout) {
         face.outline = plain_path(layout.outline);
         face.cutting_outline = plain_path(layout.cutting);
         if (!layout.vertices.empty()) {
-            VertexPath& drawn = face.pl_outline.emplace();
-            VertexPath& cut = face.cutting_pl_outline.emplace();
-            drawn.vertices.reserve(layout.vertices.size());
-            cut.vertices.reserve(layout.vertices.size());
+            TextPath drawn(face.pl_outline.emplace(), layout.vertices.size());
+            TextPath cut(face.cutting_pl_outline.emplace(), layout.vertices.size());
             for (std::size_t i = 0; i < layout.vertices.size(); ++i) {
                 const OutlineVertex& vertex = layout.vertices[i];
-                add_vertex(drawn, vertex.point, vertex.line_type, vertex.edge_text);
-                add_vertex(cut, layout.cutting_vertices[i], vertex.line_type, {});
+                drawn.add(vertex.point, vertex.line_type, vertex.edge_text);
+                cut.add(layout.cutting_vertices[i], vertex.line_type, {});
             }
         }
     }
     face.inner_lines.reserve(layout.inner_lines.size());
-    for (const InnerLine& line : layout.inner_lines) face.inner_lines.push_back(inner_line(line));
+    for (const InnerLine& line : layout.inner_lines) add_inner_line(face.inner_lines, line);
     face.features.reserve(layout.drills.size() + layout.slots.size());
     for (const DrillRecord& drill : layout.drills) {
-        if (drill.direction == DrillDirection::vertical)
-            face.features.push_back(vertical_drill(drill));
+        if (drill.direction == DrillDirection::vertical) add_vertical_drill(face.features, drill);
     }
     for (const DrillRecord& drill : layout.drills) {
         if (drill.direction == DrillDirection::horizontal)
-            face.features.push_back(horizontal_drill(drill));
+            add_horizontal_drill(face.features, drill);
     }
-    for (const SlotRecord& record : layout.slots) face.features.push_back(slot(record));
+    for (const SlotRecord& record : layout.slots) add_slot(face.features, record);
     return face;
 }
 

@@ -160,6 +160,12 @@ TEST(ProducedPanel, ReadsAsTheWrittenTextOfOddValues) {
                "depth=\"2\"/><hole point=\"(0,250,9)\" direction=\"0\" "
                "drilldirection=\"(1,0,0)\" positionside=\"0\" diameter=\"-8\" depth=\"-30\"/>"
                "</holes>")},
+        {"an unreadable vertex between edges of other texts and line types",
+         plate("width=\"600\" depth=\"400\" height=\"18\"",
+               "<points><point startpoint=\"(0,0,0)\" endpoint=\"(0,400,0)\" fb=\"1\"/>"
+               "<point startpoint=\"(0,400,0)\" endpoint=\"(nan,400,0)\" fb=\"2\"/>"
+               "<point startpoint=\"(nan,400,0)\" endpoint=\"(600,0,0)\" fb=\"3\"/>"
+               "<point startpoint=\"(600,0,0)\" endpoint=\"(0,0,0)\" fb=\"3\"/></points>")},
         {"a plate without points",
          plate("width=\"600\" depth=\"400\" height=\"18\"",
                "<slottings><slotting slottingstartx=\"0\" slottingstarty=\"450\" "

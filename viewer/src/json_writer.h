@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstddef>
 #include <string>
@@ -39,14 +41,12 @@ public:
     }
     // The name of the next member of the open object.
     void key(std::string_view name) {
-        before_value();
-        append_json_string(out_, name);
-        out_ += ':';
+        quoted(name, ':');
+        after_value_ = false;
     }
 
     void text(std::string_view value) {
-        before_value();
-        append_json_string(out_, value);
+        quoted(value, '\0');
         after_value_ = true;
     }
     // A text that `write(std::string&)` appends straight to the output, for
@@ -91,6 +91,43 @@ public:
     }
 
 private:
+    // Whether append_json_string would write `text` as it stands: nothing
+    // but printable ASCII, without quote, backslash or "<". A table answers
+    // for each byte in one step.
+    static constexpr std::array<bool, 256> plain_bytes = [] {
+        std::array<bool, 256> plain{};
+        for (std::size_t byte = 0x20; byte < 0x80; ++byte) plain[byte] = true;
+        plain['"'] = false;
+        plain['\\'] = false;
+        plain['<'] = false;
+        return plain;
+    }();
+
+    static bool is_plain(std::string_view text) {
+        return std::all_of(text.begin(), text.end(),
+                           [](char c) { return plain_bytes[static_cast<unsigned char>(c)]; });
+    }
+
+    // `text` as a JSON string, then `then` unless it is '\0'. Most of the
+    // page's texts are short and plain (keys, numbers, attribute names), and
+    // go in with their comma and quotes in one append.
+    void quoted(std::string_view text, char then) {
+        char buffer[64];
+        if (text.size() <= sizeof buffer - 4 && is_plain(text)) {
+            char* at = buffer;
+            if (after_value_) *at++ = ',';
+            *at++ = '"';
+            at = std::copy(text.begin(), text.end(), at);
+            *at++ = '"';
+            if (then != '\0') *at++ = then;
+            out_.append(buffer, static_cast<std::size_t>(at - buffer));
+            return;
+        }
+        before_value();
+        append_json_string(out_, text);
+        if (then != '\0') out_ += then;
+    }
+
     void before_value() {
         if (after_value_) out_ += ',';
         after_value_ = false;

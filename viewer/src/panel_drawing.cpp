@@ -247,11 +247,12 @@ void write_edge_texts(JsonWriter& json, const std::vector<PathVertex>& vertices,
     const double inward = signed_area(vertices) >= 0 ? 1 : -1;
     bool first = true;
     for (std::size_t i = 0; i < n; ++i) {
+        if (vertices[i].edge_text.empty()) continue;
         const Point a = vertices[i].point;
         const Point b = vertices[(i + 1) % n].point;
         const double length = std::hypot(b.x - a.x, b.y - a.y);
         // Short edges (sampled arcs) keep their text in the hover only.
-        if (!(length >= font_size * 2) || vertices[i].edge_text.empty()) continue;
+        if (!(length >= font_size * 2)) continue;
         const double shift = font_size * 0.9 * inward / length;
         const Point at{(a.x + b.x) / 2 - (b.y - a.y) * shift,
                        (a.y + b.y) / 2 + (b.x - a.x) * shift};

@@ -34,5 +34,39 @@ TEST(JsonWriter, SeparatesMembersWithCommasAndNothingElse) {
               "\"c\":\"\\u9762\"}");
 }
 
+TEST(JsonWriter, WritesEveryTextAsAppendJsonStringDoes) {
+    // Short plain texts take a quicker way; the page must not tell.
+    const std::string texts[] = {
+        "",
+        "12.5",
+        std::string(60, 'a'),
+        std::string(61, 'a'),
+        std::string(59, 'a') + "<",
+        "a<b",
+        "</script>",
+        "a\"b",
+        "a\\b",
+        "a\nb",
+        std::string("\x7f"),
+        std::string("\x1f"),
+        "面板",
+    };
+    for (const std::string& text : texts) {
+        std::string out;
+        JsonWriter json(out);
+        json.begin_array();
+        json.integer(1);
+        json.text(text);
+        json.end_array();
+        json.begin_object();
+        json.key(text);
+        json.text(text);
+        json.end_object();
+        std::string quoted;
+        append_json_string(quoted, text);
+        EXPECT_EQ(out, "[1," + quoted + "],{" + quoted + ":" + quoted + "}") << text;
+    }
+}
+
 }  // namespace
 }  // namespace dravel::view
