@@ -64,7 +64,14 @@ TEST(JsonWriter, WritesEveryTextAsAppendJsonStringDoes) {
         json.end_object();
         std::string quoted;
         append_json_string(quoted, text);
-        EXPECT_EQ(out, "[1," + quoted + "],{" + quoted + ":" + quoted + "}") << text;
+        std::string expected = "[1,";
+        expected += quoted;
+        expected += "],{";
+        expected += quoted;
+        expected += ':';
+        expected += quoted;
+        expected += '}';
+        EXPECT_EQ(out, expected) << text;
     }
 }
 
