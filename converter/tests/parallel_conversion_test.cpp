@@ -352,5 +352,37 @@ TEST(StreamDocument, EachPanelsPreparationReachesItsOwnReport) {
     }
 }
 
+TEST(StreamDocument, AnEmptySinkGetsTheReportWithoutTheDocument) {
+    // Without a sink no text needs writing; the report must stay what it
+    // is with one, but for the panels' texts, and carry every record.
+    const std::string list = mixed_plate_list();
+    const std::string production = convert_document(list, false, std::nullopt, 1).value().document;
+    const auto without_text = [](std::vector<std::string> events) {
+        for (std::string& line : events) line = line.substr(0, line.find('\n'));
+        return events;
+    };
+    for (const std::string* input : {&list, &production}) {
+        for (const unsigned threads : {1u, 4u}) {
+            SCOPED_TRACE(threads);
+            std::vector<std::string> events;
+            std::size_t records = 0;
+            auto end = convert_with_report(
+                *input, Direction::by_content, nullptr, DocumentSink{},
+                [&](const ReportEvent& event) -> Result<void> {
+                    events.push_back(event_line(event));
+                    const auto* panel = std::get_if<PanelReport>(&event);
+                    if (panel != nullptr && panel->produced) ++records;
+                    return success();
+                },
+                threads);
+            ASSERT_TRUE(end.ok()) << end.error();
+            const Reported with_sink = report_of(*input, Direction::by_content, nullptr, threads);
+            EXPECT_EQ(without_text(events), without_text(with_sink.events));
+            // A plate list's converted plates each lend their record.
+            EXPECT_EQ(records, input == &list ? end.value().converted : 0u);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace dravel

@@ -66,10 +66,8 @@ private:
 Result<JobOutcome> run_job(std::string_view bytes, const JobRequest& request) {
     JobListener listener(request);
     const ReportSink report = [&](const ReportEvent& event) { return listener(event); };
-    const DocumentSink discard = [](std::string_view) -> Result<void> { return success(); };
-    auto ended = convert_with_report(bytes, Direction::by_content, request.barcodes,
-                                     request.sink ? request.sink : discard, report, 0,
-                                     listener.preparation());
+    auto ended = convert_with_report(bytes, Direction::by_content, request.barcodes, request.sink,
+                                     report, 0, listener.preparation());
     if (!ended) return std::move(ended).take_error();
     return listener.finish(ended.value());
 }

@@ -21,7 +21,7 @@ struct JobRequest {
     // refuses the other kind of document.
     std::optional<Direction> direction;
     const BarcodeList* barcodes = nullptr;  // null: every panel
-    DocumentSink sink;                      // null: the document is dropped
+    DocumentSink sink;                      // null: no document is made
     // Called once the document has said its direction, before the first
     // piece reaches the sink: where the document goes may depend on it. An
     // error ends the job with that error.

@@ -49,13 +49,15 @@ std::vector<std::string> finding_lines(const JobFindings& job) {
 }
 
 // Converts a job and gathers its findings as the programs do: each panel's
-// own part worked out on the converting threads, or, with `prepare` false,
-// all of it as the panels' reports come.
+// own part worked out on the converting threads and no document made, or,
+// with `prepare` false, all of it as the panels' reports come, beside the
+// document.
 JobFindings gather(const std::string& list, const BarcodeList* barcodes, bool prepare) {
     JobChecker checker;
     JobFindings job;
+    const DocumentSink discard = [](std::string_view) { return success(); };
     auto end = convert_with_report(
-        list, Direction::by_content, barcodes, [](std::string_view) { return success(); },
+        list, Direction::by_content, barcodes, prepare ? DocumentSink{} : discard,
         [&](const ReportEvent& event) -> Result<void> {
             if (const auto* start = std::get_if<ReportStart>(&event)) return checker.start(*start);
             if (const auto* panel = std::get_if<PanelReport>(&event)) {
@@ -71,7 +73,7 @@ JobFindings gather(const std::string& list, const BarcodeList* barcodes, bool pr
 }
 
 // The findings of a job, which must not depend on where each panel's own
-// part was worked out.
+// part was worked out, nor on whether the document is made.
 JobFindings check_list(const std::string& list, const BarcodeList* barcodes = nullptr) {
     JobFindings prepared = gather(list, barcodes, true);
     EXPECT_EQ(finding_lines(prepared), finding_lines(gather(list, barcodes, false)));

@@ -63,7 +63,7 @@ Result<PreviewJob> read_job(std::string_view bytes, std::string_view source_name
     job.source_name = std::string(source_name);
     JobBuilder builder{job, findings::JobChecker(), {}, {}};
     auto converted = convert_with_report(
-        bytes, Direction::by_content, nullptr, [](std::string_view) { return success(); },
+        bytes, Direction::by_content, nullptr, DocumentSink{},
         [&builder](const ReportEvent& event) -> Result<void> {
             return std::visit(
                 [&builder](const auto& record) -> Result<void> {

@@ -51,6 +51,8 @@
 // conversion (report/conversion_report.h) goes to `report`, the start once a
 // panel is selected (before the first piece of the document), each panel as
 // it is done, in panel order, then the end. No log or warning text is built.
+// A `sink` left empty asks for no document: nothing is handed on, and a
+// panel's report may come without its text (a plate's is not even written).
 // `prepare`, when given, works on each panel's report on the thread that
 // converted it before the report goes to `report` (PanelPreparation).
 // `Direction::by_content` lets the document decide the direction, in every

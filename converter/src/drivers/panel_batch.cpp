@@ -131,7 +131,7 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
         Result<void> outcome = success();
         if (record.outcome == PanelOutcome::converted) {
             ++converted;
-            outcome = emit(slot.text);
+            if (emit) outcome = emit(slot.text);
             record.text = slot.text;
         }
         record.source = &slot.tree;

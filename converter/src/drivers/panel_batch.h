@@ -52,7 +52,8 @@ std::vector<xml::Node> select_panel_elements(const xml::Document& document,
 using ConvertOne =
     std::function<PanelResult(xml::Node panel, std::string& text, PanelReport* record)>;
 
-// Hands the text of a converted panel on; an error stops the work.
+// Hands the text of a converted panel on; an error stops the work. Left
+// empty, the texts go nowhere.
 using EmitPanel = std::function<Result<void>(std::string_view text)>;
 
 // Who listens to a conversion: the sink of its typed report, and the work on

@@ -93,6 +93,16 @@ PanelResult append_plate(std::string& out, xml::Node plate, double width, double
     return sized;
 }
 
+PanelResult model_plate(xml::Node plate, double width, double depth, PanelNotes notes,
+                        std::shared_ptr<const PanelModel>& produced) {
+    const PanelResult sized = size_result(width, depth);
+    if (sized.outcome == PanelOutcome::converted) {
+        produced = std::make_shared<const PanelModel>(
+            transform_plate(read_plate(plate, width, depth), notes));
+    }
+    return sized;
+}
+
 PanelText convert_plate(xml::Node plate, double width, double depth, PanelNotes notes) {
     PanelText converted;
     converted.result = append_plate(converted.text, plate, width, depth, notes);

@@ -52,6 +52,12 @@ void write_plate(std::string& out, const PanelModel& panel);
 PanelResult append_plate(std::string& out, xml::Node plate, double width, double depth,
                          PanelNotes notes, std::shared_ptr<const PanelModel>* produced = nullptr);
 
+// What becomes of one plate and, when it converts, the record its text would
+// be written from, with no text written: for a listener that wants the
+// report without the document.
+PanelResult model_plate(xml::Node plate, double width, double depth, PanelNotes notes,
+                        std::shared_ptr<const PanelModel>& produced);
+
 // The same text on its own, or why there is none.
 PanelText convert_plate(xml::Node plate, double width, double depth, PanelNotes notes);
 

@@ -48,26 +48,32 @@ Result<ReportEnd> forward_convert(const PanelElements& elements, const BarcodeLi
 
     // The envelope lines and the panels, joined by line feeds; each panel
     // carries the line feed before it.
-    std::string start(xml_declaration);
-    start += '\n';
-    start += root_start_tag;
-    if (auto sent = sink(start); !sent) return std::move(sent).take_error();
+    const bool writing = static_cast<bool>(sink);
+    if (writing) {
+        std::string start(xml_declaration);
+        start += '\n';
+        start += root_start_tag;
+        if (auto sent = sink(start); !sent) return std::move(sent).take_error();
+    }
     auto converted = convert_panels(
         elements, selection, {"platenickname", plate_key}, report, threads,
-        [](xml::Node plate, std::string& text, PanelReport* record) {
+        [writing](xml::Node plate, std::string& text, PanelReport* record) {
             // Sizes are read raw: " 600" does not convert and counts as 0.
-            text += '\n';
-            if (record == nullptr) {
-                return append_plate(text, plate, plate.number("width"), plate.number("depth"),
-                                    nullptr);
+            const double width = plate.number("width");
+            const double depth = plate.number("depth");
+            if (record != nullptr && !writing) {
+                return model_plate(plate, width, depth, &record->notes, record->produced);
             }
-            return append_plate(text, plate, plate.number("width"), plate.number("depth"),
-                                &record->notes, &record->produced);
+            text += '\n';
+            if (record == nullptr) return append_plate(text, plate, width, depth, nullptr);
+            return append_plate(text, plate, width, depth, &record->notes, &record->produced);
         },
         sink);
     if (!converted) return std::move(converted).take_error();
-    const std::string end = "\n" + std::string(root_end_tag);
-    if (auto sent = sink(end); !sent) return std::move(sent).take_error();
+    if (writing) {
+        const std::string end = "\n" + std::string(root_end_tag);
+        if (auto sent = sink(end); !sent) return std::move(sent).take_error();
+    }
     return ReportEnd{converted.value(), selection.element_index.size()};
 }
 

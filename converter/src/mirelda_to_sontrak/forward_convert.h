@@ -17,6 +17,7 @@ namespace dravel {
 // `report`, converting the plates on `threads` threads (0: one per processor
 // core), each read from its span of the outlined text. Nothing reaches the sink or the report
 // unless a plate is selected; an error of either ends the conversion with that error.
+// An empty sink asks for no document.
 Result<ReportEnd> forward_convert(const PanelElements& elements, const BarcodeList* barcodes,
                                   const PanelListener& report, unsigned threads,
                                   const DocumentSink& sink);

@@ -49,19 +49,25 @@ Result<ReportEnd> reverse_convert(const PanelElements& elements, const BarcodeLi
     }
 
     // The plates are joined by line feeds.
-    if (auto sent = sink(envelope_start); !sent) return std::move(sent).take_error();
+    const bool writing = static_cast<bool>(sink);
+    if (writing) {
+        if (auto sent = sink(envelope_start); !sent) return std::move(sent).take_error();
+    }
     bool first = true;
+    const EmitPanel emit = [&](std::string_view plate) -> Result<void> {
+        if (!std::exchange(first, false)) {
+            if (auto sent = sink("\n"); !sent) return sent;
+        }
+        return sink(plate);
+    };
     auto converted = convert_panels(
         elements, selection, {"Name", panel_key}, report, threads,
         [](xml::Node panel, std::string& text, PanelReport*) { return append_panel(text, panel); },
-        [&](std::string_view plate) -> Result<void> {
-            if (!std::exchange(first, false)) {
-                if (auto sent = sink("\n"); !sent) return sent;
-            }
-            return sink(plate);
-        });
+        writing ? emit : EmitPanel{});
     if (!converted) return std::move(converted).take_error();
-    if (auto sent = sink(envelope_end); !sent) return std::move(sent).take_error();
+    if (writing) {
+        if (auto sent = sink(envelope_end); !sent) return std::move(sent).take_error();
+    }
     return ReportEnd{converted.value(), selection.element_index.size()};
 }
 

@@ -18,6 +18,7 @@ namespace dravel {
 // `report`, converting the panels on `threads` threads (0: one per processor
 // core), each read from its span of the outlined text. Nothing reaches the sink or the report
 // unless a panel is selected; an error of either ends the conversion with that error.
+// An empty sink asks for no document.
 Result<ReportEnd> reverse_convert(const PanelElements& elements, const BarcodeList* barcodes,
                                   const PanelListener& report, unsigned threads,
                                   const DocumentSink& sink);
