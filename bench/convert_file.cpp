@@ -73,14 +73,16 @@ int main(int argc, char** argv) {
         // Written in pieces of the size dravel writes, not one call a panel.
         std::vector<char> buffer(std::size_t{1} << 20);
         std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-        auto streamed = dravel::stream_document(
-            bytes, reverse, barcodes,
+        // No report, as dravel asks for none: nothing but the document is made.
+        auto streamed = dravel::convert_with_report(
+            bytes, reverse ? dravel::Direction::reverse : dravel::Direction::forward,
+            barcodes ? &*barcodes : nullptr,
             [file](std::string_view piece) -> dravel::Result<void> {
                 if (std::fwrite(piece.data(), 1, piece.size(), file) == piece.size())
                     return dravel::success();
                 return dravel::fail("write failed");
             },
-            threads);
+            dravel::ReportSink{}, threads);
         const bool closed = std::fclose(file) == 0;
         if (!streamed) std::fprintf(stderr, "%s\n", streamed.error().c_str());
         return streamed && closed ? 0 : 2;
