@@ -16,13 +16,28 @@ fi
 
 # The prefix is shared with the programs' tests, whose server may still be
 # waiting to exit, started without this display: a fresh one starts here.
-"$DRAVEL_WINESERVER" -k 2>/dev/null
+# The old server is waited for: a Wine program started while it is still
+# going away can fail at once, without a word.
+stop_server() {
+  "$DRAVEL_WINESERVER" -k 2>/dev/null
+  "$DRAVEL_WINESERVER" -w 2>/dev/null
+}
+stop_server
 # Nothing of the prefix may outlive this display, least of all a hung program.
-trap '"$DRAVEL_WINESERVER" -k 2>/dev/null' EXIT
+trap stop_server EXIT
 
-# Read by every Wine process when it starts.
-timeout 60 "$DRAVEL_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f \
-  >/dev/null || exit 1
+# Read by every Wine process when it starts. A second try after a fresh
+# server: the first program of a display has been seen to fail so on a
+# loaded machine.
+for attempt in 1 2; do
+  timeout 60 "$DRAVEL_WINE" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD \
+    /d "$dpi" /f >/dev/null && break
+  if [ "$attempt" = 2 ]; then
+    echo "could not set the display's pixels per inch"
+    exit 1
+  fi
+  stop_server
+done
 
 cd "$folder" || exit 1
 if [ "$1" = screenshot ]; then
