@@ -42,16 +42,30 @@ public:
         }
     }
 
-    // Waits until `item`, the next to consume, is produced; false when the
-    // work stopped first.
+    // Waits until `item`, the next to consume, is produced, producing the
+    // next items itself while their slots are free, so that the calling
+    // thread is one of the threads that produce rather than one more for the
+    // cores to share; false when the work stopped first. An exception from
+    // its own `produce` leaves here.
     bool wait_for(std::size_t item) {
-        std::unique_lock lock(mutex_);
-        if (!stop_ && !ready_[item % slots_]) {
-            caller_waiting_ = true;
-            item_ready_.wait(lock, [&] { return stop_ || batch_ready(); });
-            caller_waiting_ = false;
+        for (;;) {
+            std::size_t own = 0;
+            {
+                std::unique_lock lock(mutex_);
+                if (stop_) return false;
+                if (ready_[item % slots_]) return true;
+                if (next_ == items_ || next_ == consumed_ + slots_) {
+                    caller_waiting_ = true;
+                    item_ready_.wait(lock, [&] { return stop_ || batch_ready(); });
+                    caller_waiting_ = false;
+                    return !stop_;
+                }
+                own = next_++;
+            }
+            produce_(own, own % slots_);
+            const std::lock_guard lock(mutex_);
+            ready_[own % slots_] = true;
         }
-        return !stop_;
     }
 
     void release(std::size_t item) {
@@ -153,8 +167,9 @@ Result<void> run_in_order(
         for (std::thread& worker : workers) worker.join();
     };
     try {
-        workers.reserve(threads);
-        for (unsigned i = 0; i < threads; ++i) workers.emplace_back([&work] { work.work(); });
+        // The calling thread produces too.
+        workers.reserve(threads - 1);
+        for (unsigned i = 1; i < threads; ++i) workers.emplace_back([&work] { work.work(); });
     } catch (const std::exception&) {
         // The system would not start another thread (or had no memory for
         // one): those that did start do the work; with none, this one does.
@@ -164,14 +179,16 @@ Result<void> run_in_order(
     Result<void> outcome = success();
     try {
         for (std::size_t item = 0; item < items; ++item) {
-            // Only a failed `produce` stops the workers; it is rethrown below.
+            // Only a failed `produce` of a worker's stops the work; it is
+            // rethrown below.
             if (!work.wait_for(item)) break;
             outcome = consume(item, item % slots);
             if (!outcome) break;
             work.release(item);
         }
     } catch (...) {
-        // The workers must end before the exception from `consume` leaves.
+        // The workers must end before the exception from `consume`, or from
+        // this thread's own `produce`, leaves.
         end_work();
         throw;
     }

@@ -15,9 +15,10 @@ namespace dravel {
 // core), never more than there are items and never fewer than one.
 unsigned worker_count(unsigned requested, std::size_t items);
 
-// Items are done by `produce(item, slot)` on `threads` worker threads and
-// handed to `consume(item, slot)` on the calling thread in the order 0, 1, 2,
-// ... . An item is produced into one of `slots` buffers (slot = item % slots)
+// Items are done by `produce(item, slot)` on `threads` threads, the calling
+// thread among them (it produces while the next item to consume is not
+// ready), and handed to `consume(item, slot)` on the calling thread in the
+// order 0, 1, 2, ... . An item is produced into one of `slots` buffers (slot = item % slots)
 // which stays its own until it has been consumed, so at most `slots` items
 // are ever held; the caller keeps the buffers. An error from `consume` stops
 // the work: the items not yet consumed are abandoned. With one thread nothing is

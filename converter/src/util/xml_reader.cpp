@@ -1185,23 +1185,21 @@ constexpr std::size_t smallest_text_outlined_in_halves = std::size_t{1} << 22;
 
 // The '<' of the first start tag of a watched name from `from` on, or npos.
 // It is only a guess (it may stand in a comment or a value): a run of the
-// reader must meet it.
+// reader must meet it. One look at each '<' for every name: a name that the
+// document never holds is not looked for to its end.
 std::size_t watched_start_from(std::string_view text, std::span<const WatchedName> watched,
                                std::size_t from) {
-    std::size_t first = std::string_view::npos;
-    for (const WatchedName& name : watched) {
-        std::string tag(1, '<');
-        tag.append(name.local_name);
-        for (std::size_t i = text.find(tag, from); i < first; i = text.find(tag, i + 1)) {
-            const std::size_t after = i + tag.size();
-            if (after < text.size() &&
-                (is_space(text[after]) || text[after] == '>' || text[after] == '/')) {
-                first = i;
-                break;
+    for (std::size_t i = text.find('<', from); i != std::string_view::npos;
+         i = text.find('<', i + 1)) {
+        const std::string_view rest = text.substr(i + 1);
+        for (const WatchedName& name : watched) {
+            if (rest.size() > name.local_name.size() && rest.starts_with(name.local_name)) {
+                const char after = rest[name.local_name.size()];
+                if (is_space(after) || after == '>' || after == '/') return i;
             }
         }
     }
-    return first;
+    return std::string_view::npos;
 }
 
 Result<Outline> outline_failure(const Parser& parser, std::string_view text) {
