@@ -88,11 +88,18 @@ class Bench:
             self.generated[options] = path
         return self.generated[options]
 
+    def discard_unflushed(self):
+        """convert_file does not flush what it writes: the system would write
+        it to the disk during the runs that follow and slow them down."""
+        for name in ("one", "two"):
+            if os.path.exists(self.out[name]):
+                os.remove(self.out[name])
+
     def row(self, path, programs):
         """Medians of every program's wall, cpu and peak, and of the per-run
         ratios between programs (key 'a/b wall' and so on)."""
         samples = []
-        for _ in range(self.runs):
+        for run in range(self.runs):
             sample = {}
             for program in programs:
                 # The last run's output is removed first: releasing its pages
@@ -102,6 +109,9 @@ class Bench:
                     os.remove(output)
                 for key, value in measure(self.commands[program](path), self.work).items():
                     sample[f"{program} {key}"] = value
+            # Only the last run's documents are compared.
+            if run + 1 < self.runs:
+                self.discard_unflushed()
             for a in programs:
                 for b in programs:
                     if a != b:
@@ -170,6 +180,7 @@ def main():
         if size == plates and not (filecmp.cmp(bench.out["dravel"], bench.out["one"], shallow=False)
                                    and filecmp.cmp(bench.out["dravel"], bench.out["two"], shallow=False)):
             sys.exit(f"{label}: dravel, one thread and two threads wrote different documents")
+        bench.discard_unflushed()
         if size in (1000, plates):
             figures.add(f"R_in, {label}", by_size[size]["dravel/pugixml wall"], 1.0)
         if size in (plates // 10, plates // 2, plates):
