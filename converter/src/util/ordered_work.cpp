@@ -48,19 +48,12 @@ public:
     // cores to share; false when the work stopped first. An exception from
     // its own `produce` leaves here.
     bool wait_for(std::size_t item) {
+        std::size_t own = 0;
         for (;;) {
-            std::size_t own = 0;
-            {
-                std::unique_lock lock(mutex_);
-                if (stop_) return false;
-                if (ready_[item % slots_]) return true;
-                if (next_ == items_ || next_ == consumed_ + slots_) {
-                    caller_waiting_ = true;
-                    item_ready_.wait(lock, [&] { return stop_ || batch_ready(); });
-                    caller_waiting_ = false;
-                    return !stop_;
-                }
-                own = next_++;
+            switch (caller_step(item, own)) {
+                case CallerStep::consume: return true;
+                case CallerStep::stop: return false;
+                case CallerStep::produce: break;
             }
             produce_(own, own % slots_);
             const std::lock_guard lock(mutex_);
@@ -86,6 +79,25 @@ public:
     std::exception_ptr failure() const { return failure_; }
 
 private:
+    enum class CallerStep { consume, produce, stop };
+
+    // What the caller does next while it waits for `item`: consume it, once
+    // it is produced; produce `own`, when a slot is free for it; or stop.
+    // It blocks only when every slot is taken or every item handed out.
+    CallerStep caller_step(std::size_t item, std::size_t& own) {
+        std::unique_lock lock(mutex_);
+        if (stop_) return CallerStep::stop;
+        if (ready_[item % slots_]) return CallerStep::consume;
+        if (next_ < items_ && next_ < consumed_ + slots_) {
+            own = next_++;
+            return CallerStep::produce;
+        }
+        caller_waiting_ = true;
+        item_ready_.wait(lock, [&] { return stop_ || batch_ready(); });
+        caller_waiting_ = false;
+        return stop_ ? CallerStep::stop : CallerStep::consume;
+    }
+
     // The next item for a worker, once its slot is free; false when the
     // work is done or stopped.
     bool take_next(std::size_t& item) {
