@@ -130,103 +130,41 @@ public:
           claimed_(in(folders_.staging, name_)) {}
 
     HotJobEnd run() {
-        const auto before = snapshot_of(claimed_);
+        before_ = snapshot_of(claimed_);
         auto bytes = platform::read_file(claimed_);
         if (!bytes) {
             return set_aside(failure_message("无法读取", shown_, PathUse::read, bytes.error()),
                              nullptr);
         }
-        if (snapshot_of(claimed_) != before) return give_back();
+        if (snapshot_of(claimed_) != before_) return give_back();
 
-        PreparedDocument document;
-        std::string document_name;
         JobRequest request;
         request.on_start = [&](const ReportStart& start) -> Result<void> {
-            document_name = start.direction == Direction::forward
-                                ? default_output_path(name_, native_path_style)
-                                : reverse_output_path(name_, native_path_style);
-            return document.open(in(folders_.done, document_name));
+            document_name_ = start.direction == Direction::forward
+                                 ? default_output_path(name_, native_path_style)
+                                 : reverse_output_path(name_, native_path_style);
+            return document_.open(in(folders_.done, document_name_));
         };
-        request.sink = [&](std::string_view piece) { return document.write(piece); };
+        request.sink = [&](std::string_view piece) { return document_.write(piece); };
         request.preview_source_name = name_;
         auto ran = run_job(bytes.value(), request);
         if (!ran) return set_aside(conversion_failure(shown_, ran.error()), nullptr);
         const JobOutcome& job = ran.value();
-        const view::PreviewJob* page = job.preview ? &*job.preview : nullptr;
-        const std::vector<std::string> findings = finding_lines(job.findings, false);
-        if (write_refusal(job, false)) {
-            std::string reason =
-                "有 " + integer_text(job.findings.counts.errors) + " 项错误，未转换";
-            for (const std::string& line : findings) reason += "\n" + line;
-            return set_aside(reason, page);
-        }
-        if (auto flushed = document.flush(); !flushed) return set_aside(flushed.error(), page);
-
-        const std::string summary = "已写入 " + shown_name(document_name) + ": " +
-                                    panel_counts(job.end);
-        const std::string warnings = warning_summary(job.findings);
-        const bool needs_look = job.findings.counts.warnings > 0;
-        std::string log = (needs_look ? "需检查 " : "") + shown_ + " " + date_text(now_) + " " +
-                          clock_text(now_) + "\n" + summary + "\n";
-        for (const std::string& line : findings) log += line + "\n";
-        if (!warnings.empty()) log += warnings + "\n";
-
-        const std::string page_name = path_with_extension(name_, native_path_style, "html");
-        auto page_file = prepared_page(in(folders_.done, page_name), *page);
-        if (!page_file) return set_aside("预览页面未写入: " + page_file.error(), page);
-        auto log_file = prepared_text(
-            in(folders_.done, path_with_extension(name_, native_path_style, "log.txt")), log);
-        if (!log_file) return set_aside("日志未写入: " + log_file.error(), page);
-
+        if (auto failed = prepare(job)) return std::move(*failed);
         // A writer that kept the job open across the claim may have changed it since.
-        if (snapshot_of(claimed_) != before) return give_back();
-
-        std::vector<std::string> committed;
-        for (OutputFile* output : {&document.file(), &page_file.value(), &log_file.value()}) {
-            if (auto done = output->commit(); !done) {
-                // Nothing of a version that could not be written whole stays.
-                for (const std::string& path : committed) (void)platform::remove_file(path);
-                return set_aside(done.error(), page);
-            }
-            committed.push_back(output->path());
-        }
-        std::string line = (needs_look ? "需检查 " : "") + clock_text(now_) + " " + shown_ + ": " +
-                           summary;
-        if (!warnings.empty()) line += "；" + warnings;
-        // The other direction's document of an earlier version would look current.
-        for (const std::string& other : {default_output_path(name_, native_path_style),
-                                         reverse_output_path(name_, native_path_style)}) {
-            if (other == document_name || !platform::stamp_file(in(folders_.done, other)))
-                continue;
-            if (auto moved = move_into(in(folders_.done, other), folders_.older,
-                                       name_time_text(now_) + " " + other);
-                !moved) {
-                line += "；" + moved.error();
-            }
-        }
-        if (auto moved = move_into(claimed_, folders_.originals, name_); !moved)
-            line += "；原文件未移走: " + moved.error();
-        resolve_problem_entry();
-
-        HotJobEnd end;
-        end.outcome = needs_look ? HotOutcome::needs_look : HotOutcome::converted;
-        end.line = std::move(line);
-        end.day = day_job(needs_look ? DayOutcome::needs_look : DayOutcome::converted);
-        end.day.panels = job.end.converted;
-        end.day.warnings = job.findings.counts.warnings;
-        end.day.page_link = page_name;
-        return end;
+        if (snapshot_of(claimed_) != before_) return give_back();
+        return commit(job);
     }
 
     // Goes to 有问题/ with a text saying why, and its page when there is one.
     HotJobEnd set_aside(const std::string& reason, const view::PreviewJob* page) {
         std::string trouble;
         const bool retired = retire_previous(folders_, name_, now_, trouble);
-        std::string text = shown_ + " " + date_text(now_) + " " + clock_text(now_) + "\n" +
-                           reason + "\n";
+        std::string text =
+            shown_ + " " + date_text(now_) + " " + clock_text(now_) + "\n" + reason + "\n";
         if (retired) text += std::string(older_note) + "\n";
-        std::string line = clock_text(now_) + " " + shown_ + ": 有问题，已移到 有问题: " +
-                           reason.substr(0, reason.find('\n'));
+        std::string line = clock_text(now_) + " " + shown_ +
+                           ": 有问题，已移到 有问题: " + reason.substr(0, reason.find('\n'));
         if (retired) line += "；" + std::string(older_note);
         line += trouble;
         if (auto made = platform::create_folders(folders_.problems); !made) {
@@ -260,6 +198,80 @@ public:
     }
 
 private:
+    // Every output as a temporary file in 已转换/; the end of the job when one
+    // cannot be written or the findings refuse the document.
+    std::optional<HotJobEnd> prepare(const JobOutcome& job) {
+        const view::PreviewJob* page = job.preview ? &*job.preview : nullptr;
+        const std::vector<std::string> findings = finding_lines(job.findings, false);
+        if (write_refusal(job, false)) {
+            std::string reason =
+                "有 " + integer_text(job.findings.counts.errors) + " 项错误，未转换";
+            for (const std::string& line : findings) reason += "\n" + line;
+            return set_aside(reason, page);
+        }
+        if (auto flushed = document_.flush(); !flushed) return set_aside(flushed.error(), page);
+
+        summary_ = "已写入 " + shown_name(document_name_) + ": " + panel_counts(job.end);
+        const std::string warnings = warning_summary(job.findings);
+        std::string log = (needs_look(job) ? "需检查 " : "") + shown_ + " " + date_text(now_) +
+                          " " + clock_text(now_) + "\n" + summary_ + "\n";
+        for (const std::string& line : findings) log += line + "\n";
+        if (!warnings.empty()) log += warnings + "\n";
+
+        auto page_file = prepared_page(in(folders_.done, page_name()), *page);
+        if (!page_file) return set_aside("预览页面未写入: " + page_file.error(), page);
+        page_file_.emplace(std::move(page_file).value());
+        auto log_file = prepared_text(
+            in(folders_.done, path_with_extension(name_, native_path_style, "log.txt")), log);
+        if (!log_file) return set_aside("日志未写入: " + log_file.error(), page);
+        log_file_.emplace(std::move(log_file).value());
+        return std::nullopt;
+    }
+
+    // The outputs in place together, the job to 原文件/, its old problem entry done with.
+    HotJobEnd commit(const JobOutcome& job) {
+        std::vector<std::string> committed;
+        for (OutputFile* output : {&document_.file(), &*page_file_, &*log_file_}) {
+            if (auto done = output->commit(); !done) {
+                // Nothing of a version that could not be written whole stays.
+                for (const std::string& path : committed) (void)platform::remove_file(path);
+                return set_aside(done.error(), job.preview ? &*job.preview : nullptr);
+            }
+            committed.push_back(output->path());
+        }
+        const bool look = needs_look(job);
+        std::string line =
+            (look ? "需检查 " : "") + clock_text(now_) + " " + shown_ + ": " + summary_;
+        if (const std::string warnings = warning_summary(job.findings); !warnings.empty())
+            line += "；" + warnings;
+        // The other direction's document of an earlier version would look current.
+        for (const std::string& other : {default_output_path(name_, native_path_style),
+                                         reverse_output_path(name_, native_path_style)}) {
+            if (other == document_name_ || !platform::stamp_file(in(folders_.done, other)))
+                continue;
+            if (auto moved = move_into(in(folders_.done, other), folders_.older,
+                                       name_time_text(now_) + " " + other);
+                !moved) {
+                line += "；" + moved.error();
+            }
+        }
+        if (auto moved = move_into(claimed_, folders_.originals, name_); !moved)
+            line += "；原文件未移走: " + moved.error();
+        resolve_problem_entry();
+
+        HotJobEnd end;
+        end.outcome = look ? HotOutcome::needs_look : HotOutcome::converted;
+        end.line = std::move(line);
+        end.day = day_job(look ? DayOutcome::needs_look : DayOutcome::converted);
+        end.day.panels = job.end.converted;
+        end.day.warnings = job.findings.counts.warnings;
+        end.day.page_link = page_name();
+        return end;
+    }
+
+    static bool needs_look(const JobOutcome& job) { return job.findings.counts.warnings > 0; }
+    std::string page_name() const { return path_with_extension(name_, native_path_style, "html"); }
+
     // The job changed after it was claimed: its temporaries are gone with
     // them, and it goes back to be converted once it is complete.
     HotJobEnd give_back() {
@@ -298,6 +310,12 @@ private:
     std::string shown_;
     platform::LocalTime now_;
     std::string claimed_;
+    std::optional<Snapshot> before_;
+    PreparedDocument document_;
+    std::string document_name_;
+    std::string summary_;
+    std::optional<OutputFile> page_file_;
+    std::optional<OutputFile> log_file_;
 };
 
 }  // namespace
@@ -315,8 +333,8 @@ HotFolders hot_folders(const std::string& watched) {
 }
 
 std::vector<std::string> own_folders(const HotFolders& folders) {
-    return {folders.done,     folders.originals, folders.older,
-            folders.staging,  folders.problems,  folders.solved};
+    return {folders.done,    folders.originals, folders.older,
+            folders.staging, folders.problems,  folders.solved};
 }
 
 Result<void> claim_job(const HotFolders& folders, const std::string& name) {

@@ -104,7 +104,7 @@ public:
     // Polls until stopped (or, with --once, once what was there is done).
     int run() {
         if (command_.once) return run_once();
-        tell("正在监视 " + folders_.watched + "（按 Ctrl+C 停止）");
+        tell(now_text() + " 正在监视 " + folders_.watched + "（按 Ctrl+C 停止）");
         while (!platform::stop_requested()) {
             if (!poll()) return status_failed;
             pause(poll_interval);
@@ -137,6 +137,7 @@ private:
             }
         }
         std::vector<std::string> present;
+        present.reserve(first.size());
         for (const auto& [name, stamp] : first) present.push_back(name);
         do_ready(ready, present);
         return finish("完成: 转换 ");
@@ -247,8 +248,8 @@ private:
         std::map<std::string, platform::FileStamp> still_stuck;
         for (const platform::FolderEntry& entry : entries.value()) {
             if (!entry.is_regular_file || is_own_temporary(entry.name)) continue;
-            const auto stamp =
-                platform::stamp_file(path_in_folder(folders_.staging, entry.name, native_path_style));
+            const auto stamp = platform::stamp_file(
+                path_in_folder(folders_.staging, entry.name, native_path_style));
             if (!stamp) continue;
             // One that could not be moved out is not converted again until it changes.
             if (const auto stuck = stuck_.find(entry.name);
@@ -294,7 +295,7 @@ private:
     }
 
     int finish(const std::string& opening) {
-        tell(opening + integer_text(converted_) + " 个，有问题 " + integer_text(problems_) + " 个");
+        tell(now_text() + " " + opening + integer_text(converted_) + " 个，有问题 " + integer_text(problems_) + " 个");
         return problems_ == 0 ? status_ok : status_failed;
     }
 

@@ -114,10 +114,6 @@ class Folder:
             watcher.send_signal(signal.SIGTERM)
         watcher.wait(timeout=LIMIT)
         watcher.reader.join(timeout=LIMIT)
-        if self.runner.wine:
-            # The Windows process ends with the Wine loader it ran under.
-            subprocess.run(["wineserver", "-w"], env=self.runner.environment, timeout=LIMIT,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return "".join(watcher.lines)
 
     def converted(self, job_path):
@@ -225,9 +221,11 @@ def clashing_names(f):
         f.put(name, f.generated(3, seed=seed + 1))
     faults = status_faults(f.once(), 1, [rf"^{TIME} a\.xml: 有问题，已移到 有问题: 与 a\.XML 的结果同名",
                                          rf"^{TIME} a\.XML: 有问题，已移到 有问题: 与 a\.xml 的结果同名"])
-    for name in names:
-        if not f.exists(f"{PROBLEMS}/{name}"):
-            faults.append(f"{name} is not in 有问题/")
+    # A Windows folder holds one file of names equal without case: there the
+    # second one moved into 有问题/ takes the first one's place.
+    kept = [n for n in os.listdir(f.at(PROBLEMS)) if n.lower() == "a.xml"]
+    if len(kept) != (1 if f.runner.wine else 2) or f.exists("a.xml") or f.exists("a.XML"):
+        faults.append(f"the clashing jobs are not in 有问题/: {kept}")
     if f.exists(f"{DONE}/a.Sontrak.xml") or f.exists(f"{DONE}/a.html"):
         faults.append("a clashing job left results in 已转换/")
     return faults
@@ -281,7 +279,7 @@ def once_beside_growing_file(f):
         stop.set()
         writer.join()
     faults = status_faults(result, 0, [rf"^{TIME} 仍在写入，跳过: 写入中\.xml$", r"a\.xml: 已写入",
-                                       r"^完成: 转换 1 个，有问题 0 个$"])
+                                       rf"^{TIME} 完成: 转换 1 个，有问题 0 个$"])
     if not f.exists("写入中.xml"):
         faults.append("the growing file was moved")
     return faults

@@ -669,7 +669,8 @@ Result<void> move_file(const std::string& from, const std::string& to) {
 
 bool is_symbolic_link(const std::string& path) {
     const DWORD attributes = GetFileAttributesW(wide_path(path).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 Result<void> remove_file(const std::string& path) {
@@ -699,9 +700,9 @@ FileLock::~FileLock() = default;
 
 FileLock FileLock::take(const std::string& path) {
     auto state = std::make_unique<State>();
-    state->file = win32::unique_handle(CreateFileW(
-        wide_path(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-        FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    state->file = win32::unique_handle(
+        CreateFileW(wide_path(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
     if (!state->file) {
         const DWORD error = GetLastError();
         if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED)
