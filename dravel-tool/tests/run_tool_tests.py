@@ -624,6 +624,66 @@ def run_faults(label, result, status, lines):
     return faults
 
 
+def check_disk_trouble(runner, folder, dravel):
+    """A full disk and a read-only one, on a small file system of the test's
+    own: the operator's programs name the cause, before the system's text,
+    instead of advising to close an open file; dravel keeps its own text.
+    Left out where no file system can be mounted (not root, a container)."""
+    prepare_folder(runner, folder, {})
+    disk = os.path.join(folder, "disk")
+    os.makedirs(disk)
+    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
+                      capture_output=True).returncode != 0:
+        print("       (no file system can be mounted here: left out)")
+        return []
+    try:
+        os.makedirs(os.path.join(disk, "hot"))
+        with open(os.path.join(disk, "hot", "job.xml"), "wb") as file:
+            file.write(read(os.path.join(folder, "info.xml")))
+        try:
+            with open(os.path.join(disk, "filler"), "wb") as file:
+                while True:
+                    file.write(b"x" * 4096)
+                    file.flush()
+        except OSError as error:
+            if error.errno != errno.ENOSPC:
+                raise
+        faults = []
+        for reason, code in (("磁盘空间不足", errno.ENOSPC), ("磁盘只读", errno.EROFS)):
+            if code == errno.EROFS:
+                # The job back in the hot folder, from where the full disk's round put it.
+                for parent, _, names in os.walk(os.path.join(disk, "hot")):
+                    if "job.xml" in names and parent != os.path.join(disk, "hot"):
+                        os.rename(os.path.join(parent, "job.xml"), os.path.join(disk, "hot", "job.xml"))
+                subprocess.run(["mount", "-o", "remount,ro", disk], check=True)
+            system = posix_error(code)
+            runs = [
+                ("convert", runner.command(encode(["convert", SAMPLE, "-q", "-o", "disk/out.xml"])),
+                 [f"无法写入 disk/out.xml: {reason}: {system}"]),
+                ("sontrak-view", runner.command(encode([SAMPLE, "disk/a.html"]), runner.viewer),
+                 [f"无法写入 disk/a.html: {reason}: {system}"]),
+                ("dravel", runner.command(encode([SAMPLE, "disk/out.xml"]), dravel),
+                 [f"无法写入 disk/out.xml（请关闭已打开的同名文件后重试）: {system}"]),
+                ("the hot folder", runner.command(encode(["watch", "disk/hot", "--once",
+                                                          "--settle-ms", "0"])),
+                 [f"{reason}: {system}"]),
+            ]
+            for label, command, lines in runs:
+                result = subprocess.run(command, cwd=folder, env=runner.environment,
+                                        stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+                faults += run_faults(f"{reason}, {label}", result, 1, lines)
+                if "请关闭" in result.stderr.decode(errors="replace") and label != "dravel":
+                    faults.append(f"{reason}, {label}: still advises to close an open file")
+            # Nothing half written is left, and the job is kept.
+            left = sorted(os.path.relpath(os.path.join(parent, name), disk)
+                          for parent, _, names in os.walk(disk) for name in names)
+            if len(left) != 2 or "filler" not in left or not left[1].endswith("job.xml"):
+                faults.append(f"{reason}: the disk holds {left}")
+        return faults
+    finally:
+        subprocess.run(["umount", "-l", disk], capture_output=True)
+
+
 def write_big_job(runner, folder):
     """30,000 plates: long enough to watch the progress while it converts."""
     prepare_folder(runner, folder, {})
@@ -965,6 +1025,9 @@ def main():
     if options.dravel:
         checks.append(("convert writes what dravel writes",
                        lambda folder: check_same_as_dravel(runner, folder, os.path.abspath(options.dravel))))
+    if options.dravel and runner.viewer and not runner.wine:
+        checks.append(("a full disk and a read-only disk",
+                       lambda folder: check_disk_trouble(runner, folder, os.path.abspath(options.dravel))))
     checks.append(("files given without a subcommand, as a drop", lambda folder: check_drop(runner, folder)))
     checks.append(("standard input closed: nothing waits", lambda folder: check_closed_input(runner, folder)))
     checks.append(("batch twice, a job touched, a Sontrak document skipped",

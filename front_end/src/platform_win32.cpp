@@ -336,14 +336,13 @@ PathFacts inspect_path(const std::string& path) {
     PathFacts facts;
     const std::wstring wide = wide_path(path);
     facts.on_read_only_disk = on_read_only_volume(wide);
-    std::string folder = parent_folder(path, PathStyle::windows);
-    if (folder.empty()) folder = ".";
+    const std::string parent = parent_folder(path, PathStyle::windows);
     // Opening the folder for adding a file asks its access rights; its
     // read-only attribute means nothing to the system.
     {
         const HANDLE probe =
-            CreateFileW(wide_path(folder).c_str(), FILE_ADD_FILE, share_all, nullptr, OPEN_EXISTING,
-                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+            CreateFileW(parent.empty() ? L"." : wide_path(parent).c_str(), FILE_ADD_FILE, share_all,
+                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         const DWORD error = GetLastError();
         const win32::unique_handle owned(probe);
         facts.folder_read_only = !owned && error == ERROR_ACCESS_DENIED;
