@@ -81,10 +81,12 @@ def posix_error(code):
 DESCRIPTIONS = {
     "posix": {"missing": posix_error(errno.ENOENT), "missing_folder": posix_error(errno.ENOENT),
               "read_folder": posix_error(errno.EISDIR), "list_file": posix_error(errno.ENOTDIR),
-              "folder_taken": posix_error(errno.EEXIST), "sep": "/"},
+              "folder_taken": posix_error(errno.EEXIST), "disk_full": posix_error(errno.ENOSPC),
+              "read_only_disk": posix_error(errno.EROFS), "sep": "/"},
     "windows": {"missing": "File not found. (os error 2)", "missing_folder": "Path not found. (os error 3)",
                 "read_folder": "Access denied. (os error 5)", "list_file": "Invalid name. (os error 123)",
                 "folder_taken": "File already exists. (os error 183)",
+                "disk_full": "Disk full. (os error 112)",
                 "read_only_file": "Access denied. (os error 5)",
                 "held_for_reading": "Sharing violation. (os error 32)",
                 "held_for_replacing": "Sharing violation. (os error 32)", "sep": "\\"},
@@ -628,12 +630,14 @@ def check_disk_trouble(runner, folder, dravel):
     """A full disk and a read-only one, on a small file system of the test's
     own: the operator's programs name the cause, before the system's text,
     instead of advising to close an open file; dravel keeps its own text.
-    Left out where no file system can be mounted (not root, a container)."""
+    Left out where no file system can be mounted (not root, a container).
+    Wine reports a read-only file system as access denied, so under Wine
+    only the full disk is tried."""
     prepare_folder(runner, folder, {})
     disk = os.path.join(folder, "disk")
     os.makedirs(disk)
-    if subprocess.run(["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk],
-                      capture_output=True).returncode != 0:
+    if not shutil.which("mount") or subprocess.run(
+            ["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk], capture_output=True).returncode != 0:
         print("       (no file system can be mounted here: left out)")
         return []
     try:
@@ -649,14 +653,15 @@ def check_disk_trouble(runner, folder, dravel):
             if error.errno != errno.ENOSPC:
                 raise
         faults = []
-        for reason, code in (("磁盘空间不足", errno.ENOSPC), ("磁盘只读", errno.EROFS)):
-            if code == errno.EROFS:
+        rounds = [("磁盘空间不足", "disk_full")] + ([] if runner.wine else [("磁盘只读", "read_only_disk")])
+        for reason, description in rounds:
+            if description == "read_only_disk":
                 # The job back in the hot folder, from where the full disk's round put it.
                 for parent, _, names in os.walk(os.path.join(disk, "hot")):
                     if "job.xml" in names and parent != os.path.join(disk, "hot"):
                         os.rename(os.path.join(parent, "job.xml"), os.path.join(disk, "hot", "job.xml"))
                 subprocess.run(["mount", "-o", "remount,ro", disk], check=True)
-            system = posix_error(code)
+            system = DESCRIPTIONS[runner.target][description]
             runs = [
                 ("convert", runner.command(encode(["convert", SAMPLE, "-q", "-o", "disk/out.xml"])),
                  [f"无法写入 disk/out.xml: {reason}: {system}"]),
@@ -1025,7 +1030,7 @@ def main():
     if options.dravel:
         checks.append(("convert writes what dravel writes",
                        lambda folder: check_same_as_dravel(runner, folder, os.path.abspath(options.dravel))))
-    if options.dravel and runner.viewer and not runner.wine:
+    if options.dravel and runner.viewer:
         checks.append(("a full disk and a read-only disk",
                        lambda folder: check_disk_trouble(runner, folder, os.path.abspath(options.dravel))))
     checks.append(("files given without a subcommand, as a drop", lambda folder: check_drop(runner, folder)))

@@ -265,13 +265,16 @@ std::vector<std::wstring> replacement_backups(const std::wstring& target) {
     return found;
 }
 
-// Whether the volume that holds the path (which need not exist) takes no
-// writing at all.
+// Whether the volume that holds what the path names takes no writing at
+// all. Asked through a handle: asking by the volume's root name makes Wine
+// print a complaint of its own on standard error.
 bool on_read_only_volume(const std::wstring& path) {
-    wchar_t root[MAX_PATH + 1];
+    const win32::unique_handle handle(CreateFileW(
+        path.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
     DWORD flags = 0;
-    return GetVolumePathNameW(path.c_str(), root, static_cast<DWORD>(std::size(root))) &&
-           GetVolumeInformationW(root, nullptr, 0, nullptr, nullptr, &flags, nullptr, 0) &&
+    return handle &&
+           GetVolumeInformationByHandleW(handle.get(), nullptr, 0, nullptr, nullptr, &flags,
+                                         nullptr, 0) &&
            (flags & FILE_READ_ONLY_VOLUME) != 0;
 }
 
@@ -335,19 +338,19 @@ bool is_directory(const std::string& path) {
 PathFacts inspect_path(const std::string& path) {
     PathFacts facts;
     const std::wstring wide = wide_path(path);
-    facts.on_read_only_disk = on_read_only_volume(wide);
     const std::string parent = parent_folder(path, PathStyle::windows);
+    const std::wstring folder = parent.empty() ? std::wstring(L".") : wide_path(parent);
     // Opening the folder for adding a file asks its access rights; its
     // read-only attribute means nothing to the system.
     {
-        const HANDLE probe =
-            CreateFileW(parent.empty() ? L"." : wide_path(parent).c_str(), FILE_ADD_FILE, share_all,
-                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const HANDLE probe = CreateFileW(folder.c_str(), FILE_ADD_FILE, share_all, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
         const DWORD error = GetLastError();
         const win32::unique_handle owned(probe);
         facts.folder_read_only = !owned && error == ERROR_ACCESS_DENIED;
     }
     const auto found = attributes(path);
+    facts.on_read_only_disk = on_read_only_volume(found ? wide : folder);
     if (!found) return facts;
     facts.exists = true;
     facts.is_directory = (*found & FILE_ATTRIBUTE_DIRECTORY) != 0;
