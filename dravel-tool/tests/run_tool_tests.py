@@ -916,11 +916,35 @@ def check_batch_twice(runner, folder):
             file.write(context.expected(source))
     skipped = "[3/3] 跳过 重切.xml: 是 Sontrak 生产文件"
 
+    def inputs_at(seconds_ago):
+        for name in ("a.xml", "b.xml", "重切.xml"):
+            set_times(os.path.join(jobs, name), seconds_ago)
+
     def touch_a():
-        for name in os.listdir(jobs):
-            set_times(os.path.join(jobs, name), 100)
+        inputs_at(100)
         set_times(os.path.join(jobs, "a.xml"), 50)
 
+    def cut_a():
+        # Newer than its job, but a run or a copy cut short left only its start.
+        inputs_at(100)
+        with open(os.path.join(jobs, "a.Sontrak.xml"), "r+b") as file:
+            file.truncate(100)
+        set_times(os.path.join(jobs, "a.Sontrak.xml"), 75)
+
+    def ahead_b():
+        # A job edited now beside an output dated two hours ahead by a wrong clock.
+        inputs_at(100)
+        set_times(os.path.join(jobs, "b.xml"), 0)
+        set_times(os.path.join(jobs, "b.Sontrak.xml"), -7200)
+
+    def padded_a():
+        # White space after the closing tag (an editor's line end) leaves a document whole.
+        inputs_at(100)
+        with open(os.path.join(jobs, "a.Sontrak.xml"), "ab") as file:
+            file.write(b"\r\n \t\n")
+        set_times(os.path.join(jobs, "a.Sontrak.xml"), 75)
+
+    a_only = "合计: 3 个文件，成功 1 个，失败 0 个，已是最新 1 个，跳过 Sontrak 生产文件 1 个"
     steps = [
         # (what happens first, arguments, lines standard error must hold, outputs that must change)
         (None, ["batch", "批量 任务"], ["[1/3] a.xml: 板件 3 块", "[2/3] b.xml: 板件 1 块", skipped,
@@ -928,9 +952,14 @@ def check_batch_twice(runner, folder):
          ["a.Sontrak.xml", "b.Sontrak.xml"]),
         (None, ["batch", "批量 任务"], ["[1/3] a.xml: 已是最新，跳过", "[2/3] b.xml: 已是最新，跳过", skipped,
                                        "合计: 3 个文件，成功 0 个，失败 0 个，已是最新 2 个，跳过 Sontrak 生产文件 1 个"], []),
-        (touch_a, ["batch", "批量 任务", "-q"],
-         [skipped, "合计: 3 个文件，成功 1 个，失败 0 个，已是最新 1 个，跳过 Sontrak 生产文件 1 个"],
+        (touch_a, ["batch", "批量 任务", "-q"], [skipped, a_only], ["a.Sontrak.xml"]),
+        (cut_a, ["batch", "批量 任务"], ["[1/3] a.xml: 板件 3 块", "[2/3] b.xml: 已是最新，跳过", a_only],
          ["a.Sontrak.xml"]),
+        (ahead_b, ["batch", "批量 任务"], ["[1/3] a.xml: 已是最新，跳过", "[2/3] b.xml: 板件 1 块", a_only],
+         ["b.Sontrak.xml"]),
+        (padded_a, ["batch", "批量 任务"], ["[1/3] a.xml: 已是最新，跳过", "[2/3] b.xml: 已是最新，跳过",
+                                           "合计: 3 个文件，成功 0 个，失败 0 个，已是最新 2 个，跳过 Sontrak 生产文件 1 个"],
+         []),
         (None, ["batch", "批量 任务", "--all", "-q"],
          [skipped, "合计: 3 个文件，成功 2 个，失败 0 个，跳过 Sontrak 生产文件 1 个"],
          ["a.Sontrak.xml", "b.Sontrak.xml"]),
@@ -938,12 +967,12 @@ def check_batch_twice(runner, folder):
     faults = []
     outputs = ["a.Sontrak.xml", "b.Sontrak.xml"]
     for number, (first, args, lines, changed) in enumerate(steps, 1):
-        if first:
-            first()
         # Moved back so that a rewrite shows even within the clock's resolution.
         for name in outputs:
             if os.path.exists(os.path.join(jobs, name)):
                 set_times(os.path.join(jobs, name), 75 if first else 0)
+        if first:
+            first()
         before = {name: os.stat(os.path.join(jobs, name)).st_mtime_ns
                   for name in outputs if os.path.exists(os.path.join(jobs, name))}
         result = runner.run(encode(args), folder)
@@ -953,6 +982,8 @@ def check_batch_twice(runner, folder):
             now = os.stat(path).st_mtime_ns if os.path.exists(path) else None
             if (now != before.get(name)) != (name in changed):
                 faults.append(f"run {number}: {name} {'was' if name not in changed else 'was not'} written")
+            if now is not None and not read(path).rstrip().endswith(b"</ProducData_ExpXML>"):
+                faults.append(f"run {number}: {name} is not a whole document")
         if os.path.exists(os.path.join(jobs, "重切.Sontrak.xml")):
             faults.append(f"run {number}: the Sontrak document was converted")
     return faults
