@@ -43,6 +43,7 @@ JobVersion version_of(const std::string& text) {
 
 std::vector<std::string> texts(const std::vector<Difference>& differences) {
     std::vector<std::string> result;
+    result.reserve(differences.size());
     for (const Difference& difference : differences) result.push_back(difference_text(difference));
     return result;
 }
