@@ -1,8 +1,6 @@
 // batch: every Mirelda document directly in a folder, one after the other.
 #include <algorithm>
-#include <new>
 #include <optional>
-#include <stdexcept>
 
 #include "base/output_text.h"
 #include "base/text_rules.h"
@@ -142,7 +140,7 @@ Result<FileOutcome> convert_one(const Command& command, const std::string& input
     if (is_document) return FileOutcome{{}, output_path, false, true};
     if (!job) return fail(conversion_error(job.error()));
     FileOutcome outcome{std::move(job).value(), output_path, false, false};
-    if (outcome.job.findings.counts.errors == 0 || command.force) {
+    if (!write_refusal(outcome.job, command.force)) {
         if (auto written = writer.finish(); !written) return std::move(written).take_error();
         outcome.written = true;
     }
@@ -223,12 +221,8 @@ JobResult run_job_of_folder(const Command& command, const BatchJob& job, std::si
         if (!command.quiet) tell(progress + "已是最新，跳过");
         return JobResult::up_to_date;
     }
-    std::optional<Result<FileOutcome>> converted;
-    try {
-        converted.emplace(convert_one(command, job.input_path, job.output_path));
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
+    const std::optional<Result<FileOutcome>> converted = unless_memory_runs_out(
+        [&] { return convert_one(command, job.input_path, job.output_path); });
     if (!converted) {
         tell(progress + "失败: 内存不足: " + job.input_path);
         return JobResult::failed;
