@@ -1,7 +1,5 @@
 // check: converts in memory, writes nothing but a report on standard output.
-#include <new>
 #include <optional>
-#include <stdexcept>
 
 #include "base/output_text.h"
 #include "commands.h"
@@ -60,12 +58,8 @@ int run_check(const Command& command) {
     std::size_t failed = 0;
     std::size_t needing_look = 0;
     for (const std::string& path : command.operands) {
-        std::optional<Result<JobOutcome>> checked;
-        try {
-            checked.emplace(check_file(path, !command.json));
-        } catch (const std::bad_alloc&) {
-        } catch (const std::length_error&) {
-        }
+        const std::optional<Result<JobOutcome>> checked =
+            unless_memory_runs_out([&] { return check_file(path, !command.json); });
         if (!checked) {
             platform::report_out_of_memory(path);
             ++failed;

@@ -401,6 +401,120 @@ CASES = [
          hold=("read", HELD_PAGE), files={HELD_PAGE: OLD_OUTPUT}, program="viewer", only="windows"),
 ]
 
+# diff: pairs of versions of a job, made from the fixtures by small edits.
+INFO_BYTES = read(os.path.join(HERE, "data", "for_information.xml"))
+JOB_BYTES = read(os.path.join(HERE, "data", "needs_look.xml"))
+B002_HOLE = b'<hole point="(50,30,0)" direction="1" diameter="5" depth="12"/>'
+B003_HOLE = b'<hole point="(200,60,18)" direction="1" drilldirection="(0,0,-1)" diameter="5" depth="10" HardwareNum="5"/>'
+EXTRA_PLATE = '      <plate platenickname="抽屉底板" width="400" depth="380" height="9" numbercode="B009"/>\n'.encode()
+
+
+def edited(original, *replacements):
+    """`original` with each (old, new) replaced once; the old text must be there."""
+    for old, new in replacements:
+        assert old in original, old
+        original = original.replace(old, new, 1)
+    return original
+
+
+def without_plate(panel_list, key):
+    return re.sub(rb'      <plate [^\n]*numbercode="' + key + rb'".*?</plate>\n', b"", panel_list, count=1, flags=re.S)
+
+
+def totals(added, changed, removed, unchanged):
+    return f"新增 {added} 块，修改 {changed} 块，删除 {removed} 块，未变 {unchanged} 块\n"
+
+
+DEEPER = edited(INFO_BYTES, (b'width="800" depth="500"', b'width="800" depth="520"'))
+DRILLED = edited(INFO_BYTES, (B003_HOLE, B003_HOLE + b"\n          " + B003_HOLE.replace(b"200,60", b"250,60")))
+GROWN = edited(DEEPER, (b"    </plates>", EXTRA_PLATE + b"    </plates>"))
+NO_CODE = edited(INFO_BYTES, (b'numbercode="B001"', b'numbercode=""'))
+# needs_look.xml holds B003 twice: 活动层板, then 踢脚板 (width 0).
+KICK_WIDER = edited(JOB_BYTES, ('platenickname="踢脚板" width="0"'.encode(), 'platenickname="踢脚板" width="90"'.encode()))
+NO_NAN = edited(JOB_BYTES, (b'width="NaN"', b'width="600"'))
+THREE = read(os.path.join(os.path.dirname(HERE), "..", "converter", "tests", "data", "reverse",
+                          "three_panels.sontrak.xml"))
+# A001 thicker; A002's attributes reordered and respaced, which the machine does not see.
+THREE_THICKER = edited(THREE, (b'W="720" D="560" T="18"', b'W="720" D="560" T="25"'),
+                       (b'<PanelProduc Barcode0="A002" W="0" D="400"', b'<PanelProduc  D="400"\n    Barcode0="A002"   W="0"'))
+NO_NAN_RECUT = "\n".join(line.replace("#4", "#1") for line in JOB_ERRORS.splitlines()) + "\n"
+
+DIFF_CASES = [
+    *[case(f"diff: {how}", ["diff", old, new], stderr, rc=rc, stdout=stdout, setup=setup)
+      for how, old, new, setup, rc, stdout, stderr in [
+          ("identical jobs", "info.xml", "same.xml", {"same.xml": INFO_BYTES}, 0, totals(0, 0, 0, 3), ""),
+          ("one size changed", "info.xml", "new.xml", {"new.xml": DEEPER}, 1,
+           "修改 #2 [B002] 侧板A: depth 500 → 520\n" + totals(0, 1, 0, 2), ""),
+          ("a hole added", "info.xml", "new.xml", {"new.xml": DRILLED}, 1,
+           "修改 #3 [B003] 活动层板: holes: 新增 1 个\n" + totals(0, 1, 0, 2), ""),
+          ("a panel removed", "info.xml", "new.xml", {"new.xml": without_plate(INFO_BYTES, b"B002")}, 1,
+           "删除 #2 [B002] 侧板A\n" + totals(0, 0, 1, 2), ""),
+          ("a panel added and one changed", "info.xml", "new.xml", {"new.xml": GROWN}, 1,
+           "修改 #2 [B002] 侧板A: depth 500 → 520\n新增 #4 [B009] 抽屉底板\n" + totals(1, 1, 0, 2), ""),
+          ("a barcode twice, its second panel changed", "job.xml", "new.xml", {"new.xml": KICK_WIDER}, 1,
+           "修改 #3 [B003] 踢脚板: width 0 → 90\n" + totals(0, 1, 0, 3), ""),
+          ("panels without barcode are mentioned, never matched", "old.xml", "new.xml",
+           {"old.xml": NO_CODE, "new.xml": edited(NO_CODE, (b'width="600" depth="400"', b'width="650" depth="400"'))}, 0,
+           "说明: 没有条码的板件无法对应，未作比较: 旧版 1 块（#1 顶板），新版 1 块（#1 顶板）\n" + totals(0, 0, 0, 2), ""),
+          ("GBK against UTF-8 of the same job", "info.xml", "gbk.xml",
+           {"gbk.xml": INFO_BYTES.decode().replace('encoding="utf-8"', 'encoding="GBK"').encode("gbk")}, 0,
+           totals(0, 0, 0, 3), ""),
+          ("two Sontrak documents, whitespace and attribute order left out", "three.Sontrak.xml", "new.Sontrak.xml",
+           {"new.Sontrak.xml": THREE_THICKER}, 1,
+           "修改 #1 [A001] 左侧板: T 18 → 25\n"
+           "说明: 没有条码的板件无法对应，未作比较: 旧版 1 块（#3 背板），新版 1 块（#3 背板）\n" + totals(0, 1, 0, 1), ""),
+          ("a panel list against a Sontrak document is refused", "info.xml", "three.Sontrak.xml", {}, 2, "",
+           "无法比较: info.xml 是 Mirelda 板件清单，three.Sontrak.xml 是 Sontrak 生产文件；两个版本须是同一种文件\n"),
+          ("an unreadable version", "info.xml", "nope.xml", {}, 2, "", "无法读取 nope.xml: {missing}\n"),
+          ("a broken version", "jobs/broken.xml", "info.xml", {}, 2, "",
+           "jobs/broken.xml: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16 (文件不完整或不是板件清单，请重新导出)\n"),
+      ]],
+    case("diff --json: the same facts as one object", ["diff", "--json", "info.xml", "new.xml"], rc=1,
+         setup={"new.xml": GROWN},
+         stdout="object:" + json.dumps({
+             "old": "info.xml", "new": "new.xml", "kind": "panel_list",
+             "changed": 1, "added": 1, "removed": 0, "unchanged": 2,
+             "panels": [{"change": "changed", "panel": 2, "old_panel": 2, "barcode": "B002", "name": "侧板A",
+                         "differences": [{"kind": "value", "what": "depth", "before": "500", "after": "520",
+                                          "text": "depth 500 → 520"}]},
+                        {"change": "added", "panel": 4, "old_panel": None, "barcode": "B009", "name": "抽屉底板",
+                         "differences": []}],
+             "without_barcode": {"old": [], "new": []}})),
+    case("diff --recut: the same bytes as convert NEW -b with the added and changed barcodes",
+         ["diff", "info.xml", "new.xml", "--recut", "重切/改动.xml"],
+         "已写入 重切/改动.xml: 板件 2 块（选中 2 块，跳过 0 块）\n", rc=1, setup={"new.xml": GROWN},
+         stdout="修改 #2 [B002] 侧板A: depth 500 → 520\n新增 #4 [B009] 抽屉底板\n" + totals(1, 1, 0, 2),
+         files={"重切/改动.xml": "selected:new.xml:B002,B009"}),
+    case("diff --recut: a barcode of two panels re-cuts both, as convert -b does",
+         ["diff", "job.xml", "new.xml", "--recut", "r.xml", "--json"], rc=1, setup={"new.xml": KICK_WIDER},
+         stderr="警告: #1 [B003] 活动层板: " + OUTSIDE + "\n"
+         "警告: 条码 Barcode0 'B003' 用于 2 块板件: #1 [B003] 活动层板、#2 [B003] 踢脚板\n"
+         "需检查 3 项：加工超出轮廓 1 项、共用条码 2 项，可用 sontrak-view 查看\n"
+         "已写入 r.xml: 板件 2 块（选中 2 块，跳过 0 块）\n",
+         stdout="re:\"changed\": 1, \"added\": 0", files={"r.xml": "selected:new.xml:B003"}),
+    case("diff --recut with an error finding writes nothing", ["diff", "old.xml", "job.xml", "--recut", "r.xml"],
+         NO_NAN_RECUT + "未写入 r.xml: 有 4 项错误" + REFUSED + "\n", rc=2, setup={"old.xml": NO_NAN},
+         stdout="修改 #4 [B004] 底板: width 600 → NaN\n" + totals(0, 1, 0, 3), absent=["r.xml"]),
+    case("diff --recut --force writes it anyway", ["diff", "old.xml", "job.xml", "--recut", "r.xml", "--force"],
+         NO_NAN_RECUT + "已按 --force 写入，其中有 4 项错误\n已写入 r.xml: 板件 1 块（选中 1 块，跳过 0 块）\n", rc=1,
+         setup={"old.xml": NO_NAN}, stdout="修改 #4 [B004] 底板: width 600 → NaN\n" + totals(0, 1, 0, 3),
+         files={"r.xml": "selected:job.xml:B004"}),
+    case("diff --recut without changes writes nothing", ["diff", "info.xml", "same.xml", "--recut", "r.xml"],
+         "没有新增或修改的板件，未写入 r.xml\n", setup={"same.xml": INFO_BYTES}, stdout=totals(0, 0, 0, 3),
+         absent=["r.xml"]),
+    case("diff --recut of two Sontrak documents is refused",
+         ["diff", "three.Sontrak.xml", "new.Sontrak.xml", "--recut", "r.xml"],
+         "未写入 r.xml: 重新切割的文件只能从 Mirelda 板件清单转换，两个版本是 Sontrak 生产文件\n", rc=2,
+         setup={"new.Sontrak.xml": THREE_THICKER}, stdout="re:^修改 #1 \\[A001\\]", absent=["r.xml"]),
+    case("diff --recut into a version is refused before anything is read",
+         ["diff", "info.xml", "new.xml", "--recut", "./new.xml"], SAME_FILE.format("./new.xml", "new.xml"), rc=2,
+         setup={"new.xml": GROWN, "kept.xml": GROWN}, same=(("new.xml", "kept.xml"),)),
+    case("diff needs two versions", ["diff", "info.xml"],
+         "dravel-tool: 缺少新版本的文件: diff 需要旧版本和新版本两个文件" + HINT + "\n", rc=2),
+    case("diff --force without --recut", ["diff", "info.xml", "info.xml", "--force"],
+         "dravel-tool: 选项 --force 只与 --recut 一起使用" + HINT + "\n", rc=2),
+]
+
 
 class Runner:
     def __init__(self, options):
@@ -524,6 +638,13 @@ class Context:
             return envelope_of(self.full_conversion("job.xml"), spec[7:].split(","))
         if spec.startswith("convert:"):
             return self.full_conversion(spec[8:])
+        if spec.startswith("selected:"):
+            # What convert writes of the panels of these barcodes.
+            name, barcodes = spec[9:].split(":")
+            args = ["convert", "--stdout", "-q", "--force", name]
+            for barcode in barcodes.split(","):
+                args += ["-b", barcode]
+            return self.runner.run(encode(args), self.folder).stdout
         if spec.startswith("file:"):
             return read(os.path.join(self.folder, spec[5:]))
         return spec.format(version=self.runner.version, **DESCRIPTIONS[self.runner.target]).encode()
@@ -574,6 +695,10 @@ def run_case(runner, spec, folder):
                       "expected:\n" + expected_stderr.decode(errors="replace"))
     if spec["stdout"].startswith("json:"):
         faults += json_faults(result.stdout, spec["stdout"][5:])
+    elif spec["stdout"].startswith("object:"):
+        lines = result.stdout.decode(errors="replace").splitlines()
+        if len(lines) != 1 or json.loads(lines[0]) != json.loads(spec["stdout"][7:]):
+            faults.append(f"standard output {result.stdout[:2000]!r} is not the object {spec['stdout'][7:]}")
     elif spec["stdout"].startswith("re:"):
         if not re.search(spec["stdout"][3:], result.stdout.decode(errors="replace"), re.S):
             faults.append(f"standard output {result.stdout[:300]!r} does not match {spec['stdout'][3:]!r}")
@@ -856,11 +981,35 @@ def check_batch_twice(runner, folder):
             file.write(context.expected(source))
     skipped = "[3/3] 跳过 重切.xml: 是 Sontrak 生产文件"
 
+    def inputs_at(seconds_ago):
+        for name in ("a.xml", "b.xml", "重切.xml"):
+            set_times(os.path.join(jobs, name), seconds_ago)
+
     def touch_a():
-        for name in os.listdir(jobs):
-            set_times(os.path.join(jobs, name), 100)
+        inputs_at(100)
         set_times(os.path.join(jobs, "a.xml"), 50)
 
+    def cut_a():
+        # Newer than its job, but a run or a copy cut short left only its start.
+        inputs_at(100)
+        with open(os.path.join(jobs, "a.Sontrak.xml"), "r+b") as file:
+            file.truncate(100)
+        set_times(os.path.join(jobs, "a.Sontrak.xml"), 75)
+
+    def ahead_b():
+        # A job edited now beside an output dated two hours ahead by a wrong clock.
+        inputs_at(100)
+        set_times(os.path.join(jobs, "b.xml"), 0)
+        set_times(os.path.join(jobs, "b.Sontrak.xml"), -7200)
+
+    def padded_a():
+        # White space after the closing tag (an editor's line end) leaves a document whole.
+        inputs_at(100)
+        with open(os.path.join(jobs, "a.Sontrak.xml"), "ab") as file:
+            file.write(b"\r\n \t\n")
+        set_times(os.path.join(jobs, "a.Sontrak.xml"), 75)
+
+    a_only = "合计: 3 个文件，成功 1 个，失败 0 个，已是最新 1 个，跳过 Sontrak 生产文件 1 个"
     steps = [
         # (what happens first, arguments, lines standard error must hold, outputs that must change)
         (None, ["batch", "批量 任务"], ["[1/3] a.xml: 板件 3 块", "[2/3] b.xml: 板件 1 块", skipped,
@@ -868,9 +1017,14 @@ def check_batch_twice(runner, folder):
          ["a.Sontrak.xml", "b.Sontrak.xml"]),
         (None, ["batch", "批量 任务"], ["[1/3] a.xml: 已是最新，跳过", "[2/3] b.xml: 已是最新，跳过", skipped,
                                        "合计: 3 个文件，成功 0 个，失败 0 个，已是最新 2 个，跳过 Sontrak 生产文件 1 个"], []),
-        (touch_a, ["batch", "批量 任务", "-q"],
-         [skipped, "合计: 3 个文件，成功 1 个，失败 0 个，已是最新 1 个，跳过 Sontrak 生产文件 1 个"],
+        (touch_a, ["batch", "批量 任务", "-q"], [skipped, a_only], ["a.Sontrak.xml"]),
+        (cut_a, ["batch", "批量 任务"], ["[1/3] a.xml: 板件 3 块", "[2/3] b.xml: 已是最新，跳过", a_only],
          ["a.Sontrak.xml"]),
+        (ahead_b, ["batch", "批量 任务"], ["[1/3] a.xml: 已是最新，跳过", "[2/3] b.xml: 板件 1 块", a_only],
+         ["b.Sontrak.xml"]),
+        (padded_a, ["batch", "批量 任务"], ["[1/3] a.xml: 已是最新，跳过", "[2/3] b.xml: 已是最新，跳过",
+                                           "合计: 3 个文件，成功 0 个，失败 0 个，已是最新 2 个，跳过 Sontrak 生产文件 1 个"],
+         []),
         (None, ["batch", "批量 任务", "--all", "-q"],
          [skipped, "合计: 3 个文件，成功 2 个，失败 0 个，跳过 Sontrak 生产文件 1 个"],
          ["a.Sontrak.xml", "b.Sontrak.xml"]),
@@ -878,12 +1032,12 @@ def check_batch_twice(runner, folder):
     faults = []
     outputs = ["a.Sontrak.xml", "b.Sontrak.xml"]
     for number, (first, args, lines, changed) in enumerate(steps, 1):
-        if first:
-            first()
         # Moved back so that a rewrite shows even within the clock's resolution.
         for name in outputs:
             if os.path.exists(os.path.join(jobs, name)):
                 set_times(os.path.join(jobs, name), 75 if first else 0)
+        if first:
+            first()
         before = {name: os.stat(os.path.join(jobs, name)).st_mtime_ns
                   for name in outputs if os.path.exists(os.path.join(jobs, name))}
         result = runner.run(encode(args), folder)
@@ -893,6 +1047,8 @@ def check_batch_twice(runner, folder):
             now = os.stat(path).st_mtime_ns if os.path.exists(path) else None
             if (now != before.get(name)) != (name in changed):
                 faults.append(f"run {number}: {name} {'was' if name not in changed else 'was not'} written")
+            if now is not None and not read(path).rstrip().endswith(b"</ProducData_ExpXML>"):
+                faults.append(f"run {number}: {name} is not a whole document")
         if os.path.exists(os.path.join(jobs, "重切.Sontrak.xml")):
             faults.append(f"run {number}: the Sontrak document was converted")
     return faults
@@ -1024,7 +1180,7 @@ def main():
     runner.version = options.version
 
     checks = [(spec["name"], lambda folder, spec=spec: run_case(runner, spec, folder))
-              for spec in CASES if spec["only"] in (None, runner.target)
+              for spec in CASES + DIFF_CASES if spec["only"] in (None, runner.target)
               and (spec["program"] != "viewer" or runner.viewer)
               and (not spec["hold"] or runner.holder)]
     if options.dravel:
