@@ -15,7 +15,7 @@ windows_build=${2:-build/windows}
 
 # The GB18030 table is generated (tools/generate_gb18030_table.py) and kept
 # as the generator writes it.
-mapfile -t cpp_files < <(find base converter front_end dravel-tool extension findings viewer bench tools win32 \
+mapfile -t cpp_files < <(find base converter front_end dravel-tool extension findings job viewer bench tools win32 \
   \( -name '*.cpp' -o -name '*.h' \) -not -path '*/build/*' \
   -not -path 'converter/src/util/gb18030_index.cpp' -not -path '*/node_modules/*' | sort)
 clang-format --dry-run -Werror "${cpp_files[@]}"
@@ -47,7 +47,7 @@ tidy() {
   }
 }
 
-tidy "$build" "$PWD/(converter/program|(base|converter|front_end|findings|viewer|dravel-tool)/(src|tests))/.*\\.cpp\$"
+tidy "$build" "$PWD/(converter/program|(base|converter|front_end|findings|job|viewer|dravel-tool)/(src|tests))/.*\\.cpp\$"
 
 # clang reads the mingw-w64 build for its target, but does not find the C++
 # library of a GCC whose version folder is not a plain number (12-posix):

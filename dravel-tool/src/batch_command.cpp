@@ -1,8 +1,6 @@
 // batch: every Mirelda document directly in a folder, one after the other.
 #include <algorithm>
-#include <new>
 #include <optional>
-#include <stdexcept>
 
 #include "base/output_text.h"
 #include "base/text_rules.h"
@@ -72,12 +70,39 @@ std::vector<BatchJob> plan_jobs(const std::vector<std::string>& names, const std
     return jobs;
 }
 
-// A job whose output is at least as new as the job was converted by an
-// earlier run and has not changed since.
+// How far a file's time may lie ahead of the clock and still count as the
+// present: file systems that keep times in steps of two seconds (FAT) round
+// the time of a file just written up to the next step.
+constexpr std::int64_t clock_tolerance_seconds = 2;
+
+// The root end tag that closes every document the forward conversion writes.
+constexpr std::string_view document_end_tag = "</ProducData_ExpXML>";
+// Enough of a document's end to find that tag behind white space an editor
+// may have added.
+constexpr std::size_t document_end_size = 4096;
+
+bool ends_with_document_end(const std::string& path) {
+    auto end = platform::read_file_end(path, document_end_size);
+    if (!end) return false;
+    std::string_view text = end.value();
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
+                             text.back() == '\n')) {
+        text.remove_suffix(1);
+    }
+    return text.ends_with(document_end_tag);
+}
+
+// A job converted by an earlier run and not changed since: its output is
+// newer than the job, not dated in the future (a clock that ran ahead would
+// hide every edit until it is caught up with), and whole (a run that was cut
+// short, or a copy that was, leaves no closing tag).
 bool is_up_to_date(const BatchJob& job) {
     const auto input = platform::stamp_file(job.input_path);
     const auto output = platform::stamp_file(job.output_path);
-    return input && output && output->modified >= input->modified;
+    if (!input || !output || output->modified <= input->modified) return false;
+    const std::int64_t latest =
+        platform::file_time_now() + clock_tolerance_seconds * platform::file_time_second();
+    return output->modified <= latest && ends_with_document_end(job.output_path);
 }
 
 // Converts one file into the temporary file beside its output and puts it in
@@ -115,7 +140,7 @@ Result<FileOutcome> convert_one(const Command& command, const std::string& input
     if (is_document) return FileOutcome{{}, output_path, false, true};
     if (!job) return fail(conversion_error(job.error()));
     FileOutcome outcome{std::move(job).value(), output_path, false, false};
-    if (outcome.job.findings.counts.errors == 0 || command.force) {
+    if (!write_refusal(outcome.job, command.force)) {
         if (auto written = writer.finish(); !written) return std::move(written).take_error();
         outcome.written = true;
     }
@@ -196,12 +221,8 @@ JobResult run_job_of_folder(const Command& command, const BatchJob& job, std::si
         if (!command.quiet) tell(progress + "已是最新，跳过");
         return JobResult::up_to_date;
     }
-    std::optional<Result<FileOutcome>> converted;
-    try {
-        converted.emplace(convert_one(command, job.input_path, job.output_path));
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
-    }
+    const std::optional<Result<FileOutcome>> converted = unless_memory_runs_out(
+        [&] { return convert_one(command, job.input_path, job.output_path); });
     if (!converted) {
         tell(progress + "失败: 内存不足: " + job.input_path);
         return JobResult::failed;

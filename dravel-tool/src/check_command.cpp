@@ -1,7 +1,5 @@
 // check: converts in memory, writes nothing but a report on standard output.
-#include <new>
 #include <optional>
-#include <stdexcept>
 
 #include "base/output_text.h"
 #include "commands.h"
@@ -74,18 +72,16 @@ int run_check(const Command& command) {
     };
     for (const std::string& path : command.operands) {
         if (report_failed) return status_usage;
-        auto bytes = read_input(path);
-        if (!bytes) {
-            tell(bytes.error());
-            cannot_check(path, unreadable_kind, bytes.error());
+        const auto bytes = unless_memory_runs_out([&] { return read_input(path); });
+        if (bytes && !*bytes) {
+            tell(bytes->error());
+            cannot_check(path, unreadable_kind, bytes->error());
             continue;
         }
-        std::optional<Result<JobOutcome>> checked;
-        try {
-            checked.emplace(check_bytes(path, bytes.value(), !command.json));
-        } catch (const std::bad_alloc&) {
-        } catch (const std::length_error&) {
-        }
+        const std::optional<Result<JobOutcome>> checked = bytes ? unless_memory_runs_out([&] {
+            return check_bytes(path, bytes->value(), !command.json);
+        })
+                                                                : std::nullopt;
         if (!checked) {
             platform::report_out_of_memory(path);
             try {

@@ -1,8 +1,6 @@
 // convert and back: one document, all panels or those of given barcodes,
 // written only when the findings allow it.
-#include <new>
 #include <optional>
-#include <stdexcept>
 
 #include "barcode_list.h"
 #include "base/output_text.h"
@@ -33,33 +31,6 @@ Result<std::vector<std::string>> collect_barcodes(const Command& command) {
         barcodes.insert(barcodes.end(), listed.value().begin(), listed.value().end());
     }
     return barcodes;
-}
-
-// A long list of barcodes is cut after a few, with the number left out.
-std::string barcode_names(const std::vector<std::string>& barcodes) {
-    constexpr std::size_t shown = 10;
-    std::string text;
-    for (std::size_t i = 0; i < barcodes.size() && i < shown; ++i) {
-        if (i > 0) text += ", ";
-        text += barcodes[i];
-    }
-    if (barcodes.size() > shown) text += " 等 " + integer_text(barcodes.size()) + " 个";
-    return text;
-}
-
-// Why the document is not written, or nothing when it may be.
-std::optional<std::string> refusal(const Command& command, const JobOutcome& job) {
-    const std::uint64_t errors = job.findings.counts.errors;
-    const std::vector<std::string>& missing = job.start.missing_barcodes;
-    if (command.force || (errors == 0 && missing.empty())) return std::nullopt;
-    std::string reason;
-    if (errors > 0) reason = "有 " + integer_text(errors) + " 项错误";
-    if (!missing.empty()) {
-        if (!reason.empty()) reason += "，";
-        reason += "条码没有对应的板件: ";
-        reason += barcode_names(missing);
-    }
-    return reason;
 }
 
 // "已按 --force 写入，其中有 4 项错误", or nothing when nothing was forced.
@@ -115,7 +86,7 @@ private:
 
 // Writes the document when the findings allow it, and tells what became of it.
 int settle(const Command& command, const JobOutcome& job, Destination& destination) {
-    if (const auto reason = refusal(command, job)) {
+    if (const auto reason = write_refusal(job, command.force)) {
         for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
         tell("未写入 " + destination.name() + ": " + *reason +
              "（确认无误后可加 --force 强制写入）");
@@ -208,10 +179,9 @@ int convert_input(const Command& command, const std::string& input_path, const C
 }  // namespace
 
 int convert_file(const Command& command, const std::string& input_path, const ConvertHow& how) {
-    try {
-        return convert_input(command, input_path, how);
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
+    if (const auto status =
+            unless_memory_runs_out([&] { return convert_input(command, input_path, how); })) {
+        return *status;
     }
     platform::report_out_of_memory(input_path);
     return status_failed;

@@ -19,7 +19,7 @@
 #include "front_end/platform.h"
 #include "job_lines.h"
 #include "job_run.h"
-#include "preview_document.h"
+#include "preview_page.h"
 
 namespace dravel::tool {
 namespace {
@@ -85,6 +85,7 @@ private:
             return success();
         };
         request.sink = [&](std::string_view piece) { return writer->write(piece); };
+        request.preview_source_name = name;
         auto ran = run_job(bytes.value(), request);
         if (!ran) return set_aside(name, conversion_failure(name, ran.error()));
         const JobOutcome& job = ran.value();
@@ -107,10 +108,9 @@ private:
         // The document is in place; a preview or a log that cannot be
         // written is told, and the job still counts as converted.
         const std::string page_name = path_with_extension(name, native_path_style, "html");
-        auto page = view::preview_document(bytes.value(), name);
-        auto page_written = page ? write_output_file(in(folders_.done, page_name), page.value(),
-                                                     FailureWording::explained)
-                                 : Result<void>(fail(conversion_error(page.error())));
+        auto page_written =
+            write_output_file(in(folders_.done, page_name), view::preview_page(*job.preview),
+                              FailureWording::explained);
         if (!page_written) line += "；预览页面未写入: " + page_written.error();
         const std::string log_name = path_with_extension(name, native_path_style, "log.txt");
         if (auto log_written =

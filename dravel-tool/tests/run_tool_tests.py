@@ -124,7 +124,8 @@ THREE_FINDINGS = ("错误: #2 [A002] （无名称）: Face0 没有外轮廓（Ou
                   "错误: #3 [无条码] 背板: 数值无效（无法读取或不是有限数）: FBFace=\"0.0 0.0\"" + FIX_NUMBER + "\n"
                   "警告: #1 [A001] 左侧板: Face5: 3 个孔槽超出外轮廓范围，最远超出 718，第一个为 HorizontalDrill '孔' "
                   "位于 (720, -280)" + FIX_OUTSIDE + "\n"
-                  "警告: #2 [A002] （无名称）: 尺寸为 0，未转换：宽度 W 为 0（缺失或无法读取也按 0 计）" + FIX_SKIPPED + "\n")
+                  "警告: #2 [A002] （无名称）: 尺寸为 0，未转换：宽度 W 为 0（缺失或无法读取也按 0 计）" + FIX_SKIPPED + "\n"
+                  "警告: #3 [无条码] 背板: 没有条码 Barcode0" + FIX_NO_BARCODE + "\n")
 
 
 def indented(lines):
@@ -138,7 +139,7 @@ CHECK_INFO = ("info.xml\n  Mirelda 板件清单（convert 方向）: 板件 3 �
 CHECK_INFO_VERBOSE = ("info.xml\n  Mirelda 板件清单（convert 方向）: 板件 3 块，转换 3 块，跳过 0 块\n" +
                       indented(INFO_FINDINGS + INFO_NOTES) + "  结论: 1 项需要检查（错误 0 项，警告 1 项）\n")
 CHECK_THREE = ("three.Sontrak.xml\n  Sontrak 生产文件（back 方向）: 板件 3 块，转换 2 块，跳过 1 块\n" +
-               indented(THREE_FINDINGS) + "  结论: 4 项需要检查（错误 2 项，警告 2 项）\n")
+               indented(THREE_FINDINGS) + "  结论: 5 项需要检查（错误 2 项，警告 3 项）\n")
 
 
 def case(name, args, stderr="", rc=0, stdout="", files=None, absent=(), setup=None, only=None,
@@ -285,7 +286,7 @@ CASES = [
     # back
     case("back equals the reverse conversion", ["back", "three.Sontrak.xml", "--force"],
          THREE_FINDINGS + "已按 --force 写入，其中有 2 项错误\n"
-         "需检查 2 项：加工超出轮廓 1 项、跳过的板件 1 项，可用 sontrak-view 查看\n"
+         "需检查 3 项：加工超出轮廓 1 项、跳过的板件 1 项、缺少条码 1 项，可用 sontrak-view 查看\n"
          "已写入 three.Mirelda.xml: 板件 2 块（选中 3 块，跳过 1 块）\n",
          files={"three.Mirelda.xml": "data:" + THREE_BACK}),
     case("back with an error finding in the Sontrak document writes nothing", ["back", "-q", "three.Sontrak.xml"],
@@ -817,11 +818,35 @@ def check_batch_twice(runner, folder):
             file.write(context.expected(source))
     skipped = "[3/3] 跳过 重切.xml: 是 Sontrak 生产文件"
 
+    def inputs_at(seconds_ago):
+        for name in ("a.xml", "b.xml", "重切.xml"):
+            set_times(os.path.join(jobs, name), seconds_ago)
+
     def touch_a():
-        for name in os.listdir(jobs):
-            set_times(os.path.join(jobs, name), 100)
+        inputs_at(100)
         set_times(os.path.join(jobs, "a.xml"), 50)
 
+    def cut_a():
+        # Newer than its job, but a run or a copy cut short left only its start.
+        inputs_at(100)
+        with open(os.path.join(jobs, "a.Sontrak.xml"), "r+b") as file:
+            file.truncate(100)
+        set_times(os.path.join(jobs, "a.Sontrak.xml"), 75)
+
+    def ahead_b():
+        # A job edited now beside an output dated two hours ahead by a wrong clock.
+        inputs_at(100)
+        set_times(os.path.join(jobs, "b.xml"), 0)
+        set_times(os.path.join(jobs, "b.Sontrak.xml"), -7200)
+
+    def padded_a():
+        # White space after the closing tag (an editor's line end) leaves a document whole.
+        inputs_at(100)
+        with open(os.path.join(jobs, "a.Sontrak.xml"), "ab") as file:
+            file.write(b"\r\n \t\n")
+        set_times(os.path.join(jobs, "a.Sontrak.xml"), 75)
+
+    a_only = "合计: 3 个文件，成功 1 个，失败 0 个，已是最新 1 个，跳过 Sontrak 生产文件 1 个"
     steps = [
         # (what happens first, arguments, lines standard error must hold, outputs that must change)
         (None, ["batch", "批量 任务"], ["[1/3] a.xml: 板件 3 块", "[2/3] b.xml: 板件 1 块", skipped,
@@ -829,9 +854,14 @@ def check_batch_twice(runner, folder):
          ["a.Sontrak.xml", "b.Sontrak.xml"]),
         (None, ["batch", "批量 任务"], ["[1/3] a.xml: 已是最新，跳过", "[2/3] b.xml: 已是最新，跳过", skipped,
                                        "合计: 3 个文件，成功 0 个，失败 0 个，已是最新 2 个，跳过 Sontrak 生产文件 1 个"], []),
-        (touch_a, ["batch", "批量 任务", "-q"],
-         [skipped, "合计: 3 个文件，成功 1 个，失败 0 个，已是最新 1 个，跳过 Sontrak 生产文件 1 个"],
+        (touch_a, ["batch", "批量 任务", "-q"], [skipped, a_only], ["a.Sontrak.xml"]),
+        (cut_a, ["batch", "批量 任务"], ["[1/3] a.xml: 板件 3 块", "[2/3] b.xml: 已是最新，跳过", a_only],
          ["a.Sontrak.xml"]),
+        (ahead_b, ["batch", "批量 任务"], ["[1/3] a.xml: 已是最新，跳过", "[2/3] b.xml: 板件 1 块", a_only],
+         ["b.Sontrak.xml"]),
+        (padded_a, ["batch", "批量 任务"], ["[1/3] a.xml: 已是最新，跳过", "[2/3] b.xml: 已是最新，跳过",
+                                           "合计: 3 个文件，成功 0 个，失败 0 个，已是最新 2 个，跳过 Sontrak 生产文件 1 个"],
+         []),
         (None, ["batch", "批量 任务", "--all", "-q"],
          [skipped, "合计: 3 个文件，成功 2 个，失败 0 个，跳过 Sontrak 生产文件 1 个"],
          ["a.Sontrak.xml", "b.Sontrak.xml"]),
@@ -839,12 +869,12 @@ def check_batch_twice(runner, folder):
     faults = []
     outputs = ["a.Sontrak.xml", "b.Sontrak.xml"]
     for number, (first, args, lines, changed) in enumerate(steps, 1):
-        if first:
-            first()
         # Moved back so that a rewrite shows even within the clock's resolution.
         for name in outputs:
             if os.path.exists(os.path.join(jobs, name)):
                 set_times(os.path.join(jobs, name), 75 if first else 0)
+        if first:
+            first()
         before = {name: os.stat(os.path.join(jobs, name)).st_mtime_ns
                   for name in outputs if os.path.exists(os.path.join(jobs, name))}
         result = runner.run(encode(args), folder)
@@ -854,6 +884,8 @@ def check_batch_twice(runner, folder):
             now = os.stat(path).st_mtime_ns if os.path.exists(path) else None
             if (now != before.get(name)) != (name in changed):
                 faults.append(f"run {number}: {name} {'was' if name not in changed else 'was not'} written")
+            if now is not None and not read(path).rstrip().endswith(b"</ProducData_ExpXML>"):
+                faults.append(f"run {number}: {name} is not a whole document")
         if os.path.exists(os.path.join(jobs, "重切.Sontrak.xml")):
             faults.append(f"run {number}: the Sontrak document was converted")
     return faults

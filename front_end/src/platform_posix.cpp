@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <optional>
 #include <string>
@@ -591,6 +592,37 @@ std::optional<FileStamp> stamp_file(const std::string& path) {
     return FileStamp{
         static_cast<std::uint64_t>(info.st_size),
         static_cast<std::int64_t>(info.st_mtim.tv_sec) * nanoseconds + info.st_mtim.tv_nsec};
+}
+
+std::int64_t file_time_now() {
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * file_time_second() + now.tv_nsec;
+}
+
+std::int64_t file_time_second() { return 1'000'000'000; }
+
+Result<std::string> read_file_end(const std::string& path, std::size_t count) {
+    // Without blocking, should a pipe have taken the file's place meanwhile.
+    const Descriptor descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (!descriptor.is_open()) return fail(os_error_text(errno));
+    struct stat info {};
+    if (::fstat(descriptor.get(), &info) != 0) return fail(os_error_text(errno));
+    if (!S_ISREG(info.st_mode)) return fail("not a regular file");
+    const auto size = static_cast<std::uint64_t>(info.st_size);
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(size, count));
+    std::string end(wanted, '\0');
+    std::size_t filled = 0;
+    while (filled < wanted) {
+        const ssize_t got = ::pread(descriptor.get(), end.data() + filled, wanted - filled,
+                                    static_cast<off_t>(size - wanted + filled));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return fail(os_error_text(errno));
+        if (got == 0) break;  // cut shorter meanwhile
+        filled += static_cast<std::size_t>(got);
+    }
+    end.resize(filled);
+    return end;
 }
 
 bool opens_exclusively(const std::string& path) {

@@ -618,6 +618,43 @@ std::optional<FileStamp> stamp_file(const std::string& path) {
                      static_cast<std::int64_t>(written)};
 }
 
+std::int64_t file_time_now() {
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return static_cast<std::int64_t>((std::uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime);
+}
+
+std::int64_t file_time_second() { return 10'000'000; }
+
+Result<std::string> read_file_end(const std::string& path, std::size_t count) {
+    const win32::unique_handle file(CreateFileW(wide_path(path).c_str(), GENERIC_READ, share_all,
+                                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                                nullptr));
+    if (!file) return fail(last_error_text());
+    if (GetFileType(file.get()) != FILE_TYPE_DISK) return fail("not a regular file");
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file.get(), &size)) return fail(last_error_text());
+    const auto total = static_cast<std::uint64_t>(size.QuadPart);
+    const auto wanted = static_cast<std::size_t>(std::min<std::uint64_t>(total, count));
+    LARGE_INTEGER start;
+    start.QuadPart = static_cast<LONGLONG>(total - wanted);
+    if (!SetFilePointerEx(file.get(), start, nullptr, FILE_BEGIN)) return fail(last_error_text());
+    std::string end(wanted, '\0');
+    std::size_t filled = 0;
+    while (filled < wanted) {
+        constexpr std::size_t largest_read = std::size_t{1} << 26;
+        DWORD got = 0;
+        if (!ReadFile(file.get(), end.data() + filled,
+                      static_cast<DWORD>(std::min(wanted - filled, largest_read)), &got, nullptr)) {
+            return fail(last_error_text());
+        }
+        if (got == 0) break;  // cut shorter meanwhile
+        filled += got;
+    }
+    end.resize(filled);
+    return end;
+}
+
 bool opens_exclusively(const std::string& path) {
     return static_cast<bool>(
         win32::unique_handle(CreateFileW(wide_path(path).c_str(), GENERIC_READ, 0, nullptr,

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -65,6 +66,30 @@ TEST(ReadFile, NamesTheSystemsReasonForAMissingFile) {
     const auto read = read_file(::testing::TempDir() + "no_such_file_here");
     ASSERT_FALSE(read.ok());
     EXPECT_EQ(read.error(), "No such file or directory (os error 2)");
+}
+
+TEST(ReadFileEnd, GivesTheLastBytesOrTheWholeOfAShorterFile) {
+    const std::string bytes = numbered_bytes(10000);
+    const std::string path = written_file("read_file_end", bytes);
+    for (const std::size_t count : {std::size_t{0}, std::size_t{1}, std::size_t{4096},
+                                    std::size_t{10000}, std::size_t{20000}}) {
+        const auto end = read_file_end(path, count);
+        ASSERT_TRUE(end.ok()) << end.error();
+        EXPECT_EQ(end.value(), bytes.substr(bytes.size() - std::min(count, bytes.size()))) << count;
+    }
+    std::remove(path.c_str());
+    EXPECT_EQ(read_file_end(path, 10).error(), "No such file or directory (os error 2)");
+    EXPECT_FALSE(read_file_end(::testing::TempDir(), 10).ok());
+}
+
+TEST(FileTime, AFileJustWrittenIsDatedNowOnTheSameClock) {
+    const std::string path = written_file("file_time_now", "x");
+    const auto stamp = stamp_file(path);
+    ASSERT_TRUE(stamp.has_value());
+    const std::int64_t now = file_time_now();
+    EXPECT_LE(stamp->modified, now + file_time_second());
+    EXPECT_GE(stamp->modified, now - 10 * file_time_second());
+    std::remove(path.c_str());
 }
 
 }  // namespace

@@ -4,8 +4,6 @@
 // Arguments, reading and writing follow dravel; a file that cannot be read
 // or written is explained as dravel-tool explains it.
 #include <algorithm>
-#include <new>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +16,7 @@
 #include "front_end/output_file.h"
 #include "front_end/output_path.h"
 #include "front_end/platform.h"
+#include "job_run.h"
 #include "preview_document.h"
 
 namespace {
@@ -90,10 +89,10 @@ int run_viewer(const std::vector<std::string>& arguments) {
                             "（用法: sontrak-view <in.xml> [out.html]）",
                         status_usage);
     }
-    try {
-        return preview(input, arguments.size() > 1 ? arguments[1] : default_page_path(input));
-    } catch (const std::bad_alloc&) {
-    } catch (const std::length_error&) {
+    if (const auto status = tool::unless_memory_runs_out([&] {
+            return preview(input, arguments.size() > 1 ? arguments[1] : default_page_path(input));
+        })) {
+        return *status;
     }
     // Whatever was built is released by now; an output begun is abandoned.
     platform::report_out_of_memory(input);

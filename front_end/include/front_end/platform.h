@@ -81,6 +81,16 @@ struct FileStamp {
 };
 std::optional<FileStamp> stamp_file(const std::string& path);
 
+// The present moment on the clock of FileStamp::modified, and how much of
+// that clock makes a second: a file dated after now was dated by a clock
+// that runs ahead, or by hand, and says nothing about when it was written.
+std::int64_t file_time_now();
+std::int64_t file_time_second();
+
+// Up to the last `count` bytes of a regular file (a few kibibytes), without
+// reading the rest: enough to tell whether a document was written to its end.
+Result<std::string> read_file_end(const std::string& path, std::size_t count);
+
 // Whether the file can be opened now with no other program holding it: on
 // Windows opened for reading without sharing, which fails while a copy or
 // a save still has it open; on POSIX, where nothing locks a file so, just
