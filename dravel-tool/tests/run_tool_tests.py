@@ -101,6 +101,7 @@ FIX_OUTLINE = " → 在设计软件中给这块板画出轮廓后重新导出"
 FIX_MISSING = " → 检查条码是否输错，或是否选错了文件"
 FIX_NEGATIVE = " → 在设计软件中把这块板的尺寸改为正数后重新导出"
 FIX_NO_BARCODE = " → 在设计软件中给这块板设置条码后重新导出"
+FIX_SHARED = " → 在设计软件中给每块板设置各自的条码后重新导出"
 
 # The findings of job.xml (needs_look.xml) as every command lists them, in a panel list's own words.
 JOB_ERRORS = ("错误: #4 [B004] 底板: 数值无效（无法读取或不是有限数）: width=\"NaN\"" + FIX_NUMBER + "\n"
@@ -502,15 +503,15 @@ DIFF_CASES = [
     case("diff --recut: a barcode of two panels re-cuts both, as convert -b does",
          ["diff", "job.xml", "new.xml", "--recut", "r.xml", "--json"], rc=1, setup={"new.xml": KICK_WIDER},
          stderr="警告: #1 [B003] 活动层板: " + OUTSIDE + "\n"
-         "警告: 条码 Barcode0 'B003' 用于 2 块板件: #1 [B003] 活动层板、#2 [B003] 踢脚板\n"
+         "警告: 条码 numbercode 'B003' 用于 2 块板件: #1 [B003] 活动层板、#2 [B003] 踢脚板" + FIX_SHARED + "\n"
          "需检查 3 项：加工超出轮廓 1 项、共用条码 2 项，可用 sontrak-view 查看\n"
          "已写入 r.xml: 板件 2 块（选中 2 块，跳过 0 块）\n",
          stdout="re:\"changed\": 1, \"added\": 0", files={"r.xml": "selected:new.xml:B003"}),
     case("diff --recut with an error finding writes nothing", ["diff", "old.xml", "job.xml", "--recut", "r.xml"],
-         NO_NAN_RECUT + "未写入 r.xml: 有 4 项错误" + REFUSED + "\n", rc=2, setup={"old.xml": NO_NAN},
+         NO_NAN_RECUT + "未写入 r.xml: 有 3 项错误" + REFUSED + "\n", rc=2, setup={"old.xml": NO_NAN},
          stdout="修改 #4 [B004] 底板: width 600 → NaN\n" + totals(0, 1, 0, 3), absent=["r.xml"]),
     case("diff --recut --force writes it anyway", ["diff", "old.xml", "job.xml", "--recut", "r.xml", "--force"],
-         NO_NAN_RECUT + "已按 --force 写入，其中有 4 项错误\n已写入 r.xml: 板件 1 块（选中 1 块，跳过 0 块）\n", rc=1,
+         NO_NAN_RECUT + "已按 --force 写入，其中有 3 项错误\n已写入 r.xml: 板件 1 块（选中 1 块，跳过 0 块）\n", rc=1,
          setup={"old.xml": NO_NAN}, stdout="修改 #4 [B004] 底板: width 600 → NaN\n" + totals(0, 1, 0, 3),
          files={"r.xml": "selected:job.xml:B004"}),
     case("diff --recut without changes writes nothing", ["diff", "info.xml", "same.xml", "--recut", "r.xml"],
