@@ -399,6 +399,120 @@ CASES = [
          hold=("read", HELD_PAGE), files={HELD_PAGE: OLD_OUTPUT}, program="viewer", only="windows"),
 ]
 
+# diff: pairs of versions of a job, made from the fixtures by small edits.
+INFO_BYTES = read(os.path.join(HERE, "data", "for_information.xml"))
+JOB_BYTES = read(os.path.join(HERE, "data", "needs_look.xml"))
+B002_HOLE = b'<hole point="(50,30,0)" direction="1" diameter="5" depth="12"/>'
+B003_HOLE = b'<hole point="(200,60,18)" direction="1" drilldirection="(0,0,-1)" diameter="5" depth="10" HardwareNum="5"/>'
+EXTRA_PLATE = '      <plate platenickname="抽屉底板" width="400" depth="380" height="9" numbercode="B009"/>\n'.encode()
+
+
+def edited(original, *replacements):
+    """`original` with each (old, new) replaced once; the old text must be there."""
+    for old, new in replacements:
+        assert old in original, old
+        original = original.replace(old, new, 1)
+    return original
+
+
+def without_plate(panel_list, key):
+    return re.sub(rb'      <plate [^\n]*numbercode="' + key + rb'".*?</plate>\n', b"", panel_list, count=1, flags=re.S)
+
+
+def totals(added, changed, removed, unchanged):
+    return f"新增 {added} 块，修改 {changed} 块，删除 {removed} 块，未变 {unchanged} 块\n"
+
+
+DEEPER = edited(INFO_BYTES, (b'width="800" depth="500"', b'width="800" depth="520"'))
+DRILLED = edited(INFO_BYTES, (B003_HOLE, B003_HOLE + b"\n          " + B003_HOLE.replace(b"200,60", b"250,60")))
+GROWN = edited(DEEPER, (b"    </plates>", EXTRA_PLATE + b"    </plates>"))
+NO_CODE = edited(INFO_BYTES, (b'numbercode="B001"', b'numbercode=""'))
+# needs_look.xml holds B003 twice: 活动层板, then 踢脚板 (width 0).
+KICK_WIDER = edited(JOB_BYTES, ('platenickname="踢脚板" width="0"'.encode(), 'platenickname="踢脚板" width="90"'.encode()))
+NO_NAN = edited(JOB_BYTES, (b'width="NaN"', b'width="600"'))
+THREE = read(os.path.join(os.path.dirname(HERE), "..", "converter", "tests", "data", "reverse",
+                          "three_panels.sontrak.xml"))
+# A001 thicker; A002's attributes reordered and respaced, which the machine does not see.
+THREE_THICKER = edited(THREE, (b'W="720" D="560" T="18"', b'W="720" D="560" T="25"'),
+                       (b'<PanelProduc Barcode0="A002" W="0" D="400"', b'<PanelProduc  D="400"\n    Barcode0="A002"   W="0"'))
+NO_NAN_RECUT = "\n".join(line.replace("#4", "#1") for line in JOB_ERRORS.splitlines()) + "\n"
+
+DIFF_CASES = [
+    *[case(f"diff: {how}", ["diff", old, new], stderr, rc=rc, stdout=stdout, setup=setup)
+      for how, old, new, setup, rc, stdout, stderr in [
+          ("identical jobs", "info.xml", "same.xml", {"same.xml": INFO_BYTES}, 0, totals(0, 0, 0, 3), ""),
+          ("one size changed", "info.xml", "new.xml", {"new.xml": DEEPER}, 1,
+           "修改 #2 [B002] 侧板A: depth 500 → 520\n" + totals(0, 1, 0, 2), ""),
+          ("a hole added", "info.xml", "new.xml", {"new.xml": DRILLED}, 1,
+           "修改 #3 [B003] 活动层板: holes: 新增 1 个\n" + totals(0, 1, 0, 2), ""),
+          ("a panel removed", "info.xml", "new.xml", {"new.xml": without_plate(INFO_BYTES, b"B002")}, 1,
+           "删除 #2 [B002] 侧板A\n" + totals(0, 0, 1, 2), ""),
+          ("a panel added and one changed", "info.xml", "new.xml", {"new.xml": GROWN}, 1,
+           "修改 #2 [B002] 侧板A: depth 500 → 520\n新增 #4 [B009] 抽屉底板\n" + totals(1, 1, 0, 2), ""),
+          ("a barcode twice, its second panel changed", "job.xml", "new.xml", {"new.xml": KICK_WIDER}, 1,
+           "修改 #3 [B003] 踢脚板: width 0 → 90\n" + totals(0, 1, 0, 3), ""),
+          ("panels without barcode are mentioned, never matched", "old.xml", "new.xml",
+           {"old.xml": NO_CODE, "new.xml": edited(NO_CODE, (b'width="600" depth="400"', b'width="650" depth="400"'))}, 0,
+           "说明: 没有条码的板件无法对应，未作比较: 旧版 1 块（#1 顶板），新版 1 块（#1 顶板）\n" + totals(0, 0, 0, 2), ""),
+          ("GBK against UTF-8 of the same job", "info.xml", "gbk.xml",
+           {"gbk.xml": INFO_BYTES.decode().replace('encoding="utf-8"', 'encoding="GBK"').encode("gbk")}, 0,
+           totals(0, 0, 0, 3), ""),
+          ("two Sontrak documents, whitespace and attribute order left out", "three.Sontrak.xml", "new.Sontrak.xml",
+           {"new.Sontrak.xml": THREE_THICKER}, 1,
+           "修改 #1 [A001] 左侧板: T 18 → 25\n"
+           "说明: 没有条码的板件无法对应，未作比较: 旧版 1 块（#3 背板），新版 1 块（#3 背板）\n" + totals(0, 1, 0, 1), ""),
+          ("a panel list against a Sontrak document is refused", "info.xml", "three.Sontrak.xml", {}, 2, "",
+           "无法比较: info.xml 是 Mirelda 板件清单，three.Sontrak.xml 是 Sontrak 生产文件；两个版本须是同一种文件\n"),
+          ("an unreadable version", "info.xml", "nope.xml", {}, 2, "", "无法读取 nope.xml: {missing}\n"),
+          ("a broken version", "jobs/broken.xml", "info.xml", {}, 2, "",
+           "jobs/broken.xml: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16 (文件不完整或不是板件清单，请重新导出)\n"),
+      ]],
+    case("diff --json: the same facts as one object", ["diff", "--json", "info.xml", "new.xml"], rc=1,
+         setup={"new.xml": GROWN},
+         stdout="object:" + json.dumps({
+             "old": "info.xml", "new": "new.xml", "kind": "panel_list",
+             "changed": 1, "added": 1, "removed": 0, "unchanged": 2,
+             "panels": [{"change": "changed", "panel": 2, "old_panel": 2, "barcode": "B002", "name": "侧板A",
+                         "differences": [{"kind": "value", "what": "depth", "before": "500", "after": "520",
+                                          "text": "depth 500 → 520"}]},
+                        {"change": "added", "panel": 4, "old_panel": None, "barcode": "B009", "name": "抽屉底板",
+                         "differences": []}],
+             "without_barcode": {"old": [], "new": []}})),
+    case("diff --recut: the same bytes as convert NEW -b with the added and changed barcodes",
+         ["diff", "info.xml", "new.xml", "--recut", "重切/改动.xml"],
+         "已写入 重切/改动.xml: 板件 2 块（选中 2 块，跳过 0 块）\n", rc=1, setup={"new.xml": GROWN},
+         stdout="修改 #2 [B002] 侧板A: depth 500 → 520\n新增 #4 [B009] 抽屉底板\n" + totals(1, 1, 0, 2),
+         files={"重切/改动.xml": "selected:new.xml:B002,B009"}),
+    case("diff --recut: a barcode of two panels re-cuts both, as convert -b does",
+         ["diff", "job.xml", "new.xml", "--recut", "r.xml", "--json"], rc=1, setup={"new.xml": KICK_WIDER},
+         stderr="警告: #1 [B003] 活动层板: " + OUTSIDE + "\n"
+         "警告: 条码 Barcode0 'B003' 用于 2 块板件: #1 [B003] 活动层板、#2 [B003] 踢脚板\n"
+         "需检查 3 项：加工超出轮廓 1 项、共用条码 2 项，可用 sontrak-view 查看\n"
+         "已写入 r.xml: 板件 2 块（选中 2 块，跳过 0 块）\n",
+         stdout="re:\"changed\": 1, \"added\": 0", files={"r.xml": "selected:new.xml:B003"}),
+    case("diff --recut with an error finding writes nothing", ["diff", "old.xml", "job.xml", "--recut", "r.xml"],
+         NO_NAN_RECUT + "未写入 r.xml: 有 4 项错误" + REFUSED + "\n", rc=2, setup={"old.xml": NO_NAN},
+         stdout="修改 #4 [B004] 底板: width 600 → NaN\n" + totals(0, 1, 0, 3), absent=["r.xml"]),
+    case("diff --recut --force writes it anyway", ["diff", "old.xml", "job.xml", "--recut", "r.xml", "--force"],
+         NO_NAN_RECUT + "已按 --force 写入，其中有 4 项错误\n已写入 r.xml: 板件 1 块（选中 1 块，跳过 0 块）\n", rc=1,
+         setup={"old.xml": NO_NAN}, stdout="修改 #4 [B004] 底板: width 600 → NaN\n" + totals(0, 1, 0, 3),
+         files={"r.xml": "selected:job.xml:B004"}),
+    case("diff --recut without changes writes nothing", ["diff", "info.xml", "same.xml", "--recut", "r.xml"],
+         "没有新增或修改的板件，未写入 r.xml\n", setup={"same.xml": INFO_BYTES}, stdout=totals(0, 0, 0, 3),
+         absent=["r.xml"]),
+    case("diff --recut of two Sontrak documents is refused",
+         ["diff", "three.Sontrak.xml", "new.Sontrak.xml", "--recut", "r.xml"],
+         "未写入 r.xml: 重新切割的文件只能从 Mirelda 板件清单转换，两个版本是 Sontrak 生产文件\n", rc=2,
+         setup={"new.Sontrak.xml": THREE_THICKER}, stdout="re:^修改 #1 \\[A001\\]", absent=["r.xml"]),
+    case("diff --recut into a version is refused before anything is read",
+         ["diff", "info.xml", "new.xml", "--recut", "./new.xml"], SAME_FILE.format("./new.xml", "new.xml"), rc=2,
+         setup={"new.xml": GROWN, "kept.xml": GROWN}, same=(("new.xml", "kept.xml"),)),
+    case("diff needs two versions", ["diff", "info.xml"],
+         "dravel-tool: 缺少新版本的文件: diff 需要旧版本和新版本两个文件" + HINT + "\n", rc=2),
+    case("diff --force without --recut", ["diff", "info.xml", "info.xml", "--force"],
+         "dravel-tool: 选项 --force 只与 --recut 一起使用" + HINT + "\n", rc=2),
+]
+
 
 class Runner:
     def __init__(self, options):
@@ -522,6 +636,13 @@ class Context:
             return envelope_of(self.full_conversion("job.xml"), spec[7:].split(","))
         if spec.startswith("convert:"):
             return self.full_conversion(spec[8:])
+        if spec.startswith("selected:"):
+            # What convert writes of the panels of these barcodes.
+            name, barcodes = spec[9:].split(":")
+            args = ["convert", "--stdout", "-q", "--force", name]
+            for barcode in barcodes.split(","):
+                args += ["-b", barcode]
+            return self.runner.run(encode(args), self.folder).stdout
         if spec.startswith("file:"):
             return read(os.path.join(self.folder, spec[5:]))
         return spec.format(version=self.runner.version, **DESCRIPTIONS[self.runner.target]).encode()
@@ -572,6 +693,10 @@ def run_case(runner, spec, folder):
                       "expected:\n" + expected_stderr.decode(errors="replace"))
     if spec["stdout"].startswith("json:"):
         faults += json_faults(result.stdout, spec["stdout"][5:])
+    elif spec["stdout"].startswith("object:"):
+        lines = result.stdout.decode(errors="replace").splitlines()
+        if len(lines) != 1 or json.loads(lines[0]) != json.loads(spec["stdout"][7:]):
+            faults.append(f"standard output {result.stdout[:2000]!r} is not the object {spec['stdout'][7:]}")
     elif spec["stdout"].startswith("re:"):
         if not re.search(spec["stdout"][3:], result.stdout.decode(errors="replace"), re.S):
             faults.append(f"standard output {result.stdout[:300]!r} does not match {spec['stdout'][3:]!r}")
@@ -990,7 +1115,7 @@ def main():
     runner.version = options.version
 
     checks = [(spec["name"], lambda folder, spec=spec: run_case(runner, spec, folder))
-              for spec in CASES if spec["only"] in (None, runner.target)
+              for spec in CASES + DIFF_CASES if spec["only"] in (None, runner.target)
               and (spec["program"] != "viewer" or runner.viewer)
               and (not spec["hold"] or runner.holder)]
     if options.dravel:

@@ -346,6 +346,39 @@ PanelCard& add_card(PreviewJob& job, std::size_t number, const PanelView* panel,
     return card;
 }
 
+namespace {
+
+// The cards changed or added since the job's last version, marked by their
+// numbers, which every card element carries wherever the script builds it: a
+// page without such cards stays as it always was.
+void append_change_style(std::string& out, const PreviewJob& job) {
+    for (const CardChange change : {CardChange::changed, CardChange::added}) {
+        std::string cards;
+        std::string headers;
+        for (const PanelCard& card : job.cards) {
+            if (card.change != change) continue;
+            const std::string selector =
+                "article.card[data-number=\"" + number_of(card.number) + "\"]";
+            if (!cards.empty()) {
+                cards += ",\n";
+                headers += ",\n";
+            }
+            cards += selector;
+            headers += selector + " header::after";
+        }
+        if (cards.empty()) continue;
+        out += cards + " { background: #e3f2fd; }\n";
+        out += headers + " { content: \"";
+        out += change == CardChange::changed ? "已修改" : "新增";
+        out += "\"; color: #fff; background: #1565c0; border-radius: 3px; padding: 0 0.3rem; }\n";
+    }
+    if (!job.change.empty())
+        out +=
+            "#change { background: #e3f2fd; border: 1px solid #1565c0; padding: 0.3rem 0.6rem; }\n";
+}
+
+}  // namespace
+
 void append_card_data(std::string& out, const PreviewJob& job, const PanelCard& card) {
     JsonWriter json(out);
     json.begin_object();
@@ -389,12 +422,14 @@ Result<void> write_preview_page(const PreviewJob& job,
     out += escape_html(job.source_name + " - Sontrak 预览");
     out += "</title>\n<style>\n";
     out += page_style;
+    append_change_style(out, job);
     out += "</style>\n</head>\n<body>\n";
     out += origin_mark_svg();
     out += "\n<h1>Sontrak 预览</h1>\n<p class=\"source\">";
     out += escape_html(job.source_name);
     out += job.from_panel_list ? "：Mirelda 板件清单，已在内存中转换后预览" : "：Sontrak 生产文件";
     out += "</p>\n";
+    if (!job.change.empty()) out += "<p id=\"change\">" + escape_html(job.change) + "</p>\n";
     append_summary(out, job, totals);
     if (!job.job_log.empty()) {
         out += "<details class=\"job-log\"><summary>转换记录</summary><ul>";

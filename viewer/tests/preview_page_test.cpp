@@ -96,6 +96,33 @@ TEST(PreviewPage, FindingsBeyondTheFirstScreenAreFolded) {
     EXPECT_EQ(occurrences(page, "<details id=\"more-findings\"><summary>其余 9 条</summary>"), 1u);
 }
 
+// A new version of a job marks its changed and added cards by number and
+// says what changed; a page without a last version stays as it was.
+TEST(PreviewPage, ChangedAndAddedCardsAreMarked) {
+    PreviewJob job;
+    job.source_name = "job.xml";
+    for (std::size_t i = 1; i <= 4; ++i) add_card(job, i, nullptr, "plate", {});
+    const std::string plain = preview_page(job);
+    job.cards[1].change = CardChange::changed;
+    job.cards[3].change = CardChange::changed;
+    job.cards[2].change = CardChange::added;
+    job.change = "与上一版本相比: 修改 2 块（A2、A4），新增 1 块（A3）<b>";
+    const std::string page = preview_page(job);
+    EXPECT_NE(page.find("article.card[data-number=\"2\"],\narticle.card[data-number=\"4\"] {"),
+              std::string::npos);
+    EXPECT_NE(page.find("article.card[data-number=\"4\"] header::after { content: \"已修改\";"),
+              std::string::npos);
+    EXPECT_NE(page.find("article.card[data-number=\"3\"] header::after { content: \"新增\";"),
+              std::string::npos);
+    EXPECT_EQ(occurrences(page, "data-number=\"1\"]"), 0u);
+    EXPECT_NE(
+        page.find(
+            "<p id=\"change\">与上一版本相比: 修改 2 块（A2、A4），新增 1 块（A3）&lt;b&gt;</p>"),
+        std::string::npos);
+    EXPECT_EQ(occurrences(plain, "article.card[data-number"), 0u);
+    EXPECT_EQ(occurrences(plain, "id=\"change\""), 0u);
+}
+
 TEST(PreviewPage, ALargePageGoesOutInPiecesAndStopsAtTheFirstFailure) {
     // Thousands of cards with the same drawing: their data fills several
     // blocks and the page several pieces.
