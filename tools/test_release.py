@@ -31,6 +31,8 @@ README_TEXTS = [
     ("a double-click only flashes a window", "只会闪过一个窗口"),
     ("a command prompt from the address bar", "输入 cmd"),
     ("a command prompt from Shift and a right click", "按住 Shift 键"),
+    ("what changed between two versions of a job", "dravel-tool diff"),
+    ("the re-cut of what changed", "--recut"),
     ("the hot folder", "dravel-tool watch"),
     ("the hot folder's results", "已转换\\原文件\\"),
     ("the hot folder's problem jobs", "有问题\\"),

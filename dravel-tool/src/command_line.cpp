@@ -14,7 +14,7 @@ bool is_help_flag(std::string_view argument) { return argument == "-h" || argume
 
 std::optional<Subcommand> subcommand_named(std::string_view name) {
     for (Subcommand subcommand : {Subcommand::convert, Subcommand::back, Subcommand::check,
-                                  Subcommand::batch, Subcommand::watch}) {
+                                  Subcommand::diff, Subcommand::batch, Subcommand::watch}) {
         if (name == subcommand_name(subcommand)) return subcommand;
     }
     return std::nullopt;
@@ -31,6 +31,7 @@ struct Accepts {
     bool json = false;
     bool all = false;
     bool watching = false;
+    bool recut = false;
 };
 
 Accepts accepts(Subcommand subcommand) {
@@ -41,6 +42,13 @@ Accepts accepts(Subcommand subcommand) {
         case Subcommand::watch:
             return {false, false, false, false, false, false, false, false, true};
         case Subcommand::check: return {false, false, false, false, true, false, true};
+        case Subcommand::diff: {
+            Accepts diff;
+            diff.force = true;
+            diff.json = true;
+            diff.recut = true;
+            return diff;
+        }
         default: return {};
     }
 }
@@ -89,6 +97,12 @@ Result<bool> set_valued_option(const std::string& argument, const Accepts& allow
         auto path = value();
         if (!path) return std::move(path).take_error();
         command.barcode_files.push_back(std::move(path).value());
+    } else if (argument == "--recut" && allowed.recut) {
+        if (command.recut) return fail("选项 --recut 只能给一次");
+        auto path = value();
+        if (!path) return std::move(path).take_error();
+        if (path.value().empty()) return fail("选项 --recut 的路径为空");
+        command.recut = std::move(path).value();
     } else if (argument == "--settle-ms" && allowed.watching) {
         auto text = value();
         if (!text) return std::move(text).take_error();
@@ -139,6 +153,12 @@ Result<Command> parse_subcommand(Subcommand subcommand, const std::vector<std::s
         const bool folder = subcommand == Subcommand::batch || subcommand == Subcommand::watch;
         return fail(folder ? "缺少要转换的文件夹" : "缺少输入文件");
     }
+    if (subcommand == Subcommand::diff) {
+        if (command.force && !command.recut) return fail("选项 --force 只与 --recut 一起使用");
+        if (count < 2) return fail("缺少新版本的文件: diff 需要旧版本和新版本两个文件");
+        if (count > 2) return fail("多余的参数: " + command.operands[2]);
+        return command;
+    }
     if (subcommand != Subcommand::check && count > 1)
         return fail("多余的参数: " + command.operands[1]);
     return command;
@@ -151,6 +171,7 @@ const char* subcommand_name(Subcommand subcommand) {
         case Subcommand::convert: return "convert";
         case Subcommand::back: return "back";
         case Subcommand::check: return "check";
+        case Subcommand::diff: return "diff";
         case Subcommand::batch: return "batch";
         case Subcommand::watch: return "watch";
         case Subcommand::drop: return "";

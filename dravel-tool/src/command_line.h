@@ -15,11 +15,12 @@ namespace dravel::tool {
 
 // `drop`: files given with no subcommand, as Explorer passes the files
 // dropped on the program.
-enum class Subcommand { convert, back, check, batch, watch, drop, help, version };
+enum class Subcommand { convert, back, check, diff, batch, watch, drop, help, version };
 
 struct Command {
     Subcommand subcommand = Subcommand::help;
-    std::vector<std::string> operands;       // IN (convert, back), IN... (check, drop), DIR
+    std::vector<std::string>
+        operands;  // IN (convert, back), IN... (check, drop), OLD NEW (diff), DIR
     std::optional<std::string> output;       // -o: output file, or output folder of batch
     bool to_stdout = false;                  // --stdout
     std::vector<std::string> barcodes;       // -b, trimmed, in the order given
@@ -27,7 +28,8 @@ struct Command {
     bool quiet = false;                      // -q
     bool verbose = false;                    // -v, --verbose: notes too
     bool force = false;                      // --force: written despite errors
-    bool json = false;                       // --json (check)
+    bool json = false;                       // --json (check, diff)
+    std::optional<std::string> recut;        // --recut (diff): the added and changed panels
     bool all = false;                        // --all (batch): up-to-date jobs too
     bool once = false;                       // --once (watch): what is complete now, then end
     std::uint32_t settle_ms = 1000;          // --settle-ms (watch): how long a job stays unchanged

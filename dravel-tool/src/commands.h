@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command_line.h"
@@ -14,6 +15,7 @@ namespace dravel::tool {
 int run_tool(const std::vector<std::string>& arguments);
 int run_convert(const Command& command);  // convert and back
 int run_check(const Command& command);
+int run_diff(const Command& command);
 int run_batch(const Command& command);
 int run_drop(const Command& command);   // files with no subcommand
 int run_watch(const Command& command);  // the hot folder
@@ -25,6 +27,9 @@ struct ConvertHow {
     std::optional<Direction> direction;
     // Files that must not be written besides the input and the barcode files.
     std::vector<std::string> protected_inputs;
+    // The input's bytes when the caller has read them already: a file is
+    // read once, so that what is converted is what the caller looked at.
+    std::optional<std::string_view> input_bytes;
 };
 // One input converted as convert and back do, to -o, to standard output or
 // to its default output, written only when the findings allow it; every

@@ -136,11 +136,16 @@ int convert_input(const Command& command, const std::string& input_path, const C
         tell(barcodes.error());
         return status_failed;
     }
-    auto input = read_input(input_path);
-    if (!input) {
-        tell(input.error());
-        return status_failed;
+    std::optional<platform::FileBytes> read;
+    if (!how.input_bytes) {
+        auto input = read_input(input_path);
+        if (!input) {
+            tell(input.error());
+            return status_failed;
+        }
+        read.emplace(std::move(input).value());
     }
+    const std::string_view input = how.input_bytes ? *how.input_bytes : read->view();
     std::optional<std::string> refused;
     ProgressLine progress(!command.quiet);
     JobRequest request;
@@ -160,7 +165,7 @@ int convert_input(const Command& command, const std::string& input_path, const C
     request.progress = [&](std::uint64_t number, std::uint64_t total, std::string_view name) {
         progress.show(number, total, name);
     };
-    auto ran = run_job(input.value(), request);
+    auto ran = run_job(input, request);
     progress.clear();
     if (refused) {
         tell(*refused);

@@ -13,6 +13,7 @@ constexpr const char* overview =
     "  dravel-tool back    IN [-o OUT | --stdout] [-b BARCODE]... [--barcodes FILE] [--force] [-q] "
     "[-v]\n"
     "  dravel-tool check   IN... [--json] [-v]\n"
+    "  dravel-tool diff    OLD NEW [--json] [--recut OUT [--force]]\n"
     "  dravel-tool batch   DIR [-o OUTDIR] [--all] [--force] [-q] [-v]\n"
     "  dravel-tool watch   DIR [--once] [--settle-ms N]\n"
     "  dravel-tool --help | -h | help [SUBCOMMAND]\n"
@@ -22,6 +23,7 @@ constexpr const char* overview =
     "  convert  Mirelda 板件清单转为 Sontrak 生产文件（与 dravel 相同）\n"
     "  back     Sontrak 生产文件转回 Mirelda 板件清单\n"
     "  check    只检查不写文件: 错误、警告（与 sontrak-view 相同的规则），-v 加上说明\n"
+    "  diff     比较同一任务的两个版本: 新增、修改、删除了哪些板件；--recut 写出要重新切割的板件\n"
     "  batch    转换文件夹中需要转换的 .xml 文件（输出缺少或比任务旧的）\n"
     "  watch    监视文件夹: 放进去的每个任务文件复制完成后转换一次\n"
     "  FILE...  不写子命令: 与拖放到程序上相同，每个文件转换成默认输出\n"
@@ -30,7 +32,8 @@ constexpr const char* overview =
     "运行 dravel-tool help SUBCOMMAND 查看子命令的选项。\n"
     "convert、back 和 batch 在写入前检查结果: 有错误（非有限数值、厚度为 0、缺少轮廓等）\n"
     "或指定的条码没有对应的板件时不写文件，加 --force 仍然写入。\n"
-    "退出状态: 0 成功，1 失败（check: 有需要检查的项目），2 用法错误（check: 文件无法检查）。\n";
+    "退出状态: 0 成功，1 失败（check: 有需要检查的项目；diff: 有改动），\n"
+    "2 用法错误（check、diff: 文件无法检查或比较）。\n";
 
 constexpr const char* selection_options =
     "  -o OUT          输出文件（默认见上）；缺少的文件夹会自动创建\n"
@@ -79,6 +82,33 @@ constexpr const char* check_help =
     "  -v, --verbose   也显示说明\n"
     "\n"
     "退出状态: 0 没有需要检查的项目，1 有需要检查的项目，2 文件无法读取或转换、用法错误。\n";
+
+constexpr const char* diff_help =
+    "用法: dravel-tool diff OLD NEW [--json] [--recut OUT [--force]]\n"
+    "\n"
+    "比较同一任务的旧版本 OLD 和新版本 NEW: 两个 Mirelda 板件清单，或两个 Sontrak 生产文件\n"
+    "（按内容判断，一个板件清单和一个生产文件不能比较）。\n"
+    "板件按条码对应；同一条码有几块板件时，旧版的第 k 块对应新版的第 k 块。\n"
+    "送到机器的内容不同就算修改: 板件清单比较转换出的 PanelProduc，生产文件比较板件本身\n"
+    "（不计空白）。修改的板件用任务自己的名称列出不同之处，最大的在前。\n"
+    "没有条码的板件无法对应，只注明，不作比较。\n"
+    "\n"
+    "标准输出中每块新增、修改、删除的板件一行，最后一行合计，例如:\n"
+    "  修改 #12 [A0017] 左侧板: height 18 → 25；holes: 新增 2 个\n"
+    "  新增 #301 [A0301] 抽屉底板\n"
+    "  删除 #45 [A0045] 层板\n"
+    "  新增 1 块，修改 1 块，删除 1 块，未变 294 块\n"
+    "\n"
+    "选项:\n"
+    "  --json        输出一个 JSON 对象: old、new、kind、changed、added、removed、unchanged、\n"
+    "                panels（每块改动的板件）、without_barcode（没有条码的板件）\n"
+    "  --recut OUT   把新版本中新增和修改的板件写成 Sontrak 生产文件 OUT，与\n"
+    "                dravel-tool convert NEW -o OUT -b 这些条码 相同（同一条码的板件都在内）；\n"
+    "                只用于板件清单；有错误时不写入\n"
+    "  --force       有错误时仍然写入 OUT\n"
+    "\n"
+    "退出状态: 0 没有改动，1 有改动，2 文件无法读取或转换、两个文件种类不同、OUT 未写入、\n"
+    "用法错误。\n";
 
 constexpr const char* batch_help =
     "用法: dravel-tool batch DIR [-o OUTDIR] [--all] [--force] [-q] [-v]\n"
@@ -137,6 +167,7 @@ std::string help_text(std::optional<Subcommand> topic) {
         case Subcommand::convert: return std::string(convert_help) + selection_options;
         case Subcommand::back: return std::string(back_help) + selection_options;
         case Subcommand::check: return check_help;
+        case Subcommand::diff: return diff_help;
         case Subcommand::batch: return batch_help;
         case Subcommand::watch: return watch_help;
         default: return overview;

@@ -54,6 +54,7 @@ int run_tool(const std::vector<std::string>& arguments) {
         case Subcommand::convert:
         case Subcommand::back: return run_convert(command);
         case Subcommand::check: return run_check(command);
+        case Subcommand::diff: return run_diff(command);
         case Subcommand::batch: return run_batch(command);
         case Subcommand::watch: return run_watch(command);
         case Subcommand::drop: {
