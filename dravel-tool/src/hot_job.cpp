@@ -338,8 +338,7 @@ std::vector<std::string> own_folders(const HotFolders& folders) {
 }
 
 Result<void> claim_job(const HotFolders& folders, const std::string& name) {
-    if (auto made = platform::create_folders(folders.staging); !made) return made;
-    return platform::move_file(in(folders.watched, name), in(folders.staging, name));
+    return move_into(in(folders.watched, name), folders.staging, name);
 }
 
 HotJobEnd run_hot_job(const HotFolders& folders, const std::string& name,

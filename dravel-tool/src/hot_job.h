@@ -53,7 +53,8 @@ struct HotJobEnd {
     DayJob day;        // empty name: nothing for the day page
 };
 
-// Moves the job from the watched folder into the staging folder.
+// Moves the job from the watched folder into the staging folder; the
+// failure is the operator's line.
 Result<void> claim_job(const HotFolders& folders, const std::string& name);
 
 // The claimed job through the transaction.

@@ -28,6 +28,7 @@ constexpr auto poll_interval = std::chrono::milliseconds(500);
 // How long a complete job may be held open by another program before the
 // operator is told.
 constexpr auto held_open_notice = std::chrono::seconds(10);
+// Windows locks a file in the folder (POSIX the folder itself).
 constexpr const char* lock_name = ".dravel-watch.lock";
 
 bool is_job_name(std::string_view name) {
@@ -80,8 +81,7 @@ public:
 
     // Takes the folder's lock; false, with the line said, when it cannot.
     bool lock() {
-        lock_.emplace(platform::FileLock::take(
-            path_in_folder(folders_.watched, lock_name, native_path_style)));
+        lock_.emplace(platform::FileLock::take(folders_.watched, lock_name));
         switch (lock_->taken()) {
             case platform::FileLock::Taken::yes: return true;
             case platform::FileLock::Taken::held_elsewhere:
@@ -268,9 +268,23 @@ private:
 
     bool claim(const std::string& name) {
         seen_.erase(name);
-        // A file that cannot be renamed is held by another program: it is
-        // waited for as one not complete yet.
-        return claim_job(folders_, name).ok();
+        auto claimed = claim_job(folders_, name);
+        if (claimed) return true;
+        // A file that another program holds so that it cannot be renamed is
+        // waited for as one not complete yet (Windows); any other failure
+        // (a read-only disk, a full one) is a problem, told once while the
+        // job stays as it is.
+        if (platform::inspect_path(job_path(name)).held_against_replacing) return false;
+        const auto stamp = platform::stamp_file(job_path(name));
+        if (!stamp) return false;
+        if (const auto told = unclaimable_.find(name);
+            told != unclaimable_.end() && told->second == *stamp) {
+            return false;
+        }
+        unclaimable_[name] = *stamp;
+        tell(now_text() + " " + shown_name(name) + ": 有问题，留在原处: " + claimed.error());
+        ++problems_;
+        return false;
     }
 
     void do_job(const std::string& name) {
@@ -295,7 +309,8 @@ private:
     }
 
     int finish(const std::string& opening) {
-        tell(now_text() + " " + opening + integer_text(converted_) + " 个，有问题 " + integer_text(problems_) + " 个");
+        tell(now_text() + " " + opening + integer_text(converted_) + " 个，有问题 " +
+             integer_text(problems_) + " 个");
         return problems_ == 0 ? status_ok : status_failed;
     }
 
@@ -334,6 +349,7 @@ private:
     std::optional<platform::FileLock> lock_;
     std::map<std::string, Sighting> seen_;
     std::map<std::string, platform::FileStamp> stuck_;
+    std::map<std::string, platform::FileStamp> unclaimable_;
     std::set<std::string> links_told_;
     std::size_t converted_ = 0;
     std::size_t problems_ = 0;

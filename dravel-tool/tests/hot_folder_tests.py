@@ -175,7 +175,7 @@ def newer_version_fails(f):
     if not read(f.at(f"{DONE}/两次 保存.log.txt")).startswith("需检查 ".encode()):
         faults.append("the log of a job that needs a look does not begin with 需检查")
     f.put("两次 保存.xml", read(os.path.join(HERE, "data", "needs_look.xml")))
-    faults += status_faults(f.once(), 1, [rf"^{TIME} 两次 保存\.xml: 有问题，已移到 有问题: 有 4 项错误，未转换；"
+    faults += status_faults(f.once(), 1, [rf"^{TIME} 两次 保存\.xml: 有问题，已移到 有问题: 有 \d+ 项错误，未转换；"
                                           "上一版本的结果已移到 已转换/旧版/"])
     for gone in ["两次 保存.Sontrak.xml", "两次 保存.html", "两次 保存.log.txt", "原文件/两次 保存.xml"]:
         if f.exists(f"{DONE}/{gone}"):

@@ -701,12 +701,11 @@ FileLock::FileLock(FileLock&&) noexcept = default;
 FileLock& FileLock::operator=(FileLock&&) noexcept = default;
 FileLock::~FileLock() = default;
 
-FileLock FileLock::take(const std::string& path) {
+FileLock FileLock::take(const std::string& folder, std::string_view /*lock_name*/) {
     auto state = std::make_unique<State>();
-    state->file = Descriptor(::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666));
+    // The folder itself: no file to leave behind, and a read-only folder locks too.
+    state->file = Descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!state->file.is_open()) return {nullptr, Taken::failed, os_error_text(errno)};
-    // The file stays when the lock goes: removing it could let a newcomer
-    // lock a fresh file while another still holds the old one.
     while (::flock(state->file.get(), LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         if (errno == EWOULDBLOCK) return {nullptr, Taken::held_elsewhere, {}};

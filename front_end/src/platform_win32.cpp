@@ -754,8 +754,9 @@ FileLock::FileLock(FileLock&&) noexcept = default;
 FileLock& FileLock::operator=(FileLock&&) noexcept = default;
 FileLock::~FileLock() = default;
 
-FileLock FileLock::take(const std::string& path) {
+FileLock FileLock::take(const std::string& folder, std::string_view lock_name) {
     auto state = std::make_unique<State>();
+    const std::string path = path_in_folder(folder, lock_name, PathStyle::windows);
     state->file = win32::unique_handle(
         CreateFileW(wide_path(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
                     FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));

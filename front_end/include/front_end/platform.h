@@ -62,14 +62,15 @@ struct LocalTime {
 };
 LocalTime local_time_now();
 
-// A lock that one process at a time holds on a file, released by the system
-// however the process ends (a killed holder never blocks its successor): on
-// POSIX flock on the file, kept; on Windows the file opened with no sharing
-// and deleted when closed.
+// A lock that one process at a time holds on a folder, released by the
+// system however the process ends (a killed holder never blocks its
+// successor), leaving nothing behind: on POSIX flock on the folder itself; on
+// Windows a file in it (`lock_name`) opened with no sharing and deleted when
+// closed.
 class FileLock {
 public:
     enum class Taken { yes, held_elsewhere, failed };
-    static FileLock take(const std::string& path);
+    static FileLock take(const std::string& folder, std::string_view lock_name);
 
     FileLock(FileLock&&) noexcept;
     FileLock& operator=(FileLock&&) noexcept;
