@@ -81,10 +81,12 @@ def posix_error(code):
 DESCRIPTIONS = {
     "posix": {"missing": posix_error(errno.ENOENT), "missing_folder": posix_error(errno.ENOENT),
               "read_folder": posix_error(errno.EISDIR), "list_file": posix_error(errno.ENOTDIR),
-              "folder_taken": posix_error(errno.EEXIST), "sep": "/"},
+              "folder_taken": posix_error(errno.EEXIST), "disk_full": posix_error(errno.ENOSPC),
+              "read_only_disk": posix_error(errno.EROFS), "sep": "/"},
     "windows": {"missing": "File not found. (os error 2)", "missing_folder": "Path not found. (os error 3)",
                 "read_folder": "Access denied. (os error 5)", "list_file": "Invalid name. (os error 123)",
                 "folder_taken": "File already exists. (os error 183)",
+                "disk_full": "Disk full. (os error 112)",
                 "read_only_file": "Access denied. (os error 5)",
                 "held_for_reading": "Sharing violation. (os error 32)",
                 "held_for_replacing": "Sharing violation. (os error 32)", "sep": "\\"},
@@ -777,6 +779,69 @@ def run_faults(label, result, status, lines):
     return faults
 
 
+def check_disk_trouble(runner, folder, dravel):
+    """A full disk and a read-only one, on a small file system of the test's
+    own: the operator's programs name the cause, before the system's text,
+    instead of advising to close an open file; dravel keeps its own text.
+    Left out where no file system can be mounted (not root, a container).
+    Wine reports a read-only file system as access denied, so under Wine
+    only the full disk is tried."""
+    prepare_folder(runner, folder, {})
+    disk = os.path.join(folder, "disk")
+    os.makedirs(disk)
+    if not shutil.which("mount") or subprocess.run(
+            ["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk], capture_output=True).returncode != 0:
+        print("       (no file system can be mounted here: left out)")
+        return []
+    try:
+        os.makedirs(os.path.join(disk, "hot"))
+        with open(os.path.join(disk, "hot", "job.xml"), "wb") as file:
+            file.write(read(os.path.join(folder, "info.xml")))
+        try:
+            with open(os.path.join(disk, "filler"), "wb") as file:
+                while True:
+                    file.write(b"x" * 4096)
+                    file.flush()
+        except OSError as error:
+            if error.errno != errno.ENOSPC:
+                raise
+        faults = []
+        rounds = [("磁盘空间不足", "disk_full")] + ([] if runner.wine else [("磁盘只读", "read_only_disk")])
+        for reason, description in rounds:
+            if description == "read_only_disk":
+                # The job back in the hot folder, from where the full disk's round put it.
+                for parent, _, names in os.walk(os.path.join(disk, "hot")):
+                    if "job.xml" in names and parent != os.path.join(disk, "hot"):
+                        os.rename(os.path.join(parent, "job.xml"), os.path.join(disk, "hot", "job.xml"))
+                subprocess.run(["mount", "-o", "remount,ro", disk], check=True)
+            system = DESCRIPTIONS[runner.target][description]
+            runs = [
+                ("convert", runner.command(encode(["convert", SAMPLE, "-q", "-o", "disk/out.xml"])),
+                 [f"无法写入 disk/out.xml: {reason}: {system}"]),
+                ("sontrak-view", runner.command(encode([SAMPLE, "disk/a.html"]), runner.viewer),
+                 [f"无法写入 disk/a.html: {reason}: {system}"]),
+                ("dravel", runner.command(encode([SAMPLE, "disk/out.xml"]), dravel),
+                 [f"无法写入 disk/out.xml（请关闭已打开的同名文件后重试）: {system}"]),
+                ("the hot folder", runner.command(encode(["watch", "disk/hot", "--once",
+                                                          "--settle-ms", "0"])),
+                 [f"{reason}: {system}"]),
+            ]
+            for label, command, lines in runs:
+                result = subprocess.run(command, cwd=folder, env=runner.environment,
+                                        stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+                faults += run_faults(f"{reason}, {label}", result, 1, lines)
+                if "请关闭" in result.stderr.decode(errors="replace") and label != "dravel":
+                    faults.append(f"{reason}, {label}: still advises to close an open file")
+            # Nothing half written is left, and the job is kept.
+            left = sorted(os.path.relpath(os.path.join(parent, name), disk)
+                          for parent, _, names in os.walk(disk) for name in names)
+            if len(left) != 2 or "filler" not in left or not left[1].endswith("job.xml"):
+                faults.append(f"{reason}: the disk holds {left}")
+        return faults
+    finally:
+        subprocess.run(["umount", "-l", disk], capture_output=True)
+
+
 def write_big_job(runner, folder):
     """30,000 plates: long enough to watch the progress while it converts."""
     prepare_folder(runner, folder, {})
@@ -1164,6 +1229,9 @@ def main():
     if options.dravel:
         checks.append(("convert writes what dravel writes",
                        lambda folder: check_same_as_dravel(runner, folder, os.path.abspath(options.dravel))))
+    if options.dravel and runner.viewer:
+        checks.append(("a full disk and a read-only disk",
+                       lambda folder: check_disk_trouble(runner, folder, os.path.abspath(options.dravel))))
     checks.append(("files given without a subcommand, as a drop", lambda folder: check_drop(runner, folder)))
     checks.append(("standard input closed: nothing waits", lambda folder: check_closed_input(runner, folder)))
     checks.append(("batch twice, a job touched, a Sontrak document skipped",
