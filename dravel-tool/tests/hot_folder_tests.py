@@ -87,11 +87,16 @@ class Folder:
     def once(self, *extra):
         return self.runner.run(encode(["watch", "热", "--once", "--settle-ms", "200", *extra]), self.root)
 
-    def start(self, settle=200):
+    def start(self, settle=200, holding=None):
+        """A watcher left running; `holding` names a job that another program
+        keeps open meanwhile (Windows only)."""
         arguments = encode(["watch", "热", "--settle-ms", str(settle)])
         # Left running, so without the time limit of the runner's other runs;
         # a session of its own, so that a kill reaches the Windows process too.
         command = ([self.runner.wine] if self.runner.wine else []) + [self.runner.program] + arguments
+        if holding:
+            command = [self.runner.wine, self.runner.holder, b"read", f"热\\{holding}".encode(),
+                       ("Z:" + self.runner.program.replace("/", "\\")).encode()] + arguments
         watcher = subprocess.Popen(command, cwd=self.root, env=self.runner.environment,
                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                    stderr=subprocess.PIPE, start_new_session=True)
@@ -330,6 +335,22 @@ def day_page(f):
     return faults
 
 
+def held_open(f):
+    """A job that another program keeps open is waited for, told once after
+    about ten seconds and listed as waiting on the day page."""
+    f.put("b.xml", f.generated(3, seed=7))
+    watcher = f.start(holding="b.xml")
+    told = "b.xml: 正被其他程序使用，关闭后再转换"
+    wait_for(lambda: any(told in line for line in watcher.lines), "the held job to be told", limit=90)
+    wait_for(lambda: f.exists(f"{DONE}/index.html") and "b.xml" in read(f.at(f"{DONE}/index.html")).decode(),
+             "the day page to list the held job")
+    text = f.stop(watcher)
+    faults = [] if text.count(told) == 1 else [f"the held job was not told exactly once:\n{text}"]
+    if not f.exists("b.xml") or f.exists(f"{ORIGINALS}/b.xml"):
+        faults.append("the held job was taken while held")
+    return faults
+
+
 CASES = [
     # (name, check, under Wine too)
     ("a job replaced by rename while its previous version converts", replaced_while_converting(True), True),
@@ -343,6 +364,7 @@ CASES = [
     ("the folder removed and made again", folder_removed_and_made_again, False),
     ("links and names with control characters", odd_names, False),
     ("the day page keeps the day", day_page, False),
+    ("a job held open by another program", held_open, "only"),
 ]
 
 
@@ -353,15 +375,17 @@ def main():
     parser.add_argument("--data", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--wine")
+    parser.add_argument("--holder", help="hold_open_launcher.exe, for a job held open")
     parser.add_argument("--only", nargs="*")
     options = parser.parse_args()
-    options.launcher = options.holder = options.viewer = None
+    options.launcher = options.viewer = None
     runner = Runner(options)
     if runner.wine:
         runner.start_wine()
     failures = 0
     for index, (name, check, under_wine) in enumerate(CASES):
-        if (runner.wine and not under_wine) or (options.only and name not in options.only):
+        if (runner.wine and not under_wine) or (under_wine == "only" and not runner.holder) \
+                or (options.only and name not in options.only):
             continue
         f = Folder(runner, os.path.abspath(options.work), os.path.abspath(options.generator), f"case{index}")
         try:
