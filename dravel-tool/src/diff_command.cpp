@@ -16,43 +16,11 @@
 namespace dravel::tool {
 namespace {
 
-// A line names the few largest differences; the rest are counted.
-constexpr std::size_t differences_shown = 3;
 // Panels without barcode are named up to this many per version.
 constexpr std::size_t mentions_shown = 10;
 
 std::string kind_name(Direction direction) {
     return direction == Direction::forward ? "Mirelda 板件清单" : "Sontrak 生产文件";
-}
-
-std::string panel_text(std::uint64_t number, const std::string& barcode, const std::string& name) {
-    // Piece by piece: GCC 12 reports a false -Wrestrict for "literal + temporary".
-    std::string text = "#";
-    text += integer_text(number);
-    text += " [" + barcode + "] " + name;
-    return text;
-}
-
-std::string change_line(const PanelChange& change) {
-    switch (change.kind) {
-        case ChangeKind::added:
-            return "新增 " + panel_text(change.new_number, change.barcode, change.name);
-        case ChangeKind::removed:
-            return "删除 " + panel_text(change.old_number, change.barcode, change.name);
-        case ChangeKind::changed: break;
-    }
-    std::string line = "修改 " + panel_text(change.new_number, change.barcode, change.name);
-    if (change.old_number != change.new_number)
-        line += "（旧版 #" + integer_text(change.old_number) + "）";
-    line += ": ";
-    const std::size_t count = change.differences.size();
-    for (std::size_t i = 0; i < count && i < differences_shown; ++i) {
-        if (i > 0) line += "；";
-        line += difference_text(change.differences[i]);
-    }
-    if (count > differences_shown)
-        line += "；另有 " + integer_text(count - differences_shown) + " 处不同";
-    return line;
 }
 
 std::string mentions_text(const std::vector<PanelMention>& panels) {

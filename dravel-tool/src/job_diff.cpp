@@ -135,6 +135,40 @@ std::string value_text(const std::optional<std::string>& value) {
     return *value;
 }
 
+// A line names the few largest differences; the rest are counted.
+constexpr std::size_t differences_shown = 3;
+// A summary names the barcodes of so many panels of a kind.
+constexpr std::size_t barcodes_shown = 10;
+
+std::string panel_text(std::uint64_t number, const std::string& barcode, const std::string& name) {
+    // Piece by piece: GCC 12 reports a false -Wrestrict for "literal + temporary".
+    std::string text = "#";
+    text += integer_text(number);
+    text += " [" + barcode + "] " + name;
+    return text;
+}
+
+// "修改 3 块（A0017、A0018、A0022）", nothing when there are none of the kind.
+std::string kind_summary(const JobDiff& diff, ChangeKind kind, const char* verb,
+                         std::uint64_t count) {
+    if (count == 0) return {};
+    std::string text = verb;
+    text += ' ';
+    text += integer_text(count);
+    text += " 块（";
+    std::size_t named = 0;
+    for (const PanelChange& change : diff.changes) {
+        if (change.kind != kind) continue;
+        if (named == barcodes_shown) {
+            text += " 等";
+            break;
+        }
+        if (named++ > 0) text += "、";
+        text += change.barcode;
+    }
+    return text + "）";
+}
+
 std::string stand_in_key(std::uint64_t element_index) {
     return "idx-" + integer_text(element_index);
 }
@@ -291,6 +325,46 @@ std::string change_totals(const JobDiff& diff) {
     return "新增 " + integer_text(diff.added) + " 块，修改 " + integer_text(diff.changed) +
            " 块，删除 " + integer_text(diff.removed) + " 块，未变 " + integer_text(diff.unchanged) +
            " 块";
+}
+
+std::string change_line(const PanelChange& change) {
+    switch (change.kind) {
+        case ChangeKind::added:
+            return "新增 " + panel_text(change.new_number, change.barcode, change.name);
+        case ChangeKind::removed:
+            return "删除 " + panel_text(change.old_number, change.barcode, change.name);
+        case ChangeKind::changed: break;
+    }
+    std::string line = "修改 " + panel_text(change.new_number, change.barcode, change.name);
+    if (change.old_number != change.new_number)
+        line += "（旧版 #" + integer_text(change.old_number) + "）";
+    line += ": ";
+    const std::size_t count = change.differences.size();
+    for (std::size_t i = 0; i < count && i < differences_shown; ++i) {
+        if (i > 0) line += "；";
+        line += difference_text(change.differences[i]);
+    }
+    if (count > differences_shown)
+        line += "；另有 " + integer_text(count - differences_shown) + " 处不同";
+    return line;
+}
+
+std::string change_summary(const JobDiff& diff) {
+    std::string text;
+    for (std::string part : {kind_summary(diff, ChangeKind::changed, "修改", diff.changed),
+                             kind_summary(diff, ChangeKind::added, "新增", diff.added),
+                             kind_summary(diff, ChangeKind::removed, "删除", diff.removed)}) {
+        if (part.empty()) continue;
+        if (!text.empty()) text += "，";
+        text += part;
+    }
+    if (text.empty()) text = "没有改动";
+    if (!diff.new_without_barcode.empty()) {
+        text += "；没有条码的板件未作比较 ";
+        text += integer_text(diff.new_without_barcode.size());
+        text += " 块";
+    }
+    return "与上一版本相比: " + text;
 }
 
 std::vector<std::string> recut_barcodes(const JobDiff& diff) {

@@ -101,6 +101,16 @@ JobDiff compare_jobs(const JobVersion& before, const JobVersion& after);
 
 bool has_changes(const JobDiff& diff);
 
+// "修改 #12 [A0017] 左侧板: height 18 → 25；holes: 新增 2 个", the few
+// largest differences named and the rest counted; "新增 #301 [A0301] 抽屉底板";
+// a removed panel by its old number.
+std::string change_line(const PanelChange& change);
+
+// "与上一版本相比: 修改 3 块（A0017、A0018、A0022），新增 2 块（A0301、A0302）",
+// or "与上一版本相比: 没有改动"; panels without barcode, which are never
+// compared, are counted after.
+std::string change_summary(const JobDiff& diff);
+
 // "新增 2 块，修改 3 块，删除 1 块，未变 294 块"
 std::string change_totals(const JobDiff& diff);
 

@@ -157,12 +157,18 @@ TEST(JobDiffTest, PanelsMatchByKeyAndOccurrence) {
     ASSERT_EQ(diff.new_without_barcode.size(), 1u);
     EXPECT_EQ(diff.new_without_barcode[0].number, 6u);
     EXPECT_TRUE(has_changes(diff));
+    EXPECT_EQ(change_summary(diff),
+              "与上一版本相比: 修改 1 块（A2），新增 2 块（A5、A2），删除 1 块（A3）；"
+              "没有条码的板件未作比较 1 块");
+    EXPECT_EQ(change_line(diff.changes[0]), "修改 #4 [A2] 第二块（旧版 #3）: width 600 → 610");
+    EXPECT_EQ(change_line(diff.changes[3]), "删除 #4 [A3] 层板");
     // Each re-cut barcode once, in the new version's order.
     EXPECT_EQ(recut_barcodes(diff), (std::vector<std::string>{"A5", "A2"}));
 
     const JobDiff same = compare_jobs(after, after);
     EXPECT_FALSE(has_changes(same));
     EXPECT_EQ(change_totals(same), "新增 0 块，修改 0 块，删除 0 块，未变 6 块");
+    EXPECT_EQ(change_summary(same), "与上一版本相比: 没有改动；没有条码的板件未作比较 1 块");
 }
 
 // What the machine gets decides: a panel list's words that do not reach

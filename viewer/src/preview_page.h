@@ -66,6 +66,9 @@ private:
 // that produced none. Its data is written when its panel is read, so that a
 // job holds only a few texts per card and never every panel at once; its
 // findings wait for the end of the job, which adds the shared barcodes.
+// What a card's panel is against the job's last version.
+enum class CardChange { none, changed, added };
+
 struct PanelCard {
     std::size_t number = 0;  // the panel's position, or the plate's in a panel list
     // The name as written (the skipped plate's as the conversion gave it),
@@ -75,6 +78,7 @@ struct PanelCard {
     std::size_t notes = 0;          // how many of the conversion's lines are notes
     std::vector<Finding> findings;  // errors, then warnings
     TextBlocks::Piece data;         // the card's data after its findings (append_card_data)
+    CardChange change = CardChange::none;
 
     std::string_view name() const { return std::string_view(search_key).substr(0, name_size); }
 };
@@ -85,6 +89,7 @@ struct PreviewJob {
     std::vector<PanelCard> cards;
     std::vector<Finding> job_findings;  // of no single panel
     std::vector<std::string> job_log;   // conversion lines that belong to no plate
+    std::string change;                 // what changed since the job's last version; empty: none
     SharedTexts shared;                 // what the cards' data point into
     TextBlocks card_data;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/json_text.h"
+
 #include <string>
 
 #include "front_end/platform.h"
@@ -53,9 +55,9 @@ TEST(PreviewPage, UserTextNeverBreaksOutOfTheMarkupOrTheScript) {
     EXPECT_EQ(data.find("<!"), std::string::npos);
     const std::string name = "\"x\\u003c/script><img src=x onerror=alert(1)>\\u003c!--\\\"'&\"";
     // Without sizes the panel cannot be converted back either: skipped, a warning.
-    EXPECT_NE(data.find("{\"n\":1,\"e\":2,\"w\":1,\"m\":" + name), std::string::npos) << data;
+    EXPECT_NE(data.find("{\"n\":1,\"e\":4,\"w\":1,\"m\":" + name), std::string::npos) << data;
     // One card a line, then the numbers and search keys of every card.
-    EXPECT_NE(data.find("}\n{\"cards\":[[1,2,1," + name.substr(0, name.size() - 1) + "\\n"),
+    EXPECT_NE(data.find("}\n{\"cards\":[[1,4,1," + name.substr(0, name.size() - 1) + "\\n"),
               std::string::npos);
     EXPECT_EQ(occurrences(data, "\n"), 1u);
 }
@@ -94,6 +96,33 @@ TEST(PreviewPage, FindingsBeyondTheFirstScreenAreFolded) {
     EXPECT_NE(page.find("<li class=\"error\"><a href=\"#panel-20\">", list), std::string::npos);
     EXPECT_LT(page.find("#panel-20"), page.find("#panel-1\""));
     EXPECT_EQ(occurrences(page, "<details id=\"more-findings\"><summary>其余 9 条</summary>"), 1u);
+}
+
+// A new version of a job marks its changed and added cards by number and
+// says what changed; a page without a last version stays as it was.
+TEST(PreviewPage, ChangedAndAddedCardsAreMarked) {
+    PreviewJob job;
+    job.source_name = "job.xml";
+    for (std::size_t i = 1; i <= 4; ++i) add_card(job, i, nullptr, "plate", {});
+    const std::string plain = preview_page(job);
+    job.cards[1].change = CardChange::changed;
+    job.cards[3].change = CardChange::changed;
+    job.cards[2].change = CardChange::added;
+    job.change = "与上一版本相比: 修改 2 块（A2、A4），新增 1 块（A3）<b>";
+    const std::string page = preview_page(job);
+    EXPECT_NE(page.find("article.card[data-number=\"2\"],\narticle.card[data-number=\"4\"] {"),
+              std::string::npos);
+    EXPECT_NE(page.find("article.card[data-number=\"4\"] header::after { content: \"已修改\";"),
+              std::string::npos);
+    EXPECT_NE(page.find("article.card[data-number=\"3\"] header::after { content: \"新增\";"),
+              std::string::npos);
+    EXPECT_EQ(occurrences(page, "data-number=\"1\"]"), 0u);
+    EXPECT_NE(
+        page.find(
+            "<p id=\"change\">与上一版本相比: 修改 2 块（A2、A4），新增 1 块（A3）&lt;b&gt;</p>"),
+        std::string::npos);
+    EXPECT_EQ(occurrences(plain, "article.card[data-number"), 0u);
+    EXPECT_EQ(occurrences(plain, "id=\"change\""), 0u);
 }
 
 TEST(PreviewPage, ALargePageGoesOutInPiecesAndStopsAtTheFirstFailure) {
@@ -204,8 +233,11 @@ TEST(CardData, CarriesFactsFindingsLogAndDrawing) {
     skipped.findings = {finding(Rule::no_outline, "skipped")};
     data.clear();
     append_card_data(data, job, skipped);
+    // A card's finding reads as every program's: what is wrong, then what to do.
+    std::string line;
+    append_json_string(line, "skipped → 在设计软件中给这块板画出轮廓后重新导出");
     EXPECT_EQ(data,
-              "{\"n\":9,\"e\":1,\"w\":0,\"m\":\"\\u96f6\\u5bbd\\u677f\",\"f\":[[1,\"skipped\"]]}");
+              "{\"n\":9,\"e\":1,\"w\":0,\"m\":\"\\u96f6\\u5bbd\\u677f\",\"f\":[[1," + line + "]]}");
 }
 
 TEST(DrawingData, EdgesAlongTheOutlineAreRunsOfItsVertices) {
