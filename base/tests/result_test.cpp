@@ -25,5 +25,20 @@ TEST(Result, VoidCarriesOnlySuccessOrErrorText) {
     EXPECT_EQ(std::move(bad).take_error().text, "无法写入");
 }
 
+TEST(Result, CarriesTheKindBesideTheTextUnchanged) {
+    Result<int> plain = fail("无法读取");
+    EXPECT_EQ(plain.error_kind(), ErrorKind::unspecified);
+
+    Result<int> kinded = fail(ErrorKind::input_output, "无法读取 a.xml");
+    EXPECT_EQ(kinded.error(), "无法读取 a.xml");
+    EXPECT_EQ(kinded.error_kind(), ErrorKind::input_output);
+    EXPECT_EQ(kinded.failure().kind, ErrorKind::input_output);
+
+    // Handed on, the error keeps its kind.
+    Result<void> passed = std::move(kinded).take_error();
+    EXPECT_EQ(passed.error_kind(), ErrorKind::input_output);
+    EXPECT_EQ(passed.failure().text, "无法读取 a.xml");
+}
+
 }  // namespace
 }  // namespace dravel

@@ -26,6 +26,14 @@ namespace {
 
 constexpr std::string_view usage_text = "usage: dravel [--stdout] <in.xml> [out.xml]";
 
+// Every exit status of dravel, which scripts have read for years: 0 the
+// document written, 1 every failure whatever its kind, a usage error and
+// memory running out included.
+constexpr int status_written = 0;
+constexpr int status_of(ErrorKind /*kind*/) { return 1; }
+
+int end_with_error(const Error& error) { return end_with(error.text, status_of(error.kind)); }
+
 bool is_stdout_flag(std::string_view argument) { return argument == "-" || argument == "--stdout"; }
 
 // Reads, converts and writes once the input path is known. The document is
@@ -33,7 +41,10 @@ bool is_stdout_flag(std::string_view argument) { return argument == "-" || argum
 int convert_and_write(const std::string& input_path, const std::string* output_argument,
                       bool to_stdout) {
     auto input = platform::read_file(input_path);
-    if (!input) return end_with("无法读取 " + input_path + ": " + input.error(), status_failed);
+    if (!input) {
+        return end_with_error(
+            fail(ErrorKind::input_output, "无法读取 " + input_path + ": " + input.error()));
+    }
 
     const std::string output_path = to_stdout ? std::string()
                                     : output_argument != nullptr
@@ -42,7 +53,7 @@ int convert_and_write(const std::string& input_path, const std::string* output_a
     // Before the conversion, so that a refused run does nothing at all.
     if (!to_stdout) {
         if (auto kept = refuse_to_destroy_job(output_path, input_path); !kept)
-            return end_with(kept.error(), status_failed);
+            return end_with_error(kept.failure());
     }
     DocumentWriter output =
         to_stdout ? DocumentWriter::to_standard_output() : DocumentWriter::to_file(output_path);
@@ -50,11 +61,10 @@ int convert_and_write(const std::string& input_path, const std::string* output_a
     auto converted = convert_with_report(
         input.value(), Direction::forward, nullptr,
         [&output](std::string_view piece) { return output.write(piece); }, ReportSink{});
-    if (!converted) return end_with(converted.error(), status_failed);
-    if (auto finished = output.finish(); !finished)
-        return end_with(finished.error(), status_failed);
+    if (!converted) return end_with_error(converted.failure());
+    if (auto finished = output.finish(); !finished) return end_with_error(finished.failure());
     if (!to_stdout) tell("wrote " + output_path);
-    return status_ok;
+    return status_written;
 }
 
 }  // namespace
@@ -69,7 +79,7 @@ int run_front_end(const std::vector<std::string>& arguments) {
             positional.push_back(argument);
         }
     }
-    if (positional.empty()) return end_with(std::string(usage_text), status_failed);
+    if (positional.empty()) return end_with_error(fail(ErrorKind::usage, std::string(usage_text)));
 
     const std::string& input_path = positional[0];
     try {
@@ -80,7 +90,7 @@ int run_front_end(const std::vector<std::string>& arguments) {
     }
     // Whatever was built is released by now; an output begun is abandoned.
     platform::report_out_of_memory(input_path);
-    return status_failed;
+    return status_of(ErrorKind::out_of_memory);
 }
 
 }  // namespace dravel

@@ -379,7 +379,9 @@ TEST(HostileInput, FixturesCutAtEveryByte) {
             expect_document_or_one_line(result, fixture.reverse);
             // An XML error is the one the whole document's tree gives.
             const auto tree = xml::parse_document(std::string_view(bytes).substr(0, size));
-            if (!result.ok() && result.error().starts_with(xml_parse_failure)) {
+            const bool xml_error = !result.ok() && result.error_kind() == ErrorKind::xml;
+            EXPECT_EQ(xml_error, !result.ok() && result.error().starts_with(xml_parse_failure));
+            if (xml_error) {
                 ASSERT_FALSE(tree.ok());
                 EXPECT_EQ(result.error(), std::string(xml_parse_failure) + tree.error());
             }
@@ -441,6 +443,7 @@ TEST(HostileInput, FaultsInsidePanelsAreTheDocumentsFirst) {
                 const auto result =
                     convert_document(text, Direction::by_content, std::nullopt, threads);
                 ASSERT_FALSE(result.ok()) << fault << " in plate " << at;
+                EXPECT_EQ(result.error_kind(), ErrorKind::xml);
                 EXPECT_EQ(result.error(), std::string(xml_parse_failure) + tree.error())
                     << fault << " in plate " << at << " on " << threads << " threads";
             }

@@ -138,7 +138,7 @@ Result<FileOutcome> convert_one(const Command& command, const std::string& input
     auto job = run_job(bytes.value(), request);
     progress.clear();
     if (is_document) return FileOutcome{{}, output_path, false, true};
-    if (!job) return fail(conversion_error(job.error()));
+    if (!job) return fail(job.error_kind(), conversion_error(job.failure()));
     FileOutcome outcome{std::move(job).value(), output_path, false, false};
     if (!write_refusal(outcome.job, command.force)) {
         if (auto written = writer.finish(); !written) return std::move(written).take_error();

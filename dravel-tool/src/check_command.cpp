@@ -26,7 +26,7 @@ Result<JobOutcome> check_bytes(const std::string& path, std::string_view bytes,
         progress.show(number, total, name);
     };
     auto job = run_job(bytes, request);
-    if (!job) return fail(conversion_failure(path, job.error()));
+    if (!job) return fail(job.error_kind(), conversion_failure(path, job.failure()));
     return job;
 }
 
@@ -57,7 +57,7 @@ int run_check(const Command& command) {
     // The report would land in an input that standard output is redirected to.
     if (auto refused = refuse_input_as_output({}, command.operands); !refused) {
         tell(refused.error());
-        return status_usage;
+        return exit_status::not_checked;
     }
     std::size_t failed = 0;
     std::size_t needing_look = 0;
@@ -71,7 +71,7 @@ int run_check(const Command& command) {
             report_failed = !print(json_error_line(path, kind, text) + "\n");
     };
     for (const std::string& path : command.operands) {
-        if (report_failed) return status_usage;
+        if (report_failed) return exit_status::not_checked;
         const auto bytes = unless_memory_runs_out([&] { return read_input(path); });
         if (bytes && !*bytes) {
             tell(bytes->error());
@@ -101,18 +101,18 @@ int run_check(const Command& command) {
         // Each file's report as soon as it is known: a long run shows its progress.
         const std::string report = command.json ? json_line(path, job.findings) + "\n"
                                                 : report_text(path, job, command.verbose);
-        if (!print(report)) return status_usage;
+        if (!print(report)) return exit_status::not_checked;
     }
-    if (report_failed) return status_usage;
+    if (report_failed) return exit_status::not_checked;
     if (command.operands.size() > 1 && !command.json) {
         if (!print("合计: " + integer_text(command.operands.size()) + " 个文件，" +
                    integer_text(needing_look) + " 个需要检查，" + integer_text(failed) +
                    " 个无法检查\n")) {
-            return status_usage;
+            return exit_status::not_checked;
         }
     }
-    if (failed > 0) return status_usage;
-    return needing_look > 0 ? status_failed : status_ok;
+    if (failed > 0) return exit_status::not_checked;
+    return needing_look > 0 ? exit_status::needs_look : exit_status::done;
 }
 
 }  // namespace dravel::tool

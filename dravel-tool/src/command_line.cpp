@@ -79,10 +79,10 @@ Result<bool> set_valued_option(const std::string& argument, const Accepts& allow
                                const std::function<Result<std::string>()>& value,
                                Command& command) {
     if (argument == "-o" && allowed.output) {
-        if (command.output) return fail("选项 -o 只能给一次");
+        if (command.output) return fail(ErrorKind::usage, "选项 -o 只能给一次");
         auto path = value();
         if (!path) return std::move(path).take_error();
-        if (path.value().empty()) return fail("选项 -o 的路径为空");
+        if (path.value().empty()) return fail(ErrorKind::usage, "选项 -o 的路径为空");
         command.output = std::move(path).value();
     } else if (argument == "--stdout" && allowed.to_stdout) {
         command.to_stdout = true;
@@ -91,17 +91,17 @@ Result<bool> set_valued_option(const std::string& argument, const Accepts& allow
         if (!barcode) return std::move(barcode).take_error();
         // Panel keys are trimmed, so an untrimmed barcode could never match.
         const std::string_view trimmed = trim_text(barcode.value());
-        if (trimmed.empty()) return fail("选项 -b 的条码为空");
+        if (trimmed.empty()) return fail(ErrorKind::usage, "选项 -b 的条码为空");
         command.barcodes.emplace_back(trimmed);
     } else if (argument == "--barcodes" && allowed.barcodes) {
         auto path = value();
         if (!path) return std::move(path).take_error();
         command.barcode_files.push_back(std::move(path).value());
     } else if (argument == "--recut" && allowed.recut) {
-        if (command.recut) return fail("选项 --recut 只能给一次");
+        if (command.recut) return fail(ErrorKind::usage, "选项 --recut 只能给一次");
         auto path = value();
         if (!path) return std::move(path).take_error();
-        if (path.value().empty()) return fail("选项 --recut 的路径为空");
+        if (path.value().empty()) return fail(ErrorKind::usage, "选项 --recut 的路径为空");
         command.recut = std::move(path).value();
     } else if (argument == "--settle-ms" && allowed.watching) {
         auto text = value();
@@ -111,7 +111,7 @@ Result<bool> set_valued_option(const std::string& argument, const Accepts& allow
         const auto [end, error] =
             std::from_chars(digits.data(), digits.data() + digits.size(), settle);
         if (error != std::errc() || end != digits.data() + digits.size() || digits.empty())
-            return fail("选项 --settle-ms 需要毫秒数，不是 " + digits);
+            return fail(ErrorKind::usage, "选项 --settle-ms 需要毫秒数，不是 " + digits);
         command.settle_ms = settle;
     } else {
         return false;
@@ -136,31 +136,36 @@ Result<Command> parse_subcommand(Subcommand subcommand, const std::vector<std::s
             continue;
         }
         const auto value = [&]() -> Result<std::string> {
-            if (i + 1 >= arguments.size()) return fail("选项 " + argument + " 缺少参数");
+            if (i + 1 >= arguments.size())
+                return fail(ErrorKind::usage, "选项 " + argument + " 缺少参数");
             return arguments[++i];
         };
         auto valued = set_valued_option(argument, allowed, value, command);
         if (!valued) return std::move(valued).take_error();
         if (valued.value()) continue;
         if (!set_flag(argument, allowed, command)) {
-            return fail(std::string(subcommand_name(subcommand)) + " 不认识选项 " + argument);
+            return fail(ErrorKind::usage,
+                        std::string(subcommand_name(subcommand)) + " 不认识选项 " + argument);
         }
     }
-    if (command.output && command.to_stdout) return fail("选项 -o 和 --stdout 不能同时使用");
+    if (command.output && command.to_stdout)
+        return fail(ErrorKind::usage, "选项 -o 和 --stdout 不能同时使用");
 
     const std::size_t count = command.operands.size();
     if (count == 0) {
         const bool folder = subcommand == Subcommand::batch || subcommand == Subcommand::watch;
-        return fail(folder ? "缺少要转换的文件夹" : "缺少输入文件");
+        return fail(ErrorKind::usage, folder ? "缺少要转换的文件夹" : "缺少输入文件");
     }
     if (subcommand == Subcommand::diff) {
-        if (command.force && !command.recut) return fail("选项 --force 只与 --recut 一起使用");
-        if (count < 2) return fail("缺少新版本的文件: diff 需要旧版本和新版本两个文件");
-        if (count > 2) return fail("多余的参数: " + command.operands[2]);
+        if (command.force && !command.recut)
+            return fail(ErrorKind::usage, "选项 --force 只与 --recut 一起使用");
+        if (count < 2)
+            return fail(ErrorKind::usage, "缺少新版本的文件: diff 需要旧版本和新版本两个文件");
+        if (count > 2) return fail(ErrorKind::usage, "多余的参数: " + command.operands[2]);
         return command;
     }
     if (subcommand != Subcommand::check && count > 1)
-        return fail("多余的参数: " + command.operands[1]);
+        return fail(ErrorKind::usage, "多余的参数: " + command.operands[1]);
     return command;
 }
 
@@ -185,29 +190,30 @@ bool waits_for_enter(std::uint32_t console_processes) { return console_processes
 
 Result<Command> parse_command_line(const std::vector<std::string>& arguments,
                                    const std::function<bool(const std::string&)>& names_file) {
-    if (arguments.empty()) return fail("缺少子命令");
+    if (arguments.empty()) return fail(ErrorKind::usage, "缺少子命令");
     const std::string& first = arguments[0];
     Command command;
 
     if (first == "help" || is_help_flag(first)) {
         command.subcommand = Subcommand::help;
-        if (arguments.size() > 2) return fail("多余的参数: " + arguments[2]);
+        if (arguments.size() > 2) return fail(ErrorKind::usage, "多余的参数: " + arguments[2]);
         if (arguments.size() == 2) {
             // `help convert`, and also `--help convert`.
             command.help_topic = subcommand_named(arguments[1]);
-            if (!command.help_topic) return fail("没有子命令 " + arguments[1]);
+            if (!command.help_topic) return fail(ErrorKind::usage, "没有子命令 " + arguments[1]);
         }
         return command;
     }
     if (first == "--version") {
-        if (arguments.size() > 1) return fail("多余的参数: " + arguments[1]);
+        if (arguments.size() > 1) return fail(ErrorKind::usage, "多余的参数: " + arguments[1]);
         command.subcommand = Subcommand::version;
         return command;
     }
 
     const auto subcommand = subcommand_named(first);
     if (!subcommand) {
-        if (first.size() > 1 && first[0] == '-') return fail("不认识选项 " + first);
+        if (first.size() > 1 && first[0] == '-')
+            return fail(ErrorKind::usage, "不认识选项 " + first);
         // Explorer passes dropped files as they are, never options: every
         // argument is a file, whatever it looks like.
         if (names_file && names_file(first)) {
@@ -215,7 +221,7 @@ Result<Command> parse_command_line(const std::vector<std::string>& arguments,
             command.operands = arguments;
             return command;
         }
-        return fail("没有子命令 " + first);
+        return fail(ErrorKind::usage, "没有子命令 " + first);
     }
     // Help wins over every other mistake on the line, as far as "--" reaches.
     for (std::size_t i = 1; i < arguments.size() && arguments[i] != "--"; ++i) {

@@ -7,6 +7,7 @@
 
 #include "command_line.h"
 #include "dravel/conversion_report.h"
+#include "exit_status.h"
 #include "front_end/console.h"
 
 namespace dravel::tool {

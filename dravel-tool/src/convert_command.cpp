@@ -206,7 +206,7 @@ FileResult convert_input(const Command& command, const std::string& input_path,
         return {};
     }
     if (!ran || !destination) {
-        std::string line = conversion_failure(input_path, ran ? std::string() : ran.error());
+        std::string line = conversion_failure(input_path, ran ? Error{} : ran.failure());
         if (!barcodes.value().empty())
             line += "（指定的条码: " + barcode_names(barcodes.value()) + "）";
         tell(line);

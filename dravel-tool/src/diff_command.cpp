@@ -141,7 +141,7 @@ std::optional<JobVersion> version_of(const std::string& path, std::string_view b
         return std::nullopt;
     }
     if (!*read) {
-        tell(conversion_failure(path, read->error()));
+        tell(conversion_failure(path, read->failure()));
         return std::nullopt;
     }
     return std::move(*read).value();
@@ -184,43 +184,43 @@ int run_diff(const Command& command) {
     // Neither the report nor the re-cut may land in a version.
     if (auto refused = refuse_input_as_output({}, command.operands); !refused) {
         tell(refused.error());
-        return status_usage;
+        return exit_status::not_checked;
     }
     if (command.recut) {
         if (auto refused = refuse_input_as_output(*command.recut, command.operands); !refused) {
             tell(refused.error());
-            return status_usage;
+            return exit_status::not_checked;
         }
     }
     auto old_bytes = read_input(old_path);
     if (!old_bytes) {
         tell(old_bytes.error());
-        return status_usage;
+        return exit_status::not_checked;
     }
     auto new_bytes = read_input(new_path);
     if (!new_bytes) {
         tell(new_bytes.error());
-        return status_usage;
+        return exit_status::not_checked;
     }
     ProgressLine progress(!command.json);
     const std::optional<JobVersion> before = version_of(old_path, old_bytes.value(), progress);
-    if (!before) return status_usage;
+    if (!before) return exit_status::not_checked;
     const std::optional<JobVersion> after = version_of(new_path, new_bytes.value(), progress);
-    if (!after) return status_usage;
+    if (!after) return exit_status::not_checked;
     if (before->direction != after->direction) {
         tell("无法比较: " + old_path + " 是 " + kind_name(before->direction) + "，" + new_path +
              " 是 " + kind_name(after->direction) + "；两个版本须是同一种文件");
-        return status_usage;
+        return exit_status::not_checked;
     }
 
     const JobDiff diff = compare_jobs(*before, *after);
     const std::string report =
         command.json ? report_json(command, after->direction, diff) : report_text(diff);
-    if (!print(report)) return status_usage;
-    const int status = has_changes(diff) ? status_failed : status_ok;
+    if (!print(report)) return exit_status::not_checked;
+    const int status = has_changes(diff) ? exit_status::changed : exit_status::done;
     if (!command.recut) return status;
     const int written = write_recut(command, after->direction, new_bytes.value().view(), diff);
-    return written == status_ok ? status : status_usage;
+    return written == status_ok ? status : exit_status::not_checked;
 }
 
 }  // namespace dravel::tool

@@ -148,7 +148,7 @@ public:
         request.sink = [&](std::string_view piece) { return document_.write(piece); };
         request.preview_source_name = name_;
         auto ran = run_job(bytes.value(), request);
-        if (!ran) return set_aside(conversion_failure(shown_, ran.error()), nullptr);
+        if (!ran) return set_aside(conversion_failure(shown_, ran.failure()), nullptr);
         const JobOutcome& job = ran.value();
         if (auto failed = prepare(job)) return std::move(*failed);
         // A writer that kept the job open across the claim may have changed it since.

@@ -42,7 +42,7 @@ int run_tool(const std::vector<std::string>& arguments) {
     auto parsed = parse_command_line(arguments, names_file);
     if (!parsed) {
         tell("dravel-tool: " + parsed.error() + "（运行 dravel-tool --help 查看用法）");
-        return status_usage;
+        return exit_status::of_failure(parsed.error_kind());
     }
     const Command& command = parsed.value();
     switch (command.subcommand) {
@@ -63,7 +63,7 @@ int run_tool(const std::vector<std::string>& arguments) {
             return status;
         }
     }
-    return status_usage;
+    return exit_status::usage;
 }
 
 }  // namespace dravel::tool

@@ -237,7 +237,7 @@ std::vector<PanelView> read_panels(const xml::Document& document) {
 
 Result<std::vector<PanelView>> read_panels(std::string_view text) {
     Result<xml::Document> document = xml::parse_document(text);
-    if (!document) return fail(std::string(xml_parse_failure) + document.error());
+    if (!document) return fail(ErrorKind::xml, std::string(xml_parse_failure) + document.error());
     return read_panels(document.value());
 }
 

@@ -108,7 +108,7 @@ Result<void> refuse_to_destroy_job(const std::string& output, const std::string&
     const std::optional<std::string> beginning =
         platform::read_file_beginning(output, job_sniff_size);
     if (beginning && begins_as_panel_list(*beginning))
-        return fail(panel_list_output_message(output));
+        return fail(ErrorKind::refused, panel_list_output_message(output));
     return success();
 }
 

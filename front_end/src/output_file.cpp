@@ -24,21 +24,24 @@ OutputFile::OutputFile(std::string path, platform::StagedFile file, FailureWordi
     : path_(std::move(path)), file_(std::move(file)), wording_(wording) {}
 
 Result<void> OutputFile::write_failure(const std::string& description) const {
-    return fail(write_failure_text(path_, description, wording_));
+    return fail(ErrorKind::input_output, write_failure_text(path_, description, wording_));
 }
 
 Result<OutputFile> OutputFile::open(const std::string& path, FailureWording wording) {
-    if (platform::is_directory(path)) return fail("输出路径是文件夹，不是文件: " + path);
+    if (platform::is_directory(path))
+        return fail(ErrorKind::input_output, "输出路径是文件夹，不是文件: " + path);
     const std::string folder = parent_folder(path, native_path_style);
     if (!folder.empty()) {
         if (auto made = platform::create_folders(folder); !made) {
             if (wording == FailureWording::explained)
-                return fail(failure_message("无法创建目录", folder, PathUse::folder, made.error()));
-            return fail("无法创建目录 " + folder + ": " + made.error());
+                return fail(ErrorKind::input_output,
+                            failure_message("无法创建目录", folder, PathUse::folder, made.error()));
+            return fail(ErrorKind::input_output, "无法创建目录 " + folder + ": " + made.error());
         }
     }
     Result<platform::StagedFile> file = platform::StagedFile::create(path);
-    if (!file) return fail(write_failure_text(path, file.error(), wording));
+    if (!file)
+        return fail(ErrorKind::input_output, write_failure_text(path, file.error(), wording));
     return OutputFile(path, std::move(file).value(), wording);
 }
 
@@ -68,7 +71,7 @@ Result<void> refuse_input_as_output(const std::string& output,
                                               : platform::identify_file(output);
     for (const std::string& input : inputs) {
         if (platform::same_file(target, platform::identify_file(input)))
-            return fail(input_as_output_message(output, input));
+            return fail(ErrorKind::refused, input_as_output_message(output, input));
     }
     return success();
 }

@@ -90,7 +90,7 @@ public:
 private:
     Result<void> on_start(const ReportStart& start) {
         if (request_.direction && *request_.direction != start.direction) {
-            return fail(wrong_kind(*request_.direction));
+            return fail(ErrorKind::wrong_direction, wrong_kind(*request_.direction));
         }
         if (request_.on_start) {
             if (auto accepted = request_.on_start(start); !accepted) return accepted;
@@ -150,16 +150,18 @@ std::optional<std::string> write_refusal(const JobOutcome& job, bool force) {
 
 Result<platform::FileBytes> read_input(const std::string& path) {
     auto bytes = platform::read_file(path);
-    if (!bytes) return fail(failure_message("无法读取", path, PathUse::read, bytes.error()));
+    if (!bytes)
+        return fail(ErrorKind::input_output,
+                    failure_message("无法读取", path, PathUse::read, bytes.error()));
     return bytes;
 }
 
-std::string conversion_error(const std::string& error) {
-    if (!error.starts_with(xml_parse_failure)) return error;
-    return error + " (文件不完整或不是板件清单，请重新导出)";
+std::string conversion_error(const Error& error) {
+    if (error.kind != ErrorKind::xml) return error.text;
+    return error.text + " (文件不完整或不是板件清单，请重新导出)";
 }
 
-std::string conversion_failure(const std::string& path, const std::string& error) {
+std::string conversion_failure(const std::string& path, const Error& error) {
     return path + ": " + conversion_error(error);
 }
 

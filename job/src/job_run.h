@@ -78,9 +78,9 @@ auto unless_memory_runs_out(Work&& work) -> std::optional<std::invoke_result_t<W
 Result<platform::FileBytes> read_input(const std::string& path);
 
 // A conversion's error as the operator reads it: parse errors get a hint.
-std::string conversion_error(const std::string& error);
+std::string conversion_error(const Error& error);
 // The same naming the input.
-std::string conversion_failure(const std::string& path, const std::string& error);
+std::string conversion_failure(const std::string& path, const Error& error);
 
 // "板件 {} 块（选中 {} 块，跳过 {} 块）"
 std::string panel_counts(const ReportEnd& end);

@@ -23,6 +23,14 @@ namespace {
 
 using namespace dravel;
 
+// Every exit status of sontrak-view: 0 the page written (or the version
+// printed), 2 a command line it cannot follow, as in dravel-tool, and 1 any
+// other failure, memory running out included.
+constexpr int status_written = 0;
+constexpr int status_of(ErrorKind kind) { return kind == ErrorKind::usage ? 2 : 1; }
+
+int end_with_error(const Error& error) { return end_with(error.text, status_of(error.kind)); }
+
 std::string_view file_name_of(std::string_view path) {
     const std::size_t slash =
         path.find_last_of(native_path_style == PathStyle::windows ? "/\\" : "/");
@@ -57,37 +65,39 @@ bool is_page_path(std::string_view path) {
 
 int preview(const std::string& input, const std::string& output) {
     if (auto refused = refuse_input_as_output(output, {input}); !refused)
-        return end_with(refused.error(), status_failed);
+        return end_with_error(refused.failure());
     auto bytes = platform::read_file(input);
-    if (!bytes)
-        return end_with(failure_message("无法读取", input, PathUse::read, bytes.error()),
-                        status_failed);
+    if (!bytes) {
+        return end_with_error(
+            fail(ErrorKind::input_output,
+                 failure_message("无法读取", input, PathUse::read, bytes.error())));
+    }
     Result<view::PreviewJob> job = view::read_job(bytes.value(), file_name_of(input));
-    if (!job) return end_with(job.error(), status_failed);
+    if (!job) return end_with_error(job.failure());
 
     // Piece by piece, as it is written: the page of a large job is never held whole.
     Result<OutputFile> page = OutputFile::open(output, FailureWording::explained);
-    if (!page) return end_with(page.error(), status_failed);
+    if (!page) return end_with_error(page.failure());
     const auto to_page = [&page](std::string_view piece) { return page.value().append(piece); };
     if (auto written = view::write_preview_page(job.value(), to_page); !written)
-        return end_with(written.error(), status_failed);
+        return end_with_error(written.failure());
     if (auto committed = page.value().commit(); !committed)
-        return end_with(committed.error(), status_failed);
-    return end_with("wrote " + output, status_ok);
+        return end_with_error(committed.failure());
+    return end_with("wrote " + output, status_written);
 }
 
 int run_viewer(const std::vector<std::string>& arguments) {
     if (arguments.size() == 1 && arguments[0] == "--version") {
-        return print(std::string("sontrak-view ") + DRAVEL_VERSION + "\n") ? status_ok
-                                                                           : status_failed;
+        const bool printed = print(std::string("sontrak-view ") + DRAVEL_VERSION + "\n");
+        return printed ? status_written : status_of(ErrorKind::input_output);
     }
     if (arguments.empty())
-        return end_with("usage: sontrak-view <in.xml> [out.html]", status_failed);
+        return end_with_error(fail(ErrorKind::usage, "usage: sontrak-view <in.xml> [out.html]"));
     const std::string& input = arguments[0];
     if (arguments.size() > 1 && !is_page_path(arguments[1])) {
-        return end_with("sontrak-view: 输出文件名须以 .html 或 .htm 结尾: " + arguments[1] +
-                            "（用法: sontrak-view <in.xml> [out.html]）",
-                        status_usage);
+        return end_with_error(fail(
+            ErrorKind::usage, "sontrak-view: 输出文件名须以 .html 或 .htm 结尾: " + arguments[1] +
+                                  "（用法: sontrak-view <in.xml> [out.html]）"));
     }
     if (const auto status = tool::unless_memory_runs_out([&] {
             return preview(input, arguments.size() > 1 ? arguments[1] : default_page_path(input));
@@ -96,7 +106,7 @@ int run_viewer(const std::vector<std::string>& arguments) {
     }
     // Whatever was built is released by now; an output begun is abandoned.
     platform::report_out_of_memory(input);
-    return status_failed;
+    return status_of(ErrorKind::out_of_memory);
 }
 
 }  // namespace

@@ -126,7 +126,8 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
     std::uint64_t converted = 0;
     const auto consume = [&](std::size_t, std::size_t slot_index) -> Result<void> {
         Slot& slot = slots[slot_index];
-        if (!slot.read) return fail(std::string(xml_parse_failure) + slot.read.error());
+        if (!slot.read)
+            return fail(ErrorKind::xml, std::string(xml_parse_failure) + slot.read.error());
         PanelReport& record = slot.report;
         Result<void> outcome = success();
         if (record.outcome == PanelOutcome::converted) {

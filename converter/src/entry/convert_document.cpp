@@ -107,7 +107,7 @@ Result<FoundPanels> find_panels(std::string_view text, Direction direction,
         }
     }
     auto whole = xml::outline_document(text, watched);
-    if (!whole) return fail(std::string(xml_parse_failure) + whole.error());
+    if (!whole) return fail(ErrorKind::xml, std::string(xml_parse_failure) + whole.error());
     const Direction taken =
         direction == Direction::by_content ? direction_of(whole.value()) : direction;
     return FoundPanels{std::move(whole).value(), xml::FragmentReading::trust, taken};
@@ -213,7 +213,7 @@ Result<ReportEnd> convert_with_report(std::string_view bytes, Direction directio
                        : forward_convert(elements, barcodes, listener, threads, sink);
     if (!end && reading == xml::FragmentReading::check) {
         if (auto checked = whole_outline(); !checked) {
-            return fail(std::string(xml_parse_failure) + checked.error());
+            return fail(ErrorKind::xml, std::string(xml_parse_failure) + checked.error());
         }
     }
     if (end && report) {

@@ -39,7 +39,10 @@ Result<ReportEnd> forward_convert(const PanelElements& elements, const BarcodeLi
                                   const DocumentSink& sink) {
     const PanelSelection selection = select_by_key(
         elements.spans.size(), barcodes, [&](std::uint64_t i) { return elements.spans[i].key; });
-    if (selection.element_index.empty()) return fail("未找到任何板件 (<plate>) 数据");
+    if (selection.element_index.empty()) {
+        return fail(elements.spans.empty() ? ErrorKind::no_panels : ErrorKind::nothing_selected,
+                    "未找到任何板件 (<plate>) 数据");
+    }
     if (report.sink) {
         if (auto told = report.sink(report_start(selection, Direction::forward, barcodes)); !told) {
             return std::move(told).take_error();

@@ -14,7 +14,7 @@ Result<InputText> decode_input_text(std::string_view bytes) {
     if (bytes.starts_with("\xEF\xBB\xBF")) {
         std::string_view rest = bytes.substr(3);
         if (Result<void> checked = check_utf8(rest); !checked)
-            return std::move(checked).take_error();
+            return fail(ErrorKind::decoding, checked.error());
         return InputText::unchanged(rest);
     }
 
@@ -34,7 +34,7 @@ Result<InputText> decode_input_text(std::string_view bytes) {
     if (!decoded.malformed) return InputText::converted(std::move(decoded.text));
 
     if (utf8) return InputText::unchanged(bytes);
-    return fail("无法解码输入 XML: " + utf8.error());
+    return fail(ErrorKind::decoding, "无法解码输入 XML: " + utf8.error());
 }
 
 Result<std::string> decode_input(std::string_view bytes) {

@@ -1,8 +1,9 @@
 #pragma once
 
 // What the three programs say and how they end: every message is one line on
-// standard error, standard output carries only a document or a report, and
-// the exit statuses mean the same in each.
+// standard error, standard output carries only a document or a report. Each
+// program states its own exit statuses in one place; these two mean the same
+// in all of them.
 
 #include <string>
 #include <string_view>
@@ -11,9 +12,6 @@ namespace dravel {
 
 inline constexpr int status_ok = 0;
 inline constexpr int status_failed = 1;
-// A usage error (dravel-tool), or a file that `check` could not read or
-// convert, whose 1 means "needs a look".
-inline constexpr int status_usage = 2;
 
 // A line to standard error.
 void tell(std::string line);
