@@ -2,6 +2,9 @@
 //
 // Standard output carries only the converted document; every message goes to
 // standard error as one line. Exit status 0 on success, 1 on any failure.
+// An output that is the input itself or an existing panel list is refused
+// before anything is converted: several jobs dropped on the program arrive
+// as its arguments, and none of them may be lost.
 
 #include <new>
 #include <optional>
@@ -14,6 +17,7 @@
 #include "front_end/console.h"
 #include "front_end/document_writer.h"
 #include "front_end/front_end.h"
+#include "front_end/job_file_guard.h"
 #include "front_end/output_path.h"
 #include "front_end/platform.h"
 
@@ -35,6 +39,11 @@ int convert_and_write(const std::string& input_path, const std::string* output_a
                                     : output_argument != nullptr
                                         ? *output_argument
                                         : default_output_path(input_path, native_path_style);
+    // Before the conversion, so that a refused run does nothing at all.
+    if (!to_stdout) {
+        if (auto kept = refuse_to_destroy_job(output_path, input_path); !kept)
+            return end_with(kept.error(), status_failed);
+    }
     DocumentWriter output =
         to_stdout ? DocumentWriter::to_standard_output() : DocumentWriter::to_file(output_path);
     // Nobody reads the log here: no report, so no log text is built.

@@ -12,16 +12,20 @@
 namespace dravel::tool {
 namespace {
 
-// Reads and converts one file in the direction its content stands for.
-Result<JobOutcome> check_file(const std::string& path, bool show_progress) {
-    auto bytes = read_input(path);
-    if (!bytes) return std::move(bytes).take_error();
+// Why a file could not be checked, as scripts tell the kinds apart.
+constexpr std::string_view unreadable_kind = "read";
+constexpr std::string_view unconvertible_kind = "conversion";
+constexpr std::string_view out_of_memory_kind = "out_of_memory";
+
+// Converts one file's bytes in the direction its content stands for.
+Result<JobOutcome> check_bytes(const std::string& path, std::string_view bytes,
+                               bool show_progress) {
     ProgressLine progress(show_progress);
     JobRequest request;
     request.progress = [&](std::uint64_t number, std::uint64_t total, std::string_view name) {
         progress.show(number, total, name);
     };
-    auto job = run_job(bytes.value(), request);
+    auto job = run_job(bytes, request);
     if (!job) return fail(conversion_failure(path, job.error()));
     return job;
 }
@@ -57,17 +61,39 @@ int run_check(const Command& command) {
     }
     std::size_t failed = 0;
     std::size_t needing_look = 0;
+    // A file that cannot be checked is told on standard error as always and,
+    // for scripts reading the JSON, has its own line there too.
+    bool report_failed = false;
+    const auto cannot_check = [&](const std::string& path, std::string_view kind,
+                                  const std::string& text) {
+        ++failed;
+        if (command.json && !report_failed)
+            report_failed = !print(json_error_line(path, kind, text) + "\n");
+    };
     for (const std::string& path : command.operands) {
-        const std::optional<Result<JobOutcome>> checked =
-            unless_memory_runs_out([&] { return check_file(path, !command.json); });
+        if (report_failed) return status_usage;
+        const auto bytes = unless_memory_runs_out([&] { return read_input(path); });
+        if (bytes && !*bytes) {
+            tell(bytes->error());
+            cannot_check(path, unreadable_kind, bytes->error());
+            continue;
+        }
+        const std::optional<Result<JobOutcome>> checked = bytes ? unless_memory_runs_out([&] {
+            return check_bytes(path, bytes->value(), !command.json);
+        })
+                                                                : std::nullopt;
         if (!checked) {
             platform::report_out_of_memory(path);
-            ++failed;
+            try {
+                cannot_check(path, out_of_memory_kind, "内存不足: " + path);
+            } catch (const std::bad_alloc&) {
+            } catch (const std::length_error&) {
+            }
             continue;
         }
         if (!*checked) {
             tell(checked->error());
-            ++failed;
+            cannot_check(path, unconvertible_kind, checked->error());
             continue;
         }
         const JobOutcome& job = checked->value();
@@ -77,6 +103,7 @@ int run_check(const Command& command) {
                                                 : report_text(path, job, command.verbose);
         if (!print(report)) return status_usage;
     }
+    if (report_failed) return status_usage;
     if (command.operands.size() > 1 && !command.json) {
         if (!print("合计: " + integer_text(command.operands.size()) + " 个文件，" +
                    integer_text(needing_look) + " 个需要检查，" + integer_text(failed) +

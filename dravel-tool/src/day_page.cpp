@@ -22,7 +22,7 @@ h1 { margin: 0.8rem 0 0.2rem; font-size: 1.4rem; }
 #summary span { white-space: nowrap; }
 #jobs { border-collapse: collapse; width: 100%; }
 #jobs th { text-align: left; border-bottom: 2px solid #888; padding: 0.3rem 0.6rem; }
-#jobs td { border-bottom: 1px solid #ddd; padding: 0.3rem 0.6rem; vertical-align: top; }
+#jobs td { border-bottom: 1px solid #ddd; padding: 0.3rem 0.6rem; vertical-align: baseline; }
 #jobs td.time, #jobs td.panels { white-space: nowrap; font-variant-numeric: tabular-nums; }
 #jobs td.panels { text-align: right; }
 #jobs td.name { overflow-wrap: anywhere; }

@@ -32,10 +32,11 @@ TEST(JobLines, EqualFindingsGroupedErrorsFirstNotesOnlyWhenVerbose) {
                                {finding(Rule::zero_thickness, "厚度 T 为 0"),
                                 finding(Rule::mirrored, "反面孔槽 X 镜像 (W−x)")}));
     const std::vector<std::string> expected = {
-        "错误: #8 [C1] 底板: 厚度 T 为 0",
-        "警告: 条码 Z9 没有对应的板件",
+        "错误: #8 [C1] 底板: 厚度 T 为 0 → 在设计软件中设置这块板的厚度后重新导出",
+        "警告: 条码 Z9 没有对应的板件 → 检查条码是否输错，或是否选错了文件",
         "警告: " + shared +
-            ": #1 [B8] 板1、#2 [B8] 板2、#3 [B8] 板3、#4 [B8] 板4、#5 [B8] 板5 等 7 块",
+            ": #1 [B8] 板1、#2 [B8] 板2、#3 [B8] 板3、#4 [B8] 板4、#5 [B8] 板5 等 7 块 → "
+            "在设计软件中给每块板设置各自的条码后重新导出",
     };
     EXPECT_EQ(finding_lines(job, false), expected);
     std::vector<std::string> verbose = expected;

@@ -81,10 +81,12 @@ def posix_error(code):
 DESCRIPTIONS = {
     "posix": {"missing": posix_error(errno.ENOENT), "missing_folder": posix_error(errno.ENOENT),
               "read_folder": posix_error(errno.EISDIR), "list_file": posix_error(errno.ENOTDIR),
-              "folder_taken": posix_error(errno.EEXIST), "sep": "/"},
+              "folder_taken": posix_error(errno.EEXIST), "disk_full": posix_error(errno.ENOSPC),
+              "read_only_disk": posix_error(errno.EROFS), "sep": "/"},
     "windows": {"missing": "File not found. (os error 2)", "missing_folder": "Path not found. (os error 3)",
                 "read_folder": "Access denied. (os error 5)", "list_file": "Invalid name. (os error 123)",
                 "folder_taken": "File already exists. (os error 183)",
+                "disk_full": "Disk full. (os error 112)",
                 "read_only_file": "Access denied. (os error 5)",
                 "held_for_reading": "Sharing violation. (os error 32)",
                 "held_for_replacing": "Sharing violation. (os error 32)", "sep": "\\"},
@@ -93,29 +95,40 @@ DESCRIPTIONS = {
 HINT = "（运行 dravel-tool --help 查看用法）"
 THREE_BACK = "three_panels.mirelda.xml"  # expected reverse conversion of three.Sontrak.xml
 
-# The findings of job.xml (needs_look.xml) as every command lists them.
-JOB_ERRORS = """错误: #4 [B004] 底板: 数值无效（缺失、无法读取或不是有限数）: W="NaN"、CutWidth="NaN"
-错误: #4 [B004] 底板: Face0 OutLine: 2 个顶点的 Value 无法读取，第一个为 'NaN -0 0'
-错误: #4 [B004] 底板: Face0 CuttingOutLine: 2 个顶点的 Value 无法读取，第一个为 'NaN 1 0'
-错误: #4 [B004] 底板: Face0 PLOutLine: 2 个顶点的 Value 无法读取，第一个为 'NaN -0 0'
-"""
-OUTSIDE = ("Face0: 3 个孔槽超出外轮廓范围，最远超出 150，第一个为 VerticalDrill '孔5' 位于 (500, -50)"
-           "（外轮廓在 y ≥ 0，孔槽在 y < 0：多为缺少 points 轮廓的板件）")
-SKIPPED = "#3 [B003] 踢脚板: 尺寸为 0，未转换：宽度 width 为 0（缺失或无法读取也按 0 计）"
+# What each rule tells the operator to do, at the end of its line.
+FIX_NUMBER = " → 在设计软件中改正这个数值后重新导出"
+FIX_OUTSIDE = " → 在预览页面中查看这块板，在设计软件中改正孔槽位置或轮廓后重新导出"
+FIX_SKIPPED = " → 需要这块板时，在设计软件中设置它的宽度和深度后重新导出"
+FIX_OUTLINE = " → 在设计软件中给这块板画出轮廓后重新导出"
+FIX_MISSING = " → 检查条码是否输错，或是否选错了文件"
+FIX_NEGATIVE = " → 在设计软件中把这块板的尺寸改为正数后重新导出"
+FIX_NO_BARCODE = " → 在设计软件中给这块板设置条码后重新导出"
+FIX_SHARED = " → 在设计软件中给每块板设置各自的条码后重新导出"
+
+# The findings of job.xml (needs_look.xml) as every command lists them, in a panel list's own words.
+JOB_ERRORS = ("错误: #4 [B004] 底板: 数值无效（无法读取或不是有限数）: width=\"NaN\"" + FIX_NUMBER + "\n"
+              "错误: #4 [B004] 底板: 正面 points 轮廓: 2 个顶点的位置无法读取，第一个为 'NaN -0 0'" + FIX_NUMBER + "\n"
+              "错误: #4 [B004] 底板: 正面 开料轮廓（points 轮廓减去封边）: 2 个顶点的位置无法读取，第一个为 'NaN 1 0'"
+              + FIX_NUMBER + "\n")
+OUTSIDE = ("正面: 3 个孔槽超出外轮廓范围，最远超出 150，第一个为 hole 垂直孔 '孔5' 位于 (500, -50)"
+           "（板件没有 points 轮廓：按尺寸生成的轮廓在 y ≥ 0，孔槽在 y < 0）" + FIX_OUTSIDE)
+SKIPPED = "#3 [B003] 踢脚板: 尺寸为 0，未转换：宽度 width 为 0（缺失或无法读取也按 0 计）" + FIX_SKIPPED
 JOB_FINDINGS = JOB_ERRORS + "警告: #2 [B003] 活动层板: " + OUTSIDE + "\n警告: " + SKIPPED + "\n"
 JOB_SUMMARY = "需检查 2 项：加工超出轮廓 1 项、跳过的板件 1 项，可用 sontrak-view 查看\n"
 REFUSED = "（确认无误后可加 --force 强制写入）"
 INFO_FINDINGS = "警告: #3 [B003] 活动层板: " + OUTSIDE + "\n"
-INFO_NOTES = """说明: #2 [B002] 侧板A: 双面都有垂直孔，Face5 不做 Y 镜像
-说明: #2 [B002] 侧板A: 反面孔槽 X 镜像 (W−x)
+INFO_NOTES = """说明: #2 [B002] 侧板A: 双面都有垂直孔，反面不做 Y 镜像
+说明: #2 [B002] 侧板A: 反面孔槽 X 镜像 (width−x)
 说明: #3 [B003] 活动层板: 垂直孔全在反面，整板翻面（层板：X 镜像）
 """
 INFO_SUMMARY = "需检查 1 项：加工超出轮廓 1 项，可用 sontrak-view 查看\n"
-THREE_FINDINGS = """错误: #2 [A002] 板件2: Face0 没有外轮廓（OutLine），此面无法检查
-错误: #3 [idx-2] 背板: 数值无效（缺失、无法读取或不是有限数）: FBFace="0.0 0.0"
-警告: #1 [A001] 左侧板: Face5: 3 个孔槽超出外轮廓范围，最远超出 718，第一个为 HorizontalDrill '孔' 位于 (720, -280)
-警告: #2 [A002] 板件2: 尺寸为 0，未转换：宽度 W 为 0（缺失或无法读取也按 0 计）
-"""
+# A production document's findings in its own words; its third panel has no Barcode0.
+THREE_FINDINGS = ("错误: #2 [A002] （无名称）: Face0 没有外轮廓（OutLine），此面无法检查" + FIX_OUTLINE + "\n"
+                  "错误: #3 [无条码] 背板: 数值无效（无法读取或不是有限数）: FBFace=\"0.0 0.0\"" + FIX_NUMBER + "\n"
+                  "警告: #1 [A001] 左侧板: Face5: 3 个孔槽超出外轮廓范围，最远超出 718，第一个为 HorizontalDrill '孔' "
+                  "位于 (720, -280)" + FIX_OUTSIDE + "\n"
+                  "警告: #2 [A002] （无名称）: 尺寸为 0，未转换：宽度 W 为 0（缺失或无法读取也按 0 计）" + FIX_SKIPPED + "\n"
+                  "警告: #3 [无条码] 背板: 没有条码 Barcode0" + FIX_NO_BARCODE + "\n")
 
 
 def indented(lines):
@@ -123,13 +136,13 @@ def indented(lines):
 
 
 CHECK_JOB = ("job.xml\n  Mirelda 板件清单（convert 方向）: 板件 4 块，转换 3 块，跳过 1 块\n" + indented(JOB_FINDINGS) +
-             "  结论: 6 项需要检查（错误 4 项，警告 2 项）；说明 3 项（-v 显示）\n")
+             "  结论: 5 项需要检查（错误 3 项，警告 2 项）；说明 3 项（-v 显示）\n")
 CHECK_INFO = ("info.xml\n  Mirelda 板件清单（convert 方向）: 板件 3 块，转换 3 块，跳过 0 块\n" + indented(INFO_FINDINGS) +
               "  结论: 1 项需要检查（错误 0 项，警告 1 项）；说明 3 项（-v 显示）\n")
 CHECK_INFO_VERBOSE = ("info.xml\n  Mirelda 板件清单（convert 方向）: 板件 3 块，转换 3 块，跳过 0 块\n" +
                       indented(INFO_FINDINGS + INFO_NOTES) + "  结论: 1 项需要检查（错误 0 项，警告 1 项）\n")
 CHECK_THREE = ("three.Sontrak.xml\n  Sontrak 生产文件（back 方向）: 板件 3 块，转换 2 块，跳过 1 块\n" +
-               indented(THREE_FINDINGS) + "  结论: 4 项需要检查（错误 2 项，警告 2 项）\n")
+               indented(THREE_FINDINGS) + "  结论: 5 项需要检查（错误 2 项，警告 3 项）\n")
 
 
 def case(name, args, stderr="", rc=0, stdout="", files=None, absent=(), setup=None, only=None,
@@ -193,10 +206,10 @@ CASES = [
 
     # convert and back: written only when the findings allow it.
     case("convert: an error finding writes nothing and leaves the output as it was", ["convert", "job.xml", "-o", "old.xml"],
-         JOB_FINDINGS + "未写入 old.xml: 有 4 项错误" + REFUSED + "\n", rc=1,
+         JOB_FINDINGS + "未写入 old.xml: 有 3 项错误" + REFUSED + "\n", rc=1,
          setup={"old.xml": "old document"}, files={"old.xml": "old document"}),
     case("convert --force: written anyway and said so", ["convert", "job.xml", "-q", "--force", "-o", "out/新.xml"],
-         JOB_FINDINGS + "已按 --force 写入，其中有 4 项错误\n" + JOB_SUMMARY +
+         JOB_FINDINGS + "已按 --force 写入，其中有 3 项错误\n" + JOB_SUMMARY +
          "已写入 out/新.xml: 板件 3 块（选中 4 块，跳过 1 块）\n",
          files={"out/新.xml": "convert:job.xml"}),
     case("convert: warnings are written with one summary line", ["convert", "info.xml"],
@@ -212,24 +225,24 @@ CASES = [
          INFO_FINDINGS + INFO_SUMMARY + "已写入 out\\sub\\a.xml: 板件 3 块（选中 3 块，跳过 0 块）\n",
          files={"out/sub/a.xml": "any"}, only="windows"),
     case("convert --stdout: the document alone on standard output", ["convert", "--stdout", "job.xml", "-q", "--force"],
-         JOB_FINDINGS + "已按 --force 写入，其中有 4 项错误\n" + JOB_SUMMARY +
+         JOB_FINDINGS + "已按 --force 写入，其中有 3 项错误\n" + JOB_SUMMARY +
          "已输出到标准输出: 板件 3 块（选中 4 块，跳过 1 块）\n",
          stdout="file:full.Sontrak.xml", setup={"full.Sontrak.xml": "convert:job.xml"}),
     case("convert --stdout with an error finding: nothing on standard output", ["convert", "--stdout", "job.xml", "-q"],
-         JOB_FINDINGS + "未写入 标准输出: 有 4 项错误" + REFUSED + "\n", rc=1),
+         JOB_FINDINGS + "未写入 标准输出: 有 3 项错误" + REFUSED + "\n", rc=1),
     case("re-cut with a barcode without panel fails", ["convert", "job.xml", "-q", "-b", "B002", "-b", "NOPE"],
-         "警告: 条码 NOPE 没有对应的板件\n未写入 job.Sontrak.xml: 条码没有对应的板件: NOPE" + REFUSED + "\n",
+         "警告: 条码 NOPE 没有对应的板件" + FIX_MISSING + "\n未写入 job.Sontrak.xml: 条码没有对应的板件: NOPE" + REFUSED + "\n",
          rc=1, absent=["job.Sontrak.xml"]),
     case("re-cut with a barcode without panel, forced", ["convert", "job.xml", "-q", "-b", "B002", "-b", "NOPE", "--force"],
-         "警告: 条码 NOPE 没有对应的板件\n已按 --force 写入，其中 1 个条码没有对应的板件\n"
+         "警告: 条码 NOPE 没有对应的板件" + FIX_MISSING + "\n已按 --force 写入，其中 1 个条码没有对应的板件\n"
          "需检查 1 项：条码没有对应的板件 1 项，可用 sontrak-view 查看\n"
          "已写入 job.Sontrak.xml: 板件 1 块（选中 1 块，跳过 0 块）\n",
          files={"job.Sontrak.xml": "panels:B002"}),
     case("barcode file and -b together; errors and missing barcodes both refuse",
          ["convert", "job.xml", "-q", "--barcodes", "codes.txt", "--stdout"],
-         JOB_ERRORS.replace("#4", "#3") + "警告: 条码 ZZ9 没有对应的板件\n"
+         JOB_ERRORS.replace("#4", "#3") + "警告: 条码 ZZ9 没有对应的板件" + FIX_MISSING + "\n"
          "警告: #1 [B003] 活动层板: " + OUTSIDE + "\n警告: " + SKIPPED.replace("#3", "#2") + "\n"
-         "未写入 标准输出: 有 4 项错误，条码没有对应的板件: ZZ9" + REFUSED + "\n", rc=1),
+         "未写入 标准输出: 有 3 项错误，条码没有对应的板件: ZZ9" + REFUSED + "\n", rc=1),
     case("barcode list saved as UTF-16", ["convert", "job.xml", "-q", "--barcodes", "codes16.txt", "--stdout"],
          "已输出到标准输出: 板件 1 块（选中 1 块，跳过 0 块）\n", stdout="panels:B002"),
     case("barcode list saved as GBK", ["convert", "job.xml", "-q", "--barcodes", "codes_gbk.txt", "--stdout"],
@@ -276,7 +289,7 @@ CASES = [
     # back
     case("back equals the reverse conversion", ["back", "three.Sontrak.xml", "--force"],
          THREE_FINDINGS + "已按 --force 写入，其中有 2 项错误\n"
-         "需检查 2 项：加工超出轮廓 1 项、跳过的板件 1 项，可用 sontrak-view 查看\n"
+         "需检查 3 项：加工超出轮廓 1 项、跳过的板件 1 项、缺少条码 1 项，可用 sontrak-view 查看\n"
          "已写入 three.Mirelda.xml: 板件 2 块（选中 3 块，跳过 1 块）\n",
          files={"three.Mirelda.xml": "data:" + THREE_BACK}),
     case("back with an error finding in the Sontrak document writes nothing", ["back", "-q", "three.Sontrak.xml"],
@@ -301,7 +314,7 @@ CASES = [
     case("check: both directions and a total", ["check", "info.xml", "three.Sontrak.xml"],
          stdout=CHECK_INFO + CHECK_THREE + "合计: 2 个文件，2 个需要检查，0 个无法检查\n", rc=1),
     case("check --json: the counts of the findings library, one line per file", ["check", "--json", "job.xml", "info.xml"],
-         stdout="json:job.xml=4,1,4,2,3;info.xml=3,0,0,1,3", rc=1),
+         stdout="json:job.xml=4,1,3,2,3;info.xml=3,0,0,1,3", rc=1),
     case("check: unreadable and unknown files give status 2, the others are still reported",
          ["check", "nope.xml", "info.xml", "other_root.xml", "dtd.xml", "jobs"],
          "无法读取 nope.xml: {missing}\n"
@@ -309,12 +322,18 @@ CASES = [
          "dtd.xml: XML 解析失败: XML with DTD detected (文件不完整或不是板件清单，请重新导出)\n"
          "无法读取 jobs: 是文件夹，不是文件: {read_folder}\n",
          stdout=CHECK_INFO + "合计: 5 个文件，1 个需要检查，4 个无法检查\n", rc=2),
+    case("check --json: a line for every file, one that cannot be checked included; the messages unchanged",
+         ["check", "--json", "nope.xml", "info.xml", "dtd.xml", "jobs"],
+         "无法读取 nope.xml: {missing}\n"
+         "dtd.xml: XML 解析失败: XML with DTD detected (文件不完整或不是板件清单，请重新导出)\n"
+         "无法读取 jobs: 是文件夹，不是文件: {read_folder}\n",
+         stdout="json:nope.xml=error:read;info.xml=3,0,0,1,3;dtd.xml=error:conversion;jobs=error:read", rc=2),
 
     # batch
     case("batch: inputs converted beside them, earlier outputs left alone, a file with errors and a broken file failed",
          ["batch", "jobs"],
          "[1/3] a.xml: 板件 3 块（选中 3 块，跳过 0 块）\n" + indented(INFO_FINDINGS) + "  " + INFO_SUMMARY +
-         "[2/3] b.XML: 失败: 有 4 项错误，未写入 jobs{sep}b.Sontrak.xml\n" + indented(JOB_FINDINGS) +
+         "[2/3] b.XML: 失败: 有 3 项错误，未写入 jobs{sep}b.Sontrak.xml\n" + indented(JOB_FINDINGS) +
          "[3/3] broken.xml: 失败: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16 (文件不完整或不是板件清单，请重新导出)\n"
          "合计: 3 个文件，成功 1 个，失败 2 个\n",
          rc=1, files={"jobs/a.Sontrak.xml": "any"},
@@ -322,7 +341,7 @@ CASES = [
                  "jobs/old.MIRELDA.Sontrak.xml"]),
     case("batch -q --force into another folder", ["batch", "jobs", "-q", "--force", "-o", "out/new"],
          "[1/3] a.xml: 板件 3 块（选中 3 块，跳过 0 块）\n" + indented(INFO_FINDINGS) + "  " + INFO_SUMMARY +
-         "[2/3] b.XML: 板件 3 块（选中 4 块，跳过 1 块），已按 --force 写入，其中有 4 项错误\n" +
+         "[2/3] b.XML: 板件 3 块（选中 4 块，跳过 1 块），已按 --force 写入，其中有 3 项错误\n" +
          indented(JOB_FINDINGS) + "  " + JOB_SUMMARY +
          "[3/3] broken.xml: 失败: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16 (文件不完整或不是板件清单，请重新导出)\n"
          "合计: 3 个文件，成功 2 个，失败 1 个\n",
@@ -339,7 +358,7 @@ CASES = [
          ["batch", "jobs", "-q"],
          "[1/4] a.XML: 失败: 与 a.xml 的输出是同一个文件 jobs{sep}a.Sontrak.xml，两个都不转换\n"
          "[2/4] a.xml: 失败: 与 a.XML 的输出是同一个文件 jobs{sep}a.Sontrak.xml，两个都不转换\n"
-         "[3/4] b.XML: 失败: 有 4 项错误，未写入 jobs{sep}b.Sontrak.xml\n" + indented(JOB_FINDINGS) +
+         "[3/4] b.XML: 失败: 有 3 项错误，未写入 jobs{sep}b.Sontrak.xml\n" + indented(JOB_FINDINGS) +
          "[4/4] broken.xml: 失败: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16 "
          "(文件不完整或不是板件清单，请重新导出)\n"
          "合计: 4 个文件，成功 0 个，失败 4 个\n",
@@ -348,7 +367,7 @@ CASES = [
          ["batch", "jobs", "-q"],
          "跳过 device.xml: 不是普通文件\n跳过 pipe.xml: 不是普通文件\n"
          "[1/3] a.xml: 板件 3 块（选中 3 块，跳过 0 块）\n" + indented(INFO_FINDINGS) + "  " + INFO_SUMMARY +
-         "[2/3] b.XML: 失败: 有 4 项错误，未写入 jobs{sep}b.Sontrak.xml\n" + indented(JOB_FINDINGS) +
+         "[2/3] b.XML: 失败: 有 3 项错误，未写入 jobs{sep}b.Sontrak.xml\n" + indented(JOB_FINDINGS) +
          "[3/3] broken.xml: 失败: XML 解析失败: expected 'patch' tag, not 'patchs' at 2:16 "
          "(文件不完整或不是板件清单，请重新导出)\n"
          "合计: 3 个文件，成功 1 个，失败 2 个\n",
@@ -486,15 +505,15 @@ DIFF_CASES = [
     case("diff --recut: a barcode of two panels re-cuts both, as convert -b does",
          ["diff", "job.xml", "new.xml", "--recut", "r.xml", "--json"], rc=1, setup={"new.xml": KICK_WIDER},
          stderr="警告: #1 [B003] 活动层板: " + OUTSIDE + "\n"
-         "警告: 条码 Barcode0 'B003' 用于 2 块板件: #1 [B003] 活动层板、#2 [B003] 踢脚板\n"
+         "警告: 条码 numbercode 'B003' 用于 2 块板件: #1 [B003] 活动层板、#2 [B003] 踢脚板" + FIX_SHARED + "\n"
          "需检查 3 项：加工超出轮廓 1 项、共用条码 2 项，可用 sontrak-view 查看\n"
          "已写入 r.xml: 板件 2 块（选中 2 块，跳过 0 块）\n",
          stdout="re:\"changed\": 1, \"added\": 0", files={"r.xml": "selected:new.xml:B003"}),
     case("diff --recut with an error finding writes nothing", ["diff", "old.xml", "job.xml", "--recut", "r.xml"],
-         NO_NAN_RECUT + "未写入 r.xml: 有 4 项错误" + REFUSED + "\n", rc=2, setup={"old.xml": NO_NAN},
+         NO_NAN_RECUT + "未写入 r.xml: 有 3 项错误" + REFUSED + "\n", rc=2, setup={"old.xml": NO_NAN},
          stdout="修改 #4 [B004] 底板: width 600 → NaN\n" + totals(0, 1, 0, 3), absent=["r.xml"]),
     case("diff --recut --force writes it anyway", ["diff", "old.xml", "job.xml", "--recut", "r.xml", "--force"],
-         NO_NAN_RECUT + "已按 --force 写入，其中有 4 项错误\n已写入 r.xml: 板件 1 块（选中 1 块，跳过 0 块）\n", rc=1,
+         NO_NAN_RECUT + "已按 --force 写入，其中有 3 项错误\n已写入 r.xml: 板件 1 块（选中 1 块，跳过 0 块）\n", rc=1,
          setup={"old.xml": NO_NAN}, stdout="修改 #4 [B004] 底板: width 600 → NaN\n" + totals(0, 1, 0, 3),
          files={"r.xml": "selected:job.xml:B004"}),
     case("diff --recut without changes writes nothing", ["diff", "info.xml", "same.xml", "--recut", "r.xml"],
@@ -580,9 +599,14 @@ def plates_of(panel_list, keys):
     return re.sub(rb"      <plate [^\n]*/>\n|      <plate .*?\n      </plate>\n", keep, panel_list, flags=re.S)
 
 
+FINDING_FIELDS = {"severity", "rule", "panel", "barcode", "name", "text", "attribute", "value", "limit", "hint"}
+
+
 def json_faults(output, expected):
-    """`expected` is "FILE=panels,skipped,errors,warnings,notes;…", one line per file."""
+    """`expected` is "FILE=panels,skipped,errors,warnings,notes;…" or "FILE=error:KIND", one line per file."""
     faults = []
+    if b"idx-" in output:
+        faults.append("a selection key shown as a barcode")
     lines = output.decode().splitlines()
     wanted = [item.split("=") for item in expected.split(";")]
     if len(lines) != len(wanted):
@@ -593,6 +617,12 @@ def json_faults(output, expected):
         except ValueError as error:
             faults.append(f"not JSON ({error}): {line}")
             continue
+        if counts.startswith("error:"):
+            error = report.get("error") or {}
+            if (report.get("file") != name or set(report) != {"file", "error"} or set(error) != {"kind", "text"}
+                    or error["kind"] != counts[len("error:"):] or name not in error["text"]):
+                faults.append(f"{line[:300]} is not the error line of {name} ({counts})")
+            continue
         keys = ["panels", "skipped", "errors", "warnings", "notes"]
         actual = [report.get(key) for key in keys]
         if report.get("file") != name or actual != [int(n) for n in counts.split(",")]:
@@ -601,7 +631,7 @@ def json_faults(output, expected):
         by_severity = {"error": 0, "warning": 0, "note": 0}
         for found in report["findings"]:
             by_severity[found["severity"]] += 1
-            if set(found) != {"severity", "rule", "panel", "barcode", "name", "text"}:
+            if set(found) != FINDING_FIELDS:
                 faults.append(f"finding with fields {sorted(found)}")
         if [by_severity[k] for k in ("error", "warning", "note")] != actual[2:]:
             faults.append(f"{name}: findings {by_severity} differ from the counts {actual[2:]}")
@@ -747,6 +777,69 @@ def run_faults(label, result, status, lines):
         if line not in text:
             faults.append(f"{label}: standard error lacks {line!r}:\n{text}")
     return faults
+
+
+def check_disk_trouble(runner, folder, dravel):
+    """A full disk and a read-only one, on a small file system of the test's
+    own: the operator's programs name the cause, before the system's text,
+    instead of advising to close an open file; dravel keeps its own text.
+    Left out where no file system can be mounted (not root, a container).
+    Wine reports a read-only file system as access denied, so under Wine
+    only the full disk is tried."""
+    prepare_folder(runner, folder, {})
+    disk = os.path.join(folder, "disk")
+    os.makedirs(disk)
+    if not shutil.which("mount") or subprocess.run(
+            ["mount", "-t", "tmpfs", "-o", "size=64k", "tmpfs", disk], capture_output=True).returncode != 0:
+        print("       (no file system can be mounted here: left out)")
+        return []
+    try:
+        os.makedirs(os.path.join(disk, "hot"))
+        with open(os.path.join(disk, "hot", "job.xml"), "wb") as file:
+            file.write(read(os.path.join(folder, "info.xml")))
+        try:
+            with open(os.path.join(disk, "filler"), "wb") as file:
+                while True:
+                    file.write(b"x" * 4096)
+                    file.flush()
+        except OSError as error:
+            if error.errno != errno.ENOSPC:
+                raise
+        faults = []
+        rounds = [("磁盘空间不足", "disk_full")] + ([] if runner.wine else [("磁盘只读", "read_only_disk")])
+        for reason, description in rounds:
+            if description == "read_only_disk":
+                # The job back in the hot folder, from where the full disk's round put it.
+                for parent, _, names in os.walk(os.path.join(disk, "hot")):
+                    if "job.xml" in names and parent != os.path.join(disk, "hot"):
+                        os.rename(os.path.join(parent, "job.xml"), os.path.join(disk, "hot", "job.xml"))
+                subprocess.run(["mount", "-o", "remount,ro", disk], check=True)
+            system = DESCRIPTIONS[runner.target][description]
+            runs = [
+                ("convert", runner.command(encode(["convert", SAMPLE, "-q", "-o", "disk/out.xml"])),
+                 [f"无法写入 disk/out.xml: {reason}: {system}"]),
+                ("sontrak-view", runner.command(encode([SAMPLE, "disk/a.html"]), runner.viewer),
+                 [f"无法写入 disk/a.html: {reason}: {system}"]),
+                ("dravel", runner.command(encode([SAMPLE, "disk/out.xml"]), dravel),
+                 [f"无法写入 disk/out.xml（请关闭已打开的同名文件后重试）: {system}"]),
+                ("the hot folder", runner.command(encode(["watch", "disk/hot", "--once",
+                                                          "--settle-ms", "0"])),
+                 [f"{reason}: {system}"]),
+            ]
+            for label, command, lines in runs:
+                result = subprocess.run(command, cwd=folder, env=runner.environment,
+                                        stdin=subprocess.DEVNULL, capture_output=True, timeout=120)
+                faults += run_faults(f"{reason}, {label}", result, 1, lines)
+                if "请关闭" in result.stderr.decode(errors="replace") and label != "dravel":
+                    faults.append(f"{reason}, {label}: still advises to close an open file")
+            # Nothing half written is left, and the job is kept.
+            left = sorted(os.path.relpath(os.path.join(parent, name), disk)
+                          for parent, _, names in os.walk(disk) for name in names)
+            if len(left) != 2 or "filler" not in left or not left[1].endswith("job.xml"):
+                faults.append(f"{reason}: the disk holds {left}")
+        return faults
+    finally:
+        subprocess.run(["umount", "-l", disk], capture_output=True)
 
 
 def write_big_job(runner, folder):
@@ -1035,7 +1128,7 @@ def check_hot_folder(runner, folder):
           f"{PROBLEMS}/坏.xml", f"{PROBLEMS}/坏.txt", f"{PROBLEMS}/NaN.xml", f"{PROBLEMS}/NaN.txt"],
          ["好.xml", "坏.xml", "NaN.xml", f"{DONE}/NaN.Sontrak.xml", f"{DONE}/坏.Sontrak.xml"],
          ["好.xml: 已写入 好.Sontrak.xml: 板件 3 块", "坏.xml: 有问题，已移到 有问题: 坏.xml: XML 解析失败",
-          "NaN.xml: 有问题，已移到 有问题: 有 4 项错误，未转换", "完成: 转换 1 个，有问题 2 个"]),
+          "NaN.xml: 有问题，已移到 有问题: 有 3 项错误，未转换", "完成: 转换 1 个，有问题 2 个"]),
         ("a restart redoes nothing", None, once, 0, [], [], ["完成: 转换 0 个，有问题 0 个"]),
         ("a newer version of a finished job is converted again", lambda: put("好.xml", good_v2), once, 0,
          [f"{ORIGINALS}/好.xml"], ["好.xml"], ["好.xml: 已写入 好.Sontrak.xml: 板件 1 块", "完成: 转换 1 个，有问题 0 个"]),
@@ -1084,7 +1177,7 @@ def check_hot_folder(runner, folder):
         if name.startswith("a newer version") and read(at(f"{ORIGINALS}/好.xml")) != good_v2:
             faults.append(f"{name}: the newer job did not replace the older one in {ORIGINALS}")
     reason = read(at(f"{PROBLEMS}/NaN.txt")).decode(errors="replace")
-    if "有 4 项错误" not in reason or "NaN" not in reason:
+    if "有 3 项错误" not in reason or "NaN" not in reason:
         faults.append(f"NaN.txt does not give the reason: {reason}")
     if "XML 解析失败" not in read(at(f"{PROBLEMS}/坏.txt")).decode(errors="replace"):
         faults.append("坏.txt does not give the reason")
@@ -1182,6 +1275,9 @@ def main():
     if options.dravel:
         checks.append(("convert writes what dravel writes",
                        lambda folder: check_same_as_dravel(runner, folder, os.path.abspath(options.dravel))))
+    if options.dravel and runner.viewer:
+        checks.append(("a full disk and a read-only disk",
+                       lambda folder: check_disk_trouble(runner, folder, os.path.abspath(options.dravel))))
     checks.append(("files given without a subcommand, as a drop", lambda folder: check_drop(runner, folder)))
     checks.append(("standard input closed: nothing waits", lambda folder: check_closed_input(runner, folder)))
     checks.append(("batch twice, a job touched, a Sontrak document skipped",

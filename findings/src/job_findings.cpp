@@ -3,24 +3,45 @@
 #include <utility>
 
 #include "base/output_text.h"
+#include "base/text_rules.h"
 #include "produced_panel.h"
 #include "read_panels.h"
+#include "util/xml_node.h"
 
 namespace dravel::findings {
 namespace {
 
-std::string skip_reason(const PanelReport& report, Direction direction) {
-    if (report.outcome == PanelOutcome::failed) return "转换失败，未生成板件";
+JobFormat format_of(Direction direction) {
+    return direction == Direction::forward ? JobFormat::panel_list : JobFormat::production_document;
+}
+
+Finding skip_finding(const PanelReport& report, Direction direction) {
+    if (report.outcome == PanelOutcome::failed)
+        return finding(Rule::skipped_panel, "转换失败，未生成板件");
     const bool forward = direction == Direction::forward;
-    const char* width = forward ? "宽度 width" : "宽度 W";
-    const char* depth = forward ? "深度 depth" : "深度 D";
+    const char* width = forward ? "width" : "W";
+    const char* depth = forward ? "depth" : "D";
     std::string zero;
+    std::string attribute;
     if (report.zero_width && report.zero_depth) {
-        zero = std::string(width) + " 和" + depth + " 都为 0";
+        zero = std::string("宽度 ") + width + " 和深度 " + depth + " 都为 0";
+        attribute = std::string(width) + " " + depth;
     } else {
-        zero = std::string(report.zero_width ? width : depth) + " 为 0";
+        zero = std::string(report.zero_width ? "宽度 " : "深度 ") +
+               (report.zero_width ? width : depth) + " 为 0";
+        attribute = report.zero_width ? width : depth;
     }
-    return "尺寸为 0，未转换：" + zero + "（缺失或无法读取也按 0 计）";
+    return finding(Rule::skipped_panel, "尺寸为 0，未转换：" + zero + "（缺失或无法读取也按 0 计）",
+                   std::move(attribute), "0", "> 0");
+}
+
+// The barcode the panel carries itself, as the machines get it: a
+// plate's numbercode, a PanelProduc's Barcode0.
+std::string own_barcode(const PanelReport& report, Direction direction) {
+    if (report.source == nullptr) return {};
+    const xml::Node panel = xml::root(*report.source);
+    return std::string(
+        trim_text(panel.value(direction == Direction::forward ? "numbercode" : "Barcode0")));
 }
 
 }  // namespace
@@ -32,9 +53,10 @@ std::optional<Finding> note_finding(const PanelNote& note) {
         case PanelNoteKind::turned_over_upright:
             return finding(Rule::turned_over,
                            "垂直孔全在反面，整板翻面（立板：轮廓和孔槽 Y 镜像）");
-        case PanelNoteKind::back_mirrored: return finding(Rule::mirrored, "反面孔槽 X 镜像 (W−x)");
+        case PanelNoteKind::back_mirrored:
+            return finding(Rule::mirrored, "反面孔槽 X 镜像 (width−x)");
         case PanelNoteKind::machined_both_faces:
-            return finding(Rule::mirrored, "双面都有垂直孔，Face5 不做 Y 镜像");
+            return finding(Rule::mirrored, "双面都有垂直孔，反面不做 Y 镜像");
         case PanelNoteKind::outline_reversed:
         case PanelNoteKind::grooves:
         case PanelNoteKind::arc_vertices:
@@ -82,11 +104,13 @@ std::optional<PanelView> input_panel(const PanelReport& report) {
 // machines get and the rules of it on its own.
 struct JudgedPanel {
     std::optional<PanelView> sontrak;
+    std::string barcode;  // own_barcode
     std::vector<Finding> findings;
 };
 
 JudgedPanel judge_alone(const PanelReport& report, Direction direction) {
     JudgedPanel judged;
+    judged.barcode = own_barcode(report, direction);
     if (direction == Direction::reverse) {
         // A production document's panel goes to the machines as it stands.
         judged.sontrak = input_panel(report);
@@ -96,8 +120,8 @@ JudgedPanel judge_alone(const PanelReport& report, Direction direction) {
         judged.sontrak = produced_panel(*report.produced);
     }
     if (judged.sontrak) {
-        judged.findings =
-            panel_findings(*judged.sontrak, has_note(report, PanelNoteKind::outline_from_size));
+        judged.findings = panel_findings(*judged.sontrak, format_of(direction),
+                                         has_note(report, PanelNoteKind::outline_from_size));
     }
     return judged;
 }
@@ -111,9 +135,11 @@ JobChecker::~JobChecker() = default;
 
 Result<void> JobChecker::start(const ReportStart& start) {
     job_.direction = start.direction;
+    job_.format = format_of(start.direction);
     job_.panels.reserve(start.selected);
     for (const std::string& barcode : start.missing_barcodes) {
-        job_.job.push_back(finding(Rule::missing_barcode, "条码 " + barcode + " 没有对应的板件"));
+        job_.job.push_back(
+            finding(Rule::missing_barcode, "条码 " + barcode + " 没有对应的板件", {}, barcode));
     }
     return success();
 }
@@ -135,16 +161,18 @@ const PanelView* JobChecker::panel(const PanelReport& report) {
 
     PanelFindings panel;
     panel.number = report.number;
-    panel.barcode = report.key;
-    panel.name = report.name;
+    panel.barcode = judged.barcode;
+    panel.name = report.own_name;
     if (report.outcome != PanelOutcome::converted) {
         panel.skipped = true;
-        panel.findings.push_back(finding(Rule::skipped_panel, skip_reason(report, job_.direction)));
+        panel.findings.push_back(skip_finding(report, job_.direction));
     }
     if (sontrak != nullptr) {
         panel.findings.insert(panel.findings.end(), judged.findings.begin(), judged.findings.end());
-        if (sontrak->barcode0.empty()) {
-            panel.findings.push_back(finding(Rule::empty_barcode, "没有条码 Barcode0"));
+        if (judged.barcode.empty()) {
+            const char* attribute = barcode_attribute();
+            panel.findings.push_back(
+                finding(Rule::empty_barcode, std::string("没有条码 ") + attribute, attribute));
         } else {
             holders_[sontrak->barcode0].push_back(job_.panels.size());
         }
@@ -159,22 +187,27 @@ const PanelView* JobChecker::panel(const PanelReport& report) {
 JobFindings JobChecker::finish(const ReportEnd& end) {
     for (const auto& [barcode, holders] : holders_) {
         if (holders.size() < 2) continue;
-        // The same text on every holder, so that the lines group them.
-        const std::string text =
-            "条码 Barcode0 '" + barcode + "' 用于 " + integer_text(holders.size()) + " 块板件";
-        for (const std::size_t holder : holders) {
-            job_.panels[holder].findings.push_back(finding(Rule::shared_barcode, text));
-        }
+        // The same facts on every holder, so that the lines group them.
+        const Finding shared = finding(Rule::shared_barcode,
+                                       std::string("条码 ") + barcode_attribute() + " '" + barcode +
+                                           "' 用于 " + integer_text(holders.size()) + " 块板件",
+                                       barcode_attribute(), barcode);
+        for (const std::size_t holder : holders) job_.panels[holder].findings.push_back(shared);
     }
     if (end.converted == 0) {
         std::string text = "没有转换出任何板件（共 ";
         text += integer_text(end.total);
         text += " 块，全部跳过）";
-        job_.job.insert(job_.job.begin(), finding(Rule::nothing_converted, std::move(text)));
+        job_.job.insert(job_.job.begin(),
+                        finding(Rule::nothing_converted, std::move(text), {}, "0"));
     }
     for (PanelFindings& panel : job_.panels) order_by_severity(panel.findings);
     job_.counts = count_findings(job_);
     return std::move(job_);
+}
+
+const char* JobChecker::barcode_attribute() const {
+    return job_.format == JobFormat::panel_list ? "numbercode" : "Barcode0";
 }
 
 JobCounts count_findings(const JobFindings& job) {
@@ -186,18 +219,6 @@ JobCounts count_findings(const JobFindings& job) {
         count(panel.findings, counts);
     }
     return counts;
-}
-
-std::string panel_label(const PanelFindings& panel) {
-    // Appended piece by piece: GCC 12 reports a false -Wrestrict for a literal
-    // followed by "+ temporary string".
-    std::string label = "#";
-    label += integer_text(panel.number);
-    label += " [";
-    label += panel.barcode;
-    label += "] ";
-    label += panel.name;
-    return label;
 }
 
 }  // namespace dravel::findings

@@ -1,10 +1,12 @@
 #include "findings/job_findings.h"
+#include "findings/finding_text.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "base/json_text.h"
 #include "dravel/convert_document.h"
 #include "panels_from_text.h"
 
@@ -19,6 +21,7 @@ TEST(Findings, OneSeverityPerRule) {
     } table[] = {
         {Rule::unusable_number, Severity::error, "unusable_number"},
         {Rule::zero_thickness, Severity::error, "zero_thickness"},
+        {Rule::negative_size, Severity::error, "negative_size"},
         {Rule::no_outline, Severity::error, "no_outline"},
         {Rule::nothing_converted, Severity::error, "nothing_converted"},
         {Rule::skipped_panel, Severity::warning, "skipped_panel"},
@@ -121,17 +124,20 @@ TEST(JobChecker, FindsWhatEachPanelAndTheWholeJobNeed) {
     EXPECT_EQ(job.job[0].text, "条码 BC9 没有对应的板件");
     ASSERT_EQ(job.panels.size(), 5u);
     EXPECT_EQ(texts(job.panels[0]),
-              std::vector<std::string>{"shared_barcode: 条码 Barcode0 'BC1' 用于 2 块板件"});
+              std::vector<std::string>{"shared_barcode: 条码 numbercode 'BC1' 用于 2 块板件"});
     EXPECT_EQ(texts(job.panels[1]),
               std::vector<std::string>{
                   "skipped_panel: 尺寸为 0，未转换：深度 depth 为 0（缺失或无法读取也按 0 计）"});
     EXPECT_TRUE(job.panels[1].skipped);
-    // No height: thickness 0, an error ahead of the warning.
-    EXPECT_EQ(texts(job.panels[2]),
-              (std::vector<std::string>{"zero_thickness: 厚度 T 为 0",
-                                        "shared_barcode: 条码 Barcode0 'BC1' 用于 2 块板件"}));
-    EXPECT_EQ(texts(job.panels[3]), std::vector<std::string>{"empty_barcode: 没有条码 Barcode0"});
-    EXPECT_EQ(job.panels[3].barcode, "idx-3");
+    // No height: thickness 0, an error ahead of the warning, in the list's own words.
+    EXPECT_EQ(
+        texts(job.panels[2]),
+        (std::vector<std::string>{"zero_thickness: 厚度 height 为 0（缺失或无法读取也按 0 计）",
+                                  "shared_barcode: 条码 numbercode 'BC1' 用于 2 块板件"}));
+    EXPECT_EQ(texts(job.panels[3]), std::vector<std::string>{"empty_barcode: 没有条码 numbercode"});
+    // Selected by its stand-in key, which never shows as its barcode.
+    EXPECT_EQ(job.panels[3].barcode, "");
+    EXPECT_EQ(panel_label(job.panels[3]), "#4 [无条码] D");
     EXPECT_EQ(texts(job.panels[4]),
               std::vector<std::string>{"turned_over: 垂直孔全在反面，整板翻面（层板：X 镜像）"});
     EXPECT_EQ(panel_label(job.panels[4]), "#5 [BC5] E");
@@ -152,7 +158,7 @@ TEST(JobChecker, AJobThatConvertsNothingIsAnError) {
     EXPECT_EQ(texts(job.panels[0]),
               std::vector<std::string>{"skipped_panel: 尺寸为 0，未转换：宽度 width 和深度 depth "
                                        "都为 0（缺失或无法读取也按 0 计）"});
-    EXPECT_EQ(panel_label(job.panels[0]), "#1 [idx-0] 板件1");
+    EXPECT_EQ(panel_label(job.panels[0]), "#1 [无条码] （无名称）");
     EXPECT_EQ(job.counts.errors, 1u);
     EXPECT_EQ(job.counts.skipped, 2u);
 }
@@ -168,8 +174,143 @@ TEST(JobChecker, JudgesTheOwnPanelsOfAProductionDocument) {
     ASSERT_EQ(job.panels.size(), 1u);
     EXPECT_EQ(texts(job.panels[0]),
               (std::vector<std::string>{
-                  "unusable_number: 数值无效（缺失、无法读取或不是有限数）: 缺少 T",
+                  "unusable_number: 缺少 T",
                   "skipped_panel: 尺寸为 0，未转换：宽度 W 为 0（缺失或无法读取也按 0 计）"}));
+}
+
+// A JSON text as the rendering writes it, for expectations that read as the
+// texts they hold.
+std::string json(std::string_view text) {
+    std::string quoted;
+    append_json_string(quoted, text);
+    return quoted;
+}
+
+std::string sontrak_panel(const std::string& attributes, const std::string& face = "") {
+    return "<ProducData_ExpXML><PanelProduc Name=\"P\" Barcode0=\"B1\" " + attributes +
+           "><PanelFace Index=\"0\"><OutLine><Vertex Value=\"0 -0 0\" /><Vertex Value=\"0 -400 "
+           "0\" /><Vertex Value=\"600 -400 0\" /><Vertex Value=\"600 -0 0\" /></OutLine>" +
+           face + "</PanelFace></PanelProduc></ProducData_ExpXML>";
+}
+
+std::string sontrak_sizes(const std::string& w, const std::string& d, const std::string& t) {
+    return "W=\"" + w + "\" D=\"" + d + "\" T=\"" + t +
+           "\" CutWidth=\"600\" CutDepth=\"399\" FBFace=\"1.0 0.0 0.0 0.0\"";
+}
+
+std::string one_plate(const std::string& attributes) {
+    return "<patchs><patch><plates>" + plate(attributes) + "</plates></patch></patchs>";
+}
+
+// Each rule on one panel that breaks it and one just inside its limit, a
+// panel list and a production document each in its own words: the facts,
+// the operator's line and the JSON object come from the same finding.
+TEST(FindingText, EachRuleGivesItsFactsAndBothRenderings) {
+    struct Case {
+        const char* why;
+        std::string job;     // breaks the rule
+        std::string inside;  // just inside its limit: no finding
+        Rule rule;
+        std::string attribute, value, limit;
+        std::string line;  // the first line
+        std::string text;  // the finding's own text, as the JSON carries it
+        std::string barcode_json = "\"B1\"";
+        std::string name_json = "\"P\"";
+    };
+    const std::string named = "platenickname=\"P\" numbercode=\"B1\" ";
+    const std::string drill_at =
+        "<VerticalDrill Name=\"a\" Pos_y=\"-100\" Angle=\"0\" "
+        "Size_x=\"5\" Size_y=\"5\" Depth=\"12\" Pos_x=";
+    const Case cases[] = {
+        {"a negative thickness in a panel list",
+         one_plate(named + "width=\"600\" depth=\"400\" height=\"-18\""),
+         one_plate(named + "width=\"600\" depth=\"400\" height=\"0.001\""), Rule::negative_size,
+         "height", "-18", "> 0",
+         "错误: #1 [B1] P: 厚度 height 为负数: -18 → 在设计软件中把这块板的尺寸改为正数后重新导出",
+         "厚度 height 为负数: -18"},
+        {"the same in a production document", sontrak_panel(sontrak_sizes("600", "400", "-18")),
+         sontrak_panel(sontrak_sizes("600", "400", "0.001")), Rule::negative_size, "T", "-18",
+         "> 0",
+         "错误: #1 [B1] P: 厚度 T 为负数: -18 → 在设计软件中把这块板的尺寸改为正数后重新导出",
+         "厚度 T 为负数: -18"},
+        {"a negative width of a panel without barcode and name",
+         one_plate("width=\"-600\" depth=\"400\" height=\"18\""),
+         one_plate(named + "width=\"0.001\" depth=\"400\" height=\"18\""), Rule::negative_size,
+         "width", "-600", "> 0",
+         "错误: #1 [无条码] （无名称）: 宽度 width 为负数: -600 → "
+         "在设计软件中把这块板的尺寸改为正数后重新导出",
+         "宽度 width 为负数: -600", "null", "null"},
+        {"a negative depth in a production document",
+         sontrak_panel(sontrak_sizes("600", "-400", "18")),
+         sontrak_panel(sontrak_sizes("600", "0.001", "18")), Rule::negative_size, "D", "-400",
+         "> 0",
+         "错误: #1 [B1] P: 深度 D 为负数: -400 → 在设计软件中把这块板的尺寸改为正数后重新导出",
+         "深度 D 为负数: -400"},
+        {"a thickness of 0 in a panel list",
+         one_plate(named + "width=\"600\" depth=\"400\" height=\"0\""),
+         one_plate(named + "width=\"600\" depth=\"400\" height=\"0.001\""), Rule::zero_thickness,
+         "height", "0", "> 0",
+         "错误: #1 [B1] P: 厚度 height 为 0（缺失或无法读取也按 0 计） → "
+         "在设计软件中设置这块板的厚度后重新导出",
+         "厚度 height 为 0（缺失或无法读取也按 0 计）"},
+        {"a drill 0.02 beyond the outline",
+         sontrak_panel(sontrak_sizes("600", "400", "18"), drill_at + "\"2.48\" />"),
+         sontrak_panel(sontrak_sizes("600", "400", "18"), drill_at + "\"2.49\" />"),
+         Rule::outside_outline, "Face0 VerticalDrill 'a'", "0.02", "0.01",
+         "警告: #1 [B1] P: Face0 VerticalDrill 'a' 位于 (2.48, -100)，超出外轮廓范围 0.02 → "
+         "在预览页面中查看这块板，在设计软件中改正孔槽位置或轮廓后重新导出",
+         "Face0 VerticalDrill 'a' 位于 (2.48, -100)，超出外轮廓范围 0.02"},
+        {"a panel list's plate without numbercode",
+         one_plate("platenickname=\"P\" width=\"600\" depth=\"400\" height=\"18\""),
+         one_plate(named + "width=\"600\" depth=\"400\" height=\"18\""), Rule::empty_barcode,
+         "numbercode", "", "",
+         "警告: #1 [无条码] P: 没有条码 numbercode → 在设计软件中给这块板设置条码后重新导出",
+         "没有条码 numbercode", "null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(check_list(c.inside).counts.errors + check_list(c.inside).counts.warnings, 0u);
+        const JobFindings job = check_list(c.job);
+        ASSERT_EQ(job.panels.size(), 1u);
+        ASSERT_FALSE(job.panels[0].findings.empty());
+        const Finding& found = job.panels[0].findings.front();
+        EXPECT_EQ(found.rule, c.rule);
+        EXPECT_EQ(found.attribute, c.attribute);
+        EXPECT_EQ(found.value, c.value);
+        EXPECT_EQ(found.limit, c.limit);
+        EXPECT_EQ(found.text, c.text);
+        EXPECT_EQ(finding_lines(job, false).front(), c.line);
+        const auto or_null = [](const std::string& text) {
+            return text.empty() ? std::string("null") : json(text);
+        };
+        std::string object;
+        append_finding_json(object, found, &job.panels[0]);
+        EXPECT_EQ(object, "{\"severity\": \"" + std::string(severity_key(found.severity)) +
+                              "\", \"rule\": \"" + std::string(rule_name(c.rule)) +
+                              "\", \"panel\": 1, \"barcode\": " + c.barcode_json +
+                              ", \"name\": " + c.name_json + ", \"text\": " + json(c.text) +
+                              ", \"attribute\": " + or_null(c.attribute) + ", \"value\": " +
+                              or_null(c.value) + ", \"limit\": " + or_null(c.limit) +
+                              ", \"hint\": " + json(rule_hint(c.rule)) + "}");
+    }
+}
+
+// A window shows so many lines and points to the page for the rest.
+TEST(FindingText, CappedLinesPointToThePage) {
+    std::string list = "<patchs><patch><plates>";
+    for (int i = 1; i <= 50; ++i) {
+        list += plate("platenickname=\"P" + std::to_string(i) + "\" numbercode=\"B" +
+                      std::to_string(i) + "\" width=\"600\" depth=\"400\" height=\"-" +
+                      std::to_string(i) + "\"");
+    }
+    list += "</plates></patch></patchs>";
+    const JobFindings job = check_list(list);
+    ASSERT_EQ(finding_lines(job, false).size(), 50u);
+    const std::vector<std::string> capped = finding_lines(job, false, {10, "a.html"});
+    ASSERT_EQ(capped.size(), 10u);
+    EXPECT_EQ(capped[8], finding_lines(job, false)[8]);
+    EXPECT_EQ(capped[9], "…还有 41 项，见 a.html");
+    EXPECT_EQ(finding_lines(job, false, {50, "a.html"}), finding_lines(job, false));
 }
 
 }  // namespace

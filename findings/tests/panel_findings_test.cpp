@@ -59,11 +59,12 @@ TEST(PanelFindings, EachRuleFiresBeyondItsToleranceAndNotWithinIt) {
         {"a width that is not finite, a thickness missing",
          "W=\"NaN\" D=\"400\" CutWidth=\"inf\" FBFace=\"1.0 0.0 0.0\"",
          "",
-         {{error,
-           "数值无效（缺失、无法读取或不是有限数）: W=\"NaN\"、缺少 "
-           "T、CutWidth=\"inf\"、FBFace=\"1.0 0.0 0.0\""}}},
+         {{error, "数值无效（无法读取或不是有限数）: W=\"NaN\""},
+          {error, "缺少 T"},
+          {error, "数值无效（无法读取或不是有限数）: CutWidth=\"inf\""},
+          {error, "数值无效（无法读取或不是有限数）: FBFace=\"1.0 0.0 0.0\""}}},
         {"huge but finite numbers are fine, a thickness just above 0 too",
-         "W=\"1e308\" D=\"-400\" T=\"0.001\"",
+         "W=\"1e308\" D=\"400\" T=\"0.001\"",
          "",
          {}},
         {"a thickness of 0", "W=\"600\" D=\"400\" T=\"-0\"", "", {{error, "厚度 T 为 0"}}},
@@ -171,13 +172,14 @@ TEST(PanelFindings, MachiningBelowAnOutlineFromZeroUpIsExplained) {
         drill("100", "-100", "5") + drill("100", "100", "5") +
         "</PanelFace></PanelProduc></ProducData_ExpXML>");
     ASSERT_EQ(panels.size(), 1u);
-    expect_findings(panel_findings(panels[0], /*outline_from_size=*/true),
-                    {{Severity::warning,
-                      "Face0 VerticalDrill 'a' 位于 (100, -100)，超出外轮廓范围 102.5"
-                      "（外轮廓在 y ≥ 0，孔槽在 y < 0：多为缺少 points 轮廓的板件）"}});
+    expect_findings(
+        panel_findings(panels[0], JobFormat::production_document, /*outline_from_size=*/true),
+        {{Severity::warning,
+          "Face0 VerticalDrill 'a' 位于 (100, -100)，超出外轮廓范围 102.5"
+          "（外轮廓在 y ≥ 0，孔槽在 y < 0：多为缺少 points 轮廓的板件）"}});
     // The same outline given by the plate's own contour has another cause.
     expect_findings(
-        panel_findings(panels[0], false),
+        panel_findings(panels[0], JobFormat::production_document, false),
         {{Severity::warning, "Face0 VerticalDrill 'a' 位于 (100, -100)，超出外轮廓范围 102.5"}});
 }
 

@@ -11,7 +11,8 @@ namespace {
 std::string write_failure_text(const std::string& path, const std::string& description,
                                FailureWording wording) {
     if (wording == FailureWording::explained) {
-        if (const std::string_view reason = path_trouble(path, PathUse::replace); !reason.empty())
+        if (const std::string_view reason = failure_reason(path, PathUse::replace, description);
+            !reason.empty())
             return "无法写入 " + path + ": " + std::string(reason) + ": " + description;
     }
     return "无法写入 " + path + "（请关闭已打开的同名文件后重试）: " + description;

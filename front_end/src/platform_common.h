@@ -3,11 +3,13 @@
 // The parts of the operating-system services that both platforms share; each
 // platform supplies its single-call primitive.
 
+#include <charconv>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -88,6 +90,21 @@ Result<void> make_folder_chain(const std::string& path, PathStyle style, MakeFol
         if (attempt.outcome != FolderAttempt::ready) return fail(std::move(attempt.error));
     }
     return success();
+}
+
+// The code at the end of a failure's description "{text} (os error {code})".
+inline std::optional<long> os_error_code(std::string_view description) {
+    constexpr std::string_view opening = " (os error ";
+    if (!description.ends_with(')')) return std::nullopt;
+    description.remove_suffix(1);
+    const std::size_t start = description.rfind(opening);
+    if (start == std::string_view::npos) return std::nullopt;
+    const std::string_view digits = description.substr(start + opening.size());
+    long code = 0;
+    const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), code);
+    if (parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size())
+        return std::nullopt;
+    return code;
 }
 
 inline bool is_path_separator(char c, PathStyle style) {

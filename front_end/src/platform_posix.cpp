@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -510,14 +511,51 @@ bool is_directory(const std::string& path) {
 
 PathFacts inspect_path(const std::string& path) {
     PathFacts facts;
+    const std::string parent = parent_folder(path, PathStyle::posix);
+    const char* const folder = parent.empty() ? "." : parent.c_str();
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return facts;
-    facts.exists = true;
-    facts.is_directory = S_ISDIR(info.st_mode);
-    // access() asks with the real user's rights, as the writer's own check does.
-    facts.read_only = S_ISREG(info.st_mode) && ::access(path.c_str(), W_OK) != 0 &&
-                      (errno == EACCES || errno == EROFS);
+    if (::stat(path.c_str(), &info) == 0) {
+        facts.exists = true;
+        facts.is_directory = S_ISDIR(info.st_mode);
+        // access() asks with the real user's rights, as the writer's own check does.
+        facts.read_only = S_ISREG(info.st_mode) && ::access(path.c_str(), W_OK) != 0 &&
+                          (errno == EACCES || errno == EROFS);
+    }
+    struct statvfs disk {};
+    facts.on_read_only_disk = ::statvfs(facts.exists ? path.c_str() : folder, &disk) == 0 &&
+                              (disk.f_flag & ST_RDONLY) != 0;
+    facts.folder_read_only = ::access(folder, W_OK) != 0 && errno == EACCES;
     return facts;
+}
+
+DiskCondition disk_condition(std::string_view description) {
+    const std::optional<long> code = os_error_code(description);
+    if (!code) return DiskCondition::not_told;
+    switch (*code) {
+        case ENOSPC:
+        case EDQUOT: return DiskCondition::full;
+        case EROFS: return DiskCondition::read_only;
+        default: return DiskCondition::not_told;
+    }
+}
+
+std::optional<std::string> read_file_beginning(const std::string& path, std::size_t limit) {
+    // Looked at before it is opened: opening a pipe or a terminal could wait.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (!file.is_open() || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return std::nullopt;
+    std::string beginning(limit, '\0');
+    std::size_t got = 0;
+    while (got < limit) {
+        Result<std::size_t> read = read_some(file.get(), beginning.data() + got, limit - got);
+        if (!read) return std::nullopt;
+        if (read.value() == 0) break;
+        got += read.value();
+    }
+    beginning.resize(got);
+    return beginning;
 }
 
 Result<void> create_folders(const std::string& path) {

@@ -265,6 +265,19 @@ std::vector<std::wstring> replacement_backups(const std::wstring& target) {
     return found;
 }
 
+// Whether the volume that holds what the path names takes no writing at
+// all. Asked through a handle: asking by the volume's root name makes Wine
+// print a complaint of its own on standard error.
+bool on_read_only_volume(const std::wstring& path) {
+    const win32::unique_handle handle(CreateFileW(
+        path.c_str(), 0, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+    DWORD flags = 0;
+    return handle &&
+           GetVolumeInformationByHandleW(handle.get(), nullptr, 0, nullptr, nullptr, &flags,
+                                         nullptr, 0) &&
+           (flags & FILE_READ_ONLY_VOLUME) != 0;
+}
+
 }  // namespace
 
 FileIdentity identify_file(const std::string& path) {
@@ -324,13 +337,25 @@ bool is_directory(const std::string& path) {
 
 PathFacts inspect_path(const std::string& path) {
     PathFacts facts;
+    const std::wstring wide = wide_path(path);
+    const std::string parent = parent_folder(path, PathStyle::windows);
+    const std::wstring folder = parent.empty() ? std::wstring(L".") : wide_path(parent);
+    // Opening the folder for adding a file asks its access rights; its
+    // read-only attribute means nothing to the system.
+    {
+        const HANDLE probe = CreateFileW(folder.c_str(), FILE_ADD_FILE, share_all, nullptr,
+                                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        const DWORD error = GetLastError();
+        const win32::unique_handle owned(probe);
+        facts.folder_read_only = !owned && error == ERROR_ACCESS_DENIED;
+    }
     const auto found = attributes(path);
+    facts.on_read_only_disk = on_read_only_volume(found ? wide : folder);
     if (!found) return facts;
     facts.exists = true;
     facts.is_directory = (*found & FILE_ATTRIBUTE_DIRECTORY) != 0;
     if (facts.is_directory) return facts;
     facts.read_only = (*found & FILE_ATTRIBUTE_READONLY) != 0;
-    const std::wstring wide = wide_path(path);
     // Opening with every sharing mode fails only for the other program's
     // sharing mode (or its lock), and opening changes nothing.
     const auto held_against = [&wide](DWORD access) {
@@ -344,6 +369,37 @@ PathFacts inspect_path(const std::string& path) {
     // Replacing renames the old file away, which needs delete access as well.
     facts.held_against_replacing = held_against(GENERIC_WRITE | DELETE);
     return facts;
+}
+
+DiskCondition disk_condition(std::string_view description) {
+    const std::optional<long> code = os_error_code(description);
+    if (!code) return DiskCondition::not_told;
+    switch (static_cast<DWORD>(*code)) {
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return DiskCondition::full;
+        case ERROR_WRITE_PROTECT: return DiskCondition::read_only;
+        default: return DiskCondition::not_told;
+    }
+}
+
+std::optional<std::string> read_file_beginning(const std::string& path, std::size_t limit) {
+    const win32::unique_handle file(CreateFileW(wide_path(path).c_str(), GENERIC_READ, share_all,
+                                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                                nullptr));
+    // A pipe or a console is not read: it could wait, or take another's input.
+    if (!file || GetFileType(file.get()) != FILE_TYPE_DISK) return std::nullopt;
+    std::string beginning(limit, '\0');
+    std::size_t got = 0;
+    while (got < limit) {
+        DWORD count = 0;
+        const DWORD wanted = static_cast<DWORD>(std::min<std::size_t>(limit - got, 1u << 20));
+        if (!ReadFile(file.get(), beginning.data() + got, wanted, &count, nullptr))
+            return std::nullopt;
+        if (count == 0) break;
+        got += count;
+    }
+    beginning.resize(got);
+    return beginning;
 }
 
 Result<void> create_folders(const std::string& path) {

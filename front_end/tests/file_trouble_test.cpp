@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace dravel {
@@ -13,6 +16,9 @@ constexpr std::string_view is_folder = "是文件夹，不是文件";
 constexpr std::string_view is_file = "是文件，不是文件夹";
 constexpr std::string_view read_only = "文件只读";
 constexpr std::string_view in_use = "文件正被其他程序使用，请关闭后重试";
+constexpr std::string_view disk_full = "磁盘空间不足";
+constexpr std::string_view read_only_disk = "磁盘只读";
+constexpr std::string_view read_only_folder = "文件夹只读";
 
 PathFacts file() {
     PathFacts facts;
@@ -37,6 +43,18 @@ TEST(TroubleReason, NamesWhatTheOperatorCanActOnForEachUse) {
     held_for_writing.held_against_replacing = true;
     PathFacts read_only_and_held = read_only_file;
     read_only_and_held.held_against_replacing = true;
+    PathFacts new_file_in_read_only_folder;
+    new_file_in_read_only_folder.folder_read_only = true;
+    PathFacts file_in_read_only_folder = file();
+    file_in_read_only_folder.folder_read_only = true;
+    PathFacts new_file_on_read_only_disk;
+    new_file_on_read_only_disk.on_read_only_disk = true;
+    // What a read-only mount shows: every file and folder on it is read-only too.
+    PathFacts held_file_on_read_only_disk = read_only_and_held;
+    held_file_on_read_only_disk.on_read_only_disk = true;
+    held_file_on_read_only_disk.folder_read_only = true;
+    PathFacts folder_on_read_only_disk = folder();
+    folder_on_read_only_disk.on_read_only_disk = true;
 
     const struct {
         const char* why;
@@ -61,8 +79,62 @@ TEST(TroubleReason, NamesWhatTheOperatorCanActOnForEachUse) {
         {"an output that others may read, not replace", held_for_writing, PathUse::replace, in_use},
         {"read-only first: closing programs would not help", read_only_and_held, PathUse::replace,
          read_only},
+        {"a new file in a read-only folder", new_file_in_read_only_folder, PathUse::replace,
+         read_only_folder},
+        {"a file to replace in a read-only folder", file_in_read_only_folder, PathUse::replace,
+         read_only_folder},
+        {"a new file on a read-only disk", new_file_on_read_only_disk, PathUse::replace,
+         read_only_disk},
+        {"the disk before the file, the folder and the holder", held_file_on_read_only_disk,
+         PathUse::replace, read_only_disk},
+        {"a folder as the output, even on a read-only disk", folder_on_read_only_disk,
+         PathUse::replace, is_folder},
+        {"a read-only disk does not keep a file from being read", held_file_on_read_only_disk,
+         PathUse::read, ""},
+        {"a read-only folder does not keep it from being listed", file_in_read_only_folder,
+         PathUse::folder, is_file},
     };
     for (const auto& c : cases) EXPECT_EQ(trouble_reason(c.facts, c.use), c.expected) << c.why;
+}
+
+// The system's code names the cause before anything the path shows: once
+// the unfinished file is gone, a full disk has room again.
+TEST(FailureReason, TellsAFullAndARead_onlyDiskByTheSystemsCode) {
+    const auto text = [](int code) {
+        return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
+    };
+    const struct {
+        const char* why;
+        std::string system_text;
+        PathUse use;
+        std::string_view expected;
+    } cases[] = {
+        {"no space left", text(ENOSPC), PathUse::replace, disk_full},
+        {"quota used up", text(EDQUOT), PathUse::replace, disk_full},
+        {"read-only file system", text(EROFS), PathUse::replace, read_only_disk},
+        {"a folder on a read-only file system", text(EROFS), PathUse::folder, read_only_disk},
+        {"any other code: what the path shows, here nothing", text(EACCES), PathUse::replace, ""},
+        {"a write that took nothing", "failed to write whole buffer", PathUse::replace, ""},
+        {"a code that is not the description's end", text(ENOSPC) + " and more", PathUse::replace,
+         ""},
+        {"a code that is not a number", "No space left on device (os error 2x8)", PathUse::replace,
+         ""},
+    };
+    // A path that shows nothing of its own, so only the code can speak.
+    const std::string nowhere = "/nonexistent folder of a test/out.xml";
+    for (const auto& c : cases)
+        EXPECT_EQ(failure_reason(nowhere, c.use, c.system_text), c.expected) << c.why;
+}
+
+TEST(FailureMessage, PutsTheReasonBetweenThePathAndTheSystemsText) {
+    const std::string full =
+        std::string(std::strerror(ENOSPC)) + " (os error " + std::to_string(ENOSPC) + ")";
+    EXPECT_EQ(failure_message("无法移动到", "/nonexistent folder of a test/a.xml", PathUse::replace,
+                              full),
+              "无法移动到 /nonexistent folder of a test/a.xml: 磁盘空间不足: " + full);
+    EXPECT_EQ(failure_message("无法移动到", "/nonexistent folder of a test/a.xml", PathUse::replace,
+                              "failed to write whole buffer"),
+              "无法移动到 /nonexistent folder of a test/a.xml: failed to write whole buffer");
 }
 
 }  // namespace

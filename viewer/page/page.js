@@ -6,6 +6,8 @@
   var cards = data.cards;  // [number, errors, warnings, search key]
   var shapes = data.shapes;
   var lines = data.lines;
+  // The programs' own words for an unnamed panel and the severities.
+  var words = data.words;
   var keys = cards.map(function (card) { return card[3].toLowerCase(); });
   var byNumber = {};
   cards.forEach(function (card, index) { byNumber[card[0]] = index; });
@@ -136,10 +138,10 @@
     article.dataset.number = card.n;
     var header = element('header', '', article);
     element('span', 'number', header, '#' + card.n);
-    element('span', 'name', header, card.m || '（无名称）');
-    badge(header, 'error', '错误', card.e);
-    badge(header, 'warning', '警告', card.w);
-    badge(header, 'note', '提示', notes);
+    element('span', 'name', header, card.m || words[0]);
+    badge(header, 'error', words[1], card.e);
+    badge(header, 'warning', words[2], card.w);
+    badge(header, 'note', words[3], notes);
     if (card.z) {
       element('p', 'brief', article, sizeText(card.z) + (card.z[0] ? ' · ' + card.z[0] : ''));
       article.appendChild(drawing(card));

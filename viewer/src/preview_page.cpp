@@ -1,9 +1,12 @@
 #include "preview_page.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <iterator>
 
 #include "base/output_text.h"
+#include "findings/finding_text.h"
 #include "html_text.h"
 #include "json_writer.h"
 #include "page_text.h"
@@ -29,6 +32,8 @@ namespace job_key {
 constexpr std::string_view cards = "cards";    // [number, errors, warnings, search key] a card
 constexpr std::string_view shapes = "shapes";  // the hover texts' attribute names
 constexpr std::string_view lines = "lines";    // the conversion's lines the cards point into
+constexpr std::string_view words =
+    "words";  // [unnamed, error, warning, note]: every program's words
 }  // namespace job_key
 
 // How many lines of the finding list show before the rest is folded away:
@@ -38,7 +43,7 @@ constexpr std::size_t visible_finding_lines = 12;
 std::string number_of(std::size_t value) { return integer_text(static_cast<std::int64_t>(value)); }
 
 std::string_view shown_name(const PanelCard& card) {
-    return card.name_size == 0 ? std::string_view("（无名称）") : card.name();
+    return card.name_size == 0 ? findings::unnamed_panel : card.name();
 }
 
 std::size_t count(const std::vector<Finding>& findings, Severity severity) {
@@ -50,8 +55,13 @@ std::size_t count(const std::vector<Finding>& findings, Severity severity) {
 const char* severity_class(Severity severity) {
     return severity == Severity::error ? "error" : "warning";
 }
-const char* severity_label(Severity severity) {
-    return severity == Severity::error ? "错误" : "警告";
+std::string_view severity_label(Severity severity) { return findings::severity_word(severity); }
+
+// A tolerance as its shortest decimal text ("0.01").
+std::string number_shown(double value) {
+    std::array<char, 32> digits{};
+    const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+    return std::string(digits.data(), end);
 }
 
 std::string written(const std::optional<std::string>& value) {
@@ -104,11 +114,17 @@ void append_legend(std::string& out) {
         "</ul><p><b>错误</"
         "b>：数值缺失、无法读取或不是有限数（NaN、inf）；厚度为 0；面没有外轮廓；"
         "没有转换出任何板件。"
-        "<b>警告</b>：板件被跳过；垂直孔、槽或内部线超出外轮廓的范围（其外接矩形）0.01 "
-        "以上（水平孔只看入口点）；开料轮廓偏离外轮廓超过该板最厚的封边"
-        "（FBFace，另加 0.05 的舍入）；多块板件的 Barcode0 "
-        "相同，或没有 Barcode0。<b>提示</b>：转换时的镜像、翻面与双面加工，不算问题。</p>"
-        "</details>";
+        "<b>警告</b>：板件被跳过；垂直孔、槽或内部线超出外轮廓的范围（其外接矩形）";
+    out += number_shown(outline_tolerance);
+    out +=
+        " 以上（水平孔只看入口点）；开料轮廓偏离外轮廓超过该板最厚的封边"
+        "（FBFace，另加 ";
+    out += number_shown(banding_rounding);
+    out +=
+        " 的舍入）；多块板件的 Barcode0 "
+        "相同，或没有 Barcode0。<b>";
+    out += findings::severity_word(Severity::note);
+    out += "</b>：转换时的镜像、翻面与双面加工，不算问题。</p></details>";
 }
 
 std::string search_key(const PanelView& panel) {
@@ -185,7 +201,7 @@ void append_finding_list(std::string& out, const PreviewJob& job) {
         out += severity_class(finding.severity);
         out += "\"><span class=\"sev\">";
         out += severity_label(finding.severity);
-        out += "</span><span>" + escape_html(finding.text) + "</span></li>";
+        out += "</span><span>" + escape_html(findings::finding_text(finding)) + "</span></li>";
     }
     for (const PanelCard* card : order) {
         const std::string number = number_of(card->number);
@@ -208,7 +224,7 @@ void append_finding_list(std::string& out, const PreviewJob& job) {
             out += "</a>";
             out += "<span class=\"sev\">";
             out += severity_label(finding.severity);
-            out += "</span><span>" + escape_html(finding.text) + "</span></li>";
+            out += "</span><span>" + escape_html(findings::finding_text(finding)) + "</span></li>";
         }
     }
     out += lines > visible_finding_lines ? "</ol></details>" : "</ol>";
@@ -230,7 +246,8 @@ void append_summary(std::string& out, const PreviewJob& job, const Totals& total
     if (job.from_panel_list) append_count(out, "跳过", totals.skipped);
     append_count(out, "错误", totals.errors);
     append_count(out, "警告", totals.warnings);
-    if (job.from_panel_list) append_count(out, "提示", totals.notes);
+    if (job.from_panel_list)
+        append_count(out, findings::severity_word(Severity::note), totals.notes);
     out += "</span></p>";
     append_finding_list(out, job);
     out += "</section>\n";
@@ -396,7 +413,7 @@ void append_card_data(std::string& out, const PreviewJob& job, const PanelCard& 
         for (const Finding& finding : card.findings) {
             json.begin_array();
             json.integer(finding.severity == Severity::error ? 1 : 0);
-            json.text(finding.text);
+            json.text(findings::finding_text(finding));
             json.end_array();
         }
         json.end_array();
@@ -473,6 +490,12 @@ Result<void> write_preview_page(const PreviewJob& job,
         json.text(line);
         if (auto sent = page.flush(); !sent) return sent;
     }
+    json.end_array();
+    json.key(job_key::words);
+    json.begin_array();
+    json.text(findings::unnamed_panel);
+    for (const Severity severity : {Severity::error, Severity::warning, Severity::note})
+        json.text(findings::severity_word(severity));
     json.end_array();
     json.end_object();
     // The script shows one page of the cards that pass the filter and the

@@ -362,10 +362,12 @@ def check_faulty_job(driver, viewer, work, tool=None):
         raise AssertionError("faulty job: panels, skipped, errors, warnings are %r" % (counts,))
     if tool:
         same_counts_in_the_tool(tool, faulty, counts)
-    expected = [("error", "#3 坏宽度", 'W="NaN"'), ("warning", "#2 零宽板", "尺寸为 0，未转换"),
-                ("warning", "#4 无轮廓板", "多为缺少 points 轮廓的板件"),
-                ("warning", "#5 重码一", "条码 Barcode0 'A5' 用于 2 块板件"),
-                ("warning", "#6 重码二", "条码 Barcode0 'A5' 用于 2 块板件")]
+    # In the panel list's own words, each with what to do.
+    expected = [("error", "#3 坏宽度", 'width="NaN" → 在设计软件中改正这个数值后重新导出'),
+                ("warning", "#2 零宽板", "尺寸为 0，未转换"),
+                ("warning", "#4 无轮廓板", "板件没有 points 轮廓"),
+                ("warning", "#5 重码一", "条码 numbercode 'A5' 用于 2 块板件"),
+                ("warning", "#6 重码二", "条码 numbercode 'A5' 用于 2 块板件")]
     lines = summary["lines"]
     if len(lines) != len(expected):
         raise AssertionError("faulty job lists %r" % lines)
@@ -406,6 +408,41 @@ def check_faulty_job(driver, viewer, work, tool=None):
         raise AssertionError("a hostile name gives %r" % hostile)
     check_console(driver)
     print("faulty: %r, filters and card click work" % (counts,))
+
+
+def check_unnamed_panel(driver, viewer, work, tool):
+    """A plate without barcode and name reads the same on the page, on the
+    tool's console and in its JSON: the same word for the missing name, the
+    same finding and hint, and never the selection's stand-in key."""
+    job = os.path.join(work, "unnamed.xml")
+    with open(job, "w", encoding="utf-8") as file:
+        file.write('<patchs><patch><plates><plate width="600" depth="400" height="-18"/></plates></patch></patchs>')
+    page = make_page(viewer, job, work, "unnamed")
+    driver.open("file://" + os.path.abspath(page))
+    found = driver.run("""
+        var card = document.querySelector('#panels .card[data-number="1"]');
+        return {list: Array.prototype.map.call(document.querySelectorAll('.finding-list li'),
+                                               function (li) { return li.textContent; }),
+                card: card.querySelector('.findings li').textContent,
+                name: card.querySelector('.name').textContent,
+                html: document.documentElement.outerHTML};""")
+    console = subprocess.run([tool, "check", job], capture_output=True, text=True).stdout
+    report = json.loads(subprocess.run([tool, "check", "--json", job], capture_output=True, text=True).stdout)
+    label = "#1 [无条码] （无名称）: "
+    lines = [line.strip() for line in console.splitlines() if label in line]
+    if len(lines) != 2:
+        raise AssertionError("check lists %r" % console)
+    texts = [line.split(label, 1)[1] for line in lines]
+    from_json = [f["text"] + " → " + f["hint"] for f in report["findings"]]
+    if from_json != texts or any(f["barcode"] is not None or f["name"] is not None for f in report["findings"]):
+        raise AssertionError("JSON %r differs from the console %r" % (report["findings"], texts))
+    words = [line.split(":", 1)[0] for line in lines]
+    expected_list = ["#1 （无名称）" + word + text for word, text in zip(words, texts)]
+    if found["list"] != expected_list or found["card"] != texts[0] or found["name"] != "（无名称）":
+        raise AssertionError("page %r differs from the console %r" % (found, lines))
+    if "idx-" in found["html"] or "idx-" in console:
+        raise AssertionError("a selection key shown as a barcode")
+    print("unnamed panel: the page, the console and the JSON agree: %r" % texts)
 
 
 LOAD_TIME_PLATES = 5000
@@ -520,6 +557,8 @@ def main():
                 check_document(driver, arguments.viewer, document, arguments.work, name, every_feature_readable)
             if arguments.viewer:
                 check_faulty_job(driver, arguments.viewer, arguments.work, arguments.tool)
+            if arguments.viewer and arguments.tool:
+                check_unnamed_panel(driver, arguments.viewer, arguments.work, arguments.tool)
             if arguments.viewer and arguments.generator:
                 check_clean_job(driver, arguments.viewer, arguments.generator, arguments.work)
                 report_load_time(driver, arguments.viewer, arguments.generator, arguments.work)

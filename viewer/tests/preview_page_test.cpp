@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/json_text.h"
+
 #include <string>
 
 #include "front_end/platform.h"
@@ -53,9 +55,9 @@ TEST(PreviewPage, UserTextNeverBreaksOutOfTheMarkupOrTheScript) {
     EXPECT_EQ(data.find("<!"), std::string::npos);
     const std::string name = "\"x\\u003c/script><img src=x onerror=alert(1)>\\u003c!--\\\"'&\"";
     // Without sizes the panel cannot be converted back either: skipped, a warning.
-    EXPECT_NE(data.find("{\"n\":1,\"e\":2,\"w\":1,\"m\":" + name), std::string::npos) << data;
+    EXPECT_NE(data.find("{\"n\":1,\"e\":4,\"w\":1,\"m\":" + name), std::string::npos) << data;
     // One card a line, then the numbers and search keys of every card.
-    EXPECT_NE(data.find("}\n{\"cards\":[[1,2,1," + name.substr(0, name.size() - 1) + "\\n"),
+    EXPECT_NE(data.find("}\n{\"cards\":[[1,4,1," + name.substr(0, name.size() - 1) + "\\n"),
               std::string::npos);
     EXPECT_EQ(occurrences(data, "\n"), 1u);
 }
@@ -231,8 +233,11 @@ TEST(CardData, CarriesFactsFindingsLogAndDrawing) {
     skipped.findings = {finding(Rule::no_outline, "skipped")};
     data.clear();
     append_card_data(data, job, skipped);
+    // A card's finding reads as every program's: what is wrong, then what to do.
+    std::string line;
+    append_json_string(line, "skipped → 在设计软件中给这块板画出轮廓后重新导出");
     EXPECT_EQ(data,
-              "{\"n\":9,\"e\":1,\"w\":0,\"m\":\"\\u96f6\\u5bbd\\u677f\",\"f\":[[1,\"skipped\"]]}");
+              "{\"n\":9,\"e\":1,\"w\":0,\"m\":\"\\u96f6\\u5bbd\\u677f\",\"f\":[[1," + line + "]]}");
 }
 
 TEST(DrawingData, EdgesAlongTheOutlineAreRunsOfItsVertices) {

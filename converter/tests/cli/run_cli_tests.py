@@ -55,6 +55,14 @@ with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "huge_arc.Son
           "rb") as expected_file:
     HUGE_ARC_CONVERTED = expected_file.read()
 
+# A panel list as other design software saves it: GBK with Chinese in a
+# comment before the root, and UTF-16 with a byte-order mark.
+GBK_PANEL_LIST = ('<?xml version="1.0" encoding="GBK"?>\n<!-- 板件清单 -->\n'
+                  '<patchs><patch/></patchs>').encode("gbk")
+UTF16_PANEL_LIST = ('\ufeff<?xml version="1.0" encoding="UTF-16"?>\r\n'
+                    '<patchs><patch><plates><plate platenickname="侧板"/></plates></patch></patchs>'
+                    ).encode("utf-16-le")
+
 FIXTURES = {
     "a.xml": SKIPPED_PLATE,
     "jobs/a.b.xml": SKIPPED_PLATE,
@@ -67,6 +75,14 @@ FIXTURES = {
 FOLDERS = ["empty_folder"]
 
 USAGE = "usage: dravel [--stdout] <in.xml> [out.xml]\n"
+
+
+def same_file(output, input_path):
+    return f"拒绝写入 {output}: 它与输入文件 {input_path} 是同一个文件，输入不会被覆盖\n"
+
+
+def panel_list(output):
+    return f"拒绝写入 {output}: 它是 Mirelda 板件清单，写入会使这份清单丢失\n"
 
 
 def posix_error(code):
@@ -96,12 +112,14 @@ DESCRIPTIONS = {
 
 
 def case(name, args, stderr="", rc=0, stdout=b"", files=None, absent=(), setup=None,
-         read_only=(), only=None, run="plain"):
+         read_only=(), links=None, only=None, run="plain"):
     """`files` maps a path to its expected bytes after the run; `absent` lists
     paths that must not exist; `setup` adds files before the run, `read_only`
-    takes the write permission from some of them."""
+    takes the write permission from some of them, `links` maps a new path to
+    ("hard" or "symbolic", the file it leads to)."""
     return dict(name=name, args=args, stderr=stderr, rc=rc, stdout=stdout, files=files or {},
-                absent=absent, setup=setup or {}, read_only=read_only, only=only, run=run)
+                absent=absent, setup=setup or {}, read_only=read_only, links=links or {},
+                only=only, run=run)
 
 
 CASES = [
@@ -161,8 +179,46 @@ CASES = [
          "无法写入 made/sub/（请关闭已打开的同名文件后重试）: {open_folder_path}\n", rc=1),
     case("longer existing output is truncated", ["a.xml", "out.xml"], "wrote out.xml\n",
          setup={"out.xml": b"x" * 10000}, files={"out.xml": ENVELOPE}),
-    case("output path equal to the input", ["a.xml", "a.xml"], "wrote a.xml\n",
-         files={"a.xml": ENVELOPE}),
+    case("existing converted document is replaced", ["a.xml", "out.xml"], "wrote out.xml\n",
+         setup={"out.xml": HUGE_ARC_CONVERTED}, files={"out.xml": ENVELOPE}),
+    case("existing file that is no panel list is replaced", ["a.xml", "out.xml"],
+         "wrote out.xml\n", setup={"out.xml": b"<?xml version=\"1.0\"?>\n<!-- <patchs> -->\n<jobs/>"},
+         files={"out.xml": ENVELOPE}),
+
+    # Job files are never replaced, whatever the output path is.
+    case("output path equal to the input", ["a.xml", "a.xml"], same_file("a.xml", "a.xml"), rc=1,
+         files={"a.xml": SKIPPED_PLATE}),
+    case("output is a hard link to the input", ["a.xml", "link.xml"],
+         same_file("link.xml", "a.xml"), rc=1, links={"link.xml": ("hard", "a.xml")},
+         files={"a.xml": SKIPPED_PLATE}),
+    case("output is a symbolic link to the input", ["a.xml", "link.xml"],
+         same_file("link.xml", "a.xml"), rc=1, links={"link.xml": ("symbolic", "a.xml")},
+         files={"a.xml": SKIPPED_PLATE}),
+    case("default output path is a link to the input", ["a.xml"],
+         same_file("a.Sontrak.xml", "a.xml"), rc=1, links={"a.Sontrak.xml": ("symbolic", "a.xml")},
+         files={"a.xml": SKIPPED_PLATE}),
+    case("three jobs dropped at once", ["a.xml", "panel.xml", "jobs/a.b.xml"],
+         panel_list("panel.xml"), rc=1,
+         files={"a.xml": SKIPPED_PLATE, "panel.xml": REAL_PLATE, "jobs/a.b.xml": SKIPPED_PLATE},
+         absent=["a.Sontrak.xml", "panel.Sontrak.xml"]),
+    case("three jobs dropped at once, with their full paths", [], panel_list("{folder}/panel.xml"),
+         rc=1, files={"panel.xml": REAL_PLATE}, run="full_paths"),
+    case("output is a panel list in GBK under a comment", ["a.xml", "gbk.xml"],
+         panel_list("gbk.xml"), rc=1, setup={"gbk.xml": GBK_PANEL_LIST},
+         files={"gbk.xml": GBK_PANEL_LIST}),
+    case("output is a panel list in UTF-16 with a mark", ["a.xml", "utf16.xml"],
+         panel_list("utf16.xml"), rc=1, setup={"utf16.xml": UTF16_PANEL_LIST},
+         files={"utf16.xml": UTF16_PANEL_LIST}),
+    case("a refused job is not converted first", ["dtd.xml", "panel.xml"],
+         panel_list("panel.xml"), rc=1, files={"panel.xml": REAL_PLATE}),
+    case("output is the input in another case", ["a.xml", "A.XML"], same_file("A.XML", "a.xml"),
+         rc=1, files={"a.xml": SKIPPED_PLATE}, only="windows"),
+    case("output is the input with a trailing dot", ["a.xml", "a.xml."],
+         same_file("a.xml.", "a.xml"), rc=1, files={"a.xml": SKIPPED_PLATE}, only="windows"),
+    case("output is the input with a trailing space", ["a.xml", "a.xml "],
+         same_file("a.xml ", "a.xml"), rc=1, files={"a.xml": SKIPPED_PLATE}, only="windows"),
+    case("standard-output mode looks at no output path", ["--stdout", "a.xml", "a.xml"],
+         stdout=ENVELOPE, files={"a.xml": SKIPPED_PLATE}),
     case("existing output under a Chinese name is replaced", ["中文/板件.xml", "中文/输出.xml"],
          "wrote 中文/输出.xml\n", setup={"中文/输出.xml": b"x" * 10000},
          files={"中文/输出.xml": ENVELOPE}),
@@ -209,6 +265,10 @@ class Runner:
             return [self.program] + args
         return ["timeout", "60", self.wine, self.program] + args
 
+    def shown_path(self, folder):
+        """A folder as the program is given it: under Wine on its Z: drive."""
+        return "Z:" + folder.replace("/", "\\") if self.wine else folder
+
     def launcher_command(self):
         windows_path = "Z:" + self.program.replace("/", "\\")
         return ["timeout", "60", self.wine, self.launcher, windows_path]
@@ -218,7 +278,7 @@ class Runner:
                               stderr=subprocess.PIPE, timeout=120)
 
 
-def prepare_folder(folder, setup, read_only=()):
+def prepare_folder(folder, setup, read_only=(), links=None):
     if os.path.isdir(folder):
         for parent, _, names in os.walk(folder):
             for name in names:
@@ -234,6 +294,11 @@ def prepare_folder(folder, setup, read_only=()):
             file.write(content)
     for name in read_only:
         os.chmod(os.path.join(folder, name), 0o444)
+    for name, (kind, target) in (links or {}).items():
+        if kind == "hard":
+            os.link(os.path.join(folder, target), os.path.join(folder, name))
+        else:
+            os.symlink(target, os.path.join(folder, name))
 
 
 def temporary_files(folder):
@@ -243,8 +308,9 @@ def temporary_files(folder):
 
 
 def run_case(runner, spec, folder):
-    prepare_folder(folder, spec["setup"], spec["read_only"])
+    prepare_folder(folder, spec["setup"], spec["read_only"], spec["links"])
     args = [a if isinstance(a, bytes) else a.encode() for a in spec["args"]]
+    shown_folder = runner.shown_path(folder)
     if spec["run"] == "launcher":
         result = runner.run(runner.launcher_command(), folder)
     elif spec["run"] == "closed_pipe":
@@ -259,11 +325,17 @@ def run_case(runner, spec, folder):
         with open("/dev/full", "wb") as full:
             result = runner.run(runner.command(args), folder, stdout=full)
         result.stdout = b""
+    elif spec["run"] == "full_paths":
+        # What Explorer runs for a drop: every file by its full path.
+        names = ["a.xml", "panel.xml", "jobs/a.b.xml"]
+        result = runner.run(runner.command([f"{shown_folder}/{name}".encode() for name in names]),
+                            folder)
     else:
         result = runner.run(runner.command(args), folder)
 
     faults = []
-    expected_stderr = spec["stderr"].format(**DESCRIPTIONS[runner.target]).encode()
+    expected_stderr = spec["stderr"].format(folder=shown_folder,
+                                            **DESCRIPTIONS[runner.target]).encode()
     if result.returncode != spec["rc"]:
         faults.append(f"exit status {result.returncode}, expected {spec['rc']}")
     if result.stderr != expected_stderr:

@@ -22,8 +22,11 @@ namespace dravel::findings {
 
 struct PanelFindings {
     std::uint64_t number = 0;  // among the selected panels, from 1
-    std::string barcode;       // the key the selection compares
-    std::string name;          // as the conversion names the panel
+    // The panel's own barcode (a panel list's numbercode, a production
+    // document's Barcode0), trimmed; empty: it has none. The selection's
+    // stand-in key for such a panel never shows.
+    std::string barcode;
+    std::string name;  // the panel's own name; empty: it has none
     bool skipped = false;
     std::vector<Finding> findings;  // errors, warnings, notes
 };
@@ -38,8 +41,9 @@ struct JobCounts {
 
 struct JobFindings {
     Direction direction = Direction::forward;
-    std::vector<Finding> job;           // findings of no single panel
-    std::vector<PanelFindings> panels;  // every selected panel, in order
+    JobFormat format = JobFormat::panel_list;  // the format the job came in
+    std::vector<Finding> job;                  // findings of no single panel
+    std::vector<PanelFindings> panels;         // every selected panel, in order
     JobCounts counts;
 };
 
@@ -68,6 +72,8 @@ public:
     JobFindings finish(const ReportEnd& end);
 
 private:
+    const char* barcode_attribute() const;
+
     std::shared_ptr<const void> judged_;  // what the panel judged last was prepared into
     JobFindings job_;
     std::map<std::string, std::vector<std::size_t>, std::less<>> holders_;  // Barcode0 -> panels
@@ -78,8 +84,5 @@ JobCounts count_findings(const JobFindings& job);
 // The note finding of what the conversion did to a panel's geometry (turned
 // over, mirrored), nothing for what needs no mention.
 std::optional<Finding> note_finding(const PanelNote& note);
-
-// "#12 [BC008] 左侧板": how a panel is named in every program's lines.
-std::string panel_label(const PanelFindings& panel);
 
 }  // namespace dravel::findings

@@ -19,12 +19,17 @@ enum class PathUse {
     replace,  // a file to write or replace
 };
 
-// "是文件夹，不是文件", "是文件，不是文件夹", "文件只读" or
-// "文件正被其他程序使用，请关闭后重试"; empty when the facts show none of these.
+// "是文件夹，不是文件", "是文件，不是文件夹", "磁盘只读", "文件只读",
+// "文件夹只读" or "文件正被其他程序使用，请关闭后重试"; empty when the facts
+// show none of these.
 std::string_view trouble_reason(const platform::PathFacts& facts, PathUse use);
 
 // The reason that `path` shows now, as above.
 std::string_view path_trouble(const std::string& path, PathUse use);
+
+// Why an operation on `path` failed with `system_text`: "磁盘空间不足" or
+// "磁盘只读" when the system's code says so, otherwise what the path shows.
+std::string_view failure_reason(const std::string& path, PathUse use, std::string_view system_text);
 
 // "{action} {path}: {reason}: {system text}", or without the reason when the
 // path shows none.

@@ -56,8 +56,25 @@ struct PathFacts {
     // or from writing and replacing it. Only Windows locks files so.
     bool held_against_reading = false;
     bool held_against_replacing = false;
+    // The disk that holds the path, or would hold it, takes no writing at
+    // all (mounted read-only, a write-protected medium).
+    bool on_read_only_disk = false;
+    // The folder that holds the path takes no new files from this user
+    // (its permission bits, or its access rights on Windows).
+    bool folder_read_only = false;
 };
 PathFacts inspect_path(const std::string& path);
+
+// What a failure's description "{text} (os error {code})" says about the
+// disk it happened on: full (or the user's quota on it is), or taking no
+// writing at all. The codes are the platform's own.
+enum class DiskCondition { not_told, full, read_only };
+DiskCondition disk_condition(std::string_view description);
+
+// Up to `limit` bytes from the start of the regular file at `path`,
+// following links; nothing when no regular file is there or it cannot be
+// read. A pipe or a device is never opened, so this never waits.
+std::optional<std::string> read_file_beginning(const std::string& path, std::size_t limit);
 
 // Creates a folder and every missing ancestor; existing folders are fine.
 Result<void> create_folders(const std::string& path);
