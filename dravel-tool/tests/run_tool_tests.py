@@ -1245,9 +1245,9 @@ def check_hot_folder_versions(runner, folder):
         expected = context.expected("selected:new.xml:" + ",".join(barcodes))
         if not os.path.exists(recut) or read(recut) != expected:
             faults.append(f"version {number}: the re-cut is not what convert -b {barcodes} writes")
-        with open(os.path.join(done, "index.html"), "rb") as file:
-            if changed.encode() not in file.read():
-                faults.append(f"version {number}: the page of the day does not say {changed!r}")
+        day_page = os.path.join(done, "index.html")
+        if not os.path.exists(day_page) or changed.encode() not in read(day_page):
+            faults.append(f"version {number}: the page of the day does not say {changed!r}")
     return faults
 
 
