@@ -937,7 +937,11 @@ def check_drop(runner, folder):
               f"{ORDER}/C 重切.xml": "convert:info.xml",
               # A panel list under a Sontrak name, dropped with the file
               # whose default output it is.
-              f"{ORDER}/D.xml": "file:info.xml", f"{ORDER}/D.Sontrak.xml": "file:info.xml"}
+              f"{ORDER}/D.xml": "file:info.xml", f"{ORDER}/D.Sontrak.xml": "file:info.xml",
+              # Fifty panels with a negative thickness: fifty findings.
+              f"{ORDER}/E.xml": ("<patchs><patch><plates>" + "".join(
+                  f'<plate platenickname="P{n}" numbercode="B{n}" width="600" depth="400" height="-{n}"/>'
+                  for n in range(1, 51)) + "</plates></patch></patchs>").encode()}
     for name, source in inputs.items():
         with open(os.path.join(folder, name), "wb") as file:
             file.write(context.expected(source))
@@ -948,10 +952,15 @@ def check_drop(runner, folder):
         (["A 任务.xml", "B 任务.xml", "C 重切.xml"], 0,
          ["A 任务.Sontrak.xml", "B 任务.Sontrak.xml", "C 重切.Mirelda.xml"],
          [f"已写入 {ORDER}{sep}A 任务.Sontrak.xml: 板件 3 块", f"已写入 {ORDER}{sep}C 重切.Mirelda.xml: 板件 3 块",
-          "合计: 3 个文件，成功 3 个，失败 0 个"]),
+          # Written with warnings is a success, marked; the page beside it says what to look at.
+          "需检查 1 项：加工超出轮廓 1 项，见 A 任务.html\n",
+          "合计: 3 个文件，成功 3 个（需检查 3 个），失败 0 个\n"]),
         (["D.xml", "D.Sontrak.xml"], 1, ["D.Sontrak.Sontrak.xml"],
          [f"拒绝写入 {ORDER}{sep}D.Sontrak.xml: 它与输入文件 {ORDER}{sep}D.Sontrak.xml 是同一个文件",
-          "合计: 2 个文件，成功 1 个，失败 1 个"]),
+          "合计: 2 个文件，成功 1 个（需检查 1 个），失败 1 个: D.xml\n"]),
+        (["E.xml", "D.Sontrak.xml", "A 任务.xml"], 1, ["E.html"],
+         ["…还有 41 项，见 E.html\n未写入 " + f"{ORDER}{sep}E.Sontrak.xml: 有 50 项错误（请在设计软件中改正后重新导出）\n",
+          "合计: 3 个文件，成功 2 个（需检查 2 个），失败 1 个: E.xml\n"]),
     ]
     faults = []
     for dropped, status, outputs, lines in cases:
@@ -959,6 +968,12 @@ def check_drop(runner, folder):
         args = [ORDER + sep + name for name in dropped]
         result = runner.run(encode(args), folder)
         faults += run_faults(dropped, result, status, lines)
+        # A window a person reads: a screenful of findings a file, no option to type.
+        told = result.stderr.decode(errors="replace")
+        if "--force" in told:
+            faults.append(f"{dropped}: advice to use --force")
+        if "E.xml" in dropped and told.count("错误: ") > 10:
+            faults.append(f"{dropped}: {told.count('错误: ')} finding lines for E.xml")
         for name in outputs:
             if not os.path.isfile(os.path.join(folder, ORDER, name)):
                 faults.append(f"{dropped}: {name} was not written")
