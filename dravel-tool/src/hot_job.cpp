@@ -317,7 +317,7 @@ private:
         auto ran = run_job(bytes, request);
         std::optional<std::string> trouble;
         if (!ran) {
-            trouble = conversion_error(ran.error());
+            trouble = conversion_error(ran.failure());
         } else if (auto refused = write_refusal(ran.value(), false)) {
             trouble = *refused;
         } else if (auto flushed = recut.flush(); !flushed) {

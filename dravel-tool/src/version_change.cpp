@@ -20,7 +20,7 @@ std::optional<JobVersion> read_last_version(const std::string& path, std::string
         return std::nullopt;
     }
     if (!*version) {
-        note = "上一版本无法转换，未比较: " + conversion_error(version->error());
+        note = "上一版本无法转换，未比较: " + conversion_error(version->failure());
         return std::nullopt;
     }
     return std::move(*version).value();
