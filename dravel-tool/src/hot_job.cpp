@@ -10,8 +10,9 @@
 #include "front_end/output_path.h"
 #include "hot_folder_text.h"
 #include "job_lines.h"
-#include "job_run.h"
+#include "job/job_run.h"
 #include "preview_page.h"
+#include "version_change.h"
 
 namespace dravel::tool {
 namespace {
@@ -43,7 +44,7 @@ std::vector<std::string> result_names(const std::string& name) {
     return {default_output_path(name, native_path_style),
             reverse_output_path(name, native_path_style),
             path_with_extension(name, native_path_style, "html"),
-            path_with_extension(name, native_path_style, "log.txt")};
+            path_with_extension(name, native_path_style, "log.txt"), recut_name(name)};
 }
 
 Result<void> move_into(const std::string& from, const std::string& folder,
@@ -138,8 +139,12 @@ public:
         }
         if (snapshot_of(claimed_) != before_) return give_back();
 
+        // The version this one replaces, to tell what changed; its panels
+        // are kept as this conversion hands over this version's.
+        last_ = read_last_version(in(folders_.originals, name_), change_note_);
         JobRequest request;
         request.on_start = [&](const ReportStart& start) -> Result<void> {
+            current_.direction = start.direction;
             document_name_ = start.direction == Direction::forward
                                  ? default_output_path(name_, native_path_style)
                                  : reverse_output_path(name_, native_path_style);
@@ -147,9 +152,15 @@ public:
         };
         request.sink = [&](std::string_view piece) { return document_.write(piece); };
         request.preview_source_name = name_;
+        if (last_) {
+            request.on_panel = [this](const PanelReport& panel) {
+                current_.panels.push_back(panel_version(panel, current_.direction));
+            };
+        }
         auto ran = run_job(bytes.value(), request);
         if (!ran) return set_aside(conversion_failure(shown_, ran.error()), nullptr);
-        const JobOutcome& job = ran.value();
+        JobOutcome& job = ran.value();
+        compare_with_last(job, bytes.value());
         if (auto failed = prepare(job)) return std::move(*failed);
         // A writer that kept the job open across the claim may have changed it since.
         if (snapshot_of(claimed_) != before_) return give_back();
@@ -217,6 +228,11 @@ private:
                           " " + clock_text(now_) + "\n" + summary_ + "\n";
         for (const std::string& line : findings) log += line + "\n";
         if (!warnings.empty()) log += warnings + "\n";
+        if (!change_note_.empty()) log += change_note_ + "\n";
+        if (diff_) {
+            for (const PanelChange& change : diff_->changes) log += change_line(change) + "\n";
+        }
+        if (!recut_note_.empty()) log += recut_note_ + "\n";
 
         auto page_file = prepared_page(in(folders_.done, page_name()), *page);
         if (!page_file) return set_aside("预览页面未写入: " + page_file.error(), page);
@@ -231,7 +247,9 @@ private:
     // The outputs in place together, the job to 原文件/, its old problem entry done with.
     HotJobEnd commit(const JobOutcome& job) {
         std::vector<std::string> committed;
-        for (OutputFile* output : {&document_.file(), &*page_file_, &*log_file_}) {
+        std::vector<OutputFile*> outputs = {&document_.file(), &*page_file_, &*log_file_};
+        if (recut_) outputs.push_back(&recut_->file());
+        for (OutputFile* output : outputs) {
             if (auto done = output->commit(); !done) {
                 // Nothing of a version that could not be written whole stays.
                 for (const std::string& path : committed) (void)platform::remove_file(path);
@@ -244,10 +262,14 @@ private:
             (look ? "需检查 " : "") + clock_text(now_) + " " + shown_ + ": " + summary_;
         if (const std::string warnings = warning_summary(job.findings); !warnings.empty())
             line += "；" + warnings;
-        // The other direction's document of an earlier version would look current.
-        for (const std::string& other : {default_output_path(name_, native_path_style),
-                                         reverse_output_path(name_, native_path_style)}) {
-            if (other == document_name_ || !platform::stamp_file(in(folders_.done, other)))
+        if (!change_note_.empty()) line += "；" + change_note_;
+        // The other direction's document of an earlier version would look
+        // current, and so would the re-cut of an earlier version's changes.
+        for (const std::string& other :
+             {default_output_path(name_, native_path_style),
+              reverse_output_path(name_, native_path_style), recut_name(name_)}) {
+            if (other == document_name_ || (other == recut_name(name_) && recut_) ||
+                !platform::stamp_file(in(folders_.done, other)))
                 continue;
             if (auto moved = move_into(in(folders_.done, other), folders_.older,
                                        name_time_text(now_) + " " + other);
@@ -266,7 +288,48 @@ private:
         end.day.panels = job.end.converted;
         end.day.warnings = job.findings.counts.warnings;
         end.day.page_link = page_name();
+        end.day.change = change_note_;
         return end;
+    }
+
+    // What changed since the last version, on the page and in the notes, and
+    // the re-cut of the added and changed panels prepared beside the document.
+    void compare_with_last(JobOutcome& job, std::string_view bytes) {
+        if (!last_) return;
+        if (last_->direction != current_.direction) {
+            change_note_ = "上一版本是另一种文件，未比较";
+            return;
+        }
+        diff_ = compare_jobs(*last_, current_);
+        change_note_ = change_summary(*diff_);
+        if (job.preview) mark_changes(*job.preview, *diff_);
+        // Only a panel list becomes a Sontrak document.
+        if (current_.direction != Direction::forward) return;
+        const std::vector<std::string> barcodes = recut_barcodes(*diff_);
+        if (barcodes.empty()) return;
+        JobRequest request;
+        request.barcodes = &barcodes;
+        PreparedDocument& recut = recut_.emplace();
+        request.on_start = [&](const ReportStart&) {
+            return recut.open(in(folders_.done, recut_name(name_)));
+        };
+        request.sink = [&](std::string_view piece) { return recut.write(piece); };
+        auto ran = run_job(bytes, request);
+        std::optional<std::string> trouble;
+        if (!ran) {
+            trouble = conversion_error(ran.error());
+        } else if (auto refused = write_refusal(ran.value(), false)) {
+            trouble = *refused;
+        } else if (auto flushed = recut.flush(); !flushed) {
+            trouble = flushed.error();
+        }
+        if (trouble) {
+            recut_.reset();
+            recut_note_ = "改动的板件未写入 " + shown_name(recut_name(name_)) + ": " + *trouble;
+            return;
+        }
+        recut_note_ = "改动的板件已写入 " + shown_name(recut_name(name_)) + ": " +
+                      panel_counts(ran.value().end);
     }
 
     static bool needs_look(const JobOutcome& job) { return job.findings.counts.warnings > 0; }
@@ -316,6 +379,12 @@ private:
     std::string summary_;
     std::optional<OutputFile> page_file_;
     std::optional<OutputFile> log_file_;
+    std::optional<JobVersion> last_;
+    JobVersion current_;
+    std::optional<JobDiff> diff_;
+    std::string change_note_;  // what changed since the last version, or why it is not known
+    std::optional<PreparedDocument> recut_;
+    std::string recut_note_;
 };
 
 }  // namespace

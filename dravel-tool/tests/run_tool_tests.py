@@ -1228,6 +1228,67 @@ def check_hot_folder(runner, folder):
 
 
 
+def check_hot_folder_versions(runner, folder):
+    """A job, then versions of it: each version's log, console line, page of
+    the day and re-cut beside its document name exactly the panels that
+    changed since the version before."""
+    import time
+    context = prepare_folder(runner, folder, {})
+    hot = os.path.join(folder, "版本 文件夹")
+    os.makedirs(hot)
+    done = os.path.join(hot, DONE)
+    recut = os.path.join(done, "柜.改动.Sontrak.xml")
+    once = ["watch", "版本 文件夹", "--once", "--settle-ms", "200"]
+
+    def put(content, seconds_ago):
+        path = os.path.join(hot, "柜.xml")
+        with open(path, "wb") as file:
+            file.write(content)
+        moment = time.time() - seconds_ago
+        os.utime(path, (moment, moment))
+
+    def log_text():
+        with open(os.path.join(done, "柜.log.txt"), "rb") as file:
+            return file.read().decode("utf-8-sig").replace("\r\n", "\n")
+
+    changed = "与上一版本相比: 修改 1 块（B002），新增 1 块（B009）"
+    steps = [
+        # (the version put in, lines the console and the log must hold, the log's change lines,
+        #  the barcodes of the re-cut, or None when there must be none)
+        (INFO_BYTES, [], [], None),
+        (GROWN, [changed], ["修改 #2 [B002] 侧板A: depth 500 → 520", "新增 #4 [B009] 抽屉底板"], ["B002", "B009"]),
+        (GROWN, ["与上一版本相比: 没有改动"], [], None),
+        (without_plate(GROWN, b"B001"), ["与上一版本相比: 删除 1 块（B001）"], ["删除 #1 [B001] 顶板"], None),
+    ]
+    faults = []
+    for number, (content, lines, changes, barcodes) in enumerate(steps, 1):
+        put(content, 40 - 10 * number)
+        result = runner.run(encode(once), folder)
+        faults += run_faults(f"version {number}", result, 0, lines)
+        log = log_text() if os.path.exists(os.path.join(done, "柜.log.txt")) else ""
+        for line in lines:
+            if line not in log:
+                faults.append(f"version {number}: the log lacks {line!r}:\n{log}")
+        listed = [line for line in log.splitlines() if line.startswith(("修改 #", "新增 #", "删除 #"))]
+        if listed != changes:
+            faults.append(f"version {number}: the log names {listed}, expected {changes}")
+        if number == 1 and "与上一版本相比" in log + result.stderr.decode(errors="replace"):
+            faults.append("a first version is compared with something")
+        if barcodes is None:
+            if os.path.exists(recut):
+                faults.append(f"version {number}: a re-cut is left beside the document")
+            continue
+        with open(os.path.join(folder, "new.xml"), "wb") as file:
+            file.write(content)
+        expected = context.expected("selected:new.xml:" + ",".join(barcodes))
+        if not os.path.exists(recut) or read(recut) != expected:
+            faults.append(f"version {number}: the re-cut is not what convert -b {barcodes} writes")
+        day_page = os.path.join(done, "index.html")
+        if not os.path.exists(day_page) or changed.encode() not in read(day_page):
+            faults.append(f"version {number}: the page of the day does not say {changed!r}")
+    return faults
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--program", required=True)
@@ -1260,6 +1321,8 @@ def main():
     checks.append(("batch twice, a job touched, a Sontrak document skipped",
                    lambda folder: check_batch_twice(runner, folder)))
     checks.append(("the hot folder", lambda folder: check_hot_folder(runner, folder)))
+    checks.append(("the hot folder: versions of a job and what changed",
+                   lambda folder: check_hot_folder_versions(runner, folder)))
     if not runner.wine:
         checks.append(("live progress on a console", lambda folder: check_live_progress(runner, folder)))
         checks.append(("progress logged into a pipe", lambda folder: check_logged_progress(runner, folder)))
