@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Measures the converter on generated panel lists, whole processes, and prints
-# the figures its speed is judged by, each with its goal and ✓ or ✗: dravel
-# against pugixml parsing the input (time on 1,000 and [plates] plates and on
-# one plate of 100,000 grooves or contour vertices, peak memory on plates/10,
-# plates/2 and plates), the conversion on two threads against one, the cost
-# per doubling of plates, and sontrak-view against dravel on a 5,000-plate
-# job (bench/bench_runs.py); then the stage benchmarks. The machine's load is
-# printed before and after, for quoting the figures with it.
+# the figures its speed is judged by, each with its goal and ✓ or ✗: dravel's
+# instructions against pugixml parsing the input (callgrind, on 1,000 plates
+# and on one plate of 20,000 grooves or contour vertices), dravel writing its
+# flushed file against writing to /dev/null on [plates] plates, peak memory
+# against pugixml's on plates/10, plates/2 and plates, the conversion on two
+# threads against one, the cost per doubling of plates, and sontrak-view
+# against dravel on a 5,000-plate job (bench/bench_runs.py); wall times
+# against pugixml's are printed for information. Then the stage benchmarks.
+# The machine's load is printed before and after, for quoting the figures
+# with it: wall-time figures hold only on a quiet machine, instruction counts
+# on any.
 #   bash tools/bench.sh [plates] [runs]     (default: 100000 plates, 5 paired runs, medians)
 #   bash tools/bench.sh 10000 1             (a quick try)
 # DRAVEL_BENCH_STAGES=0 leaves out the stage benchmarks.
@@ -16,7 +20,7 @@ plates=${1:-100000}
 runs=${2:-5}
 
 missing=()
-for package in libpugixml-dev libbenchmark-dev python3 time; do
+for package in libpugixml-dev libbenchmark-dev python3 time valgrind; do
   dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
 done
 if ((${#missing[@]})); then

@@ -5,6 +5,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -102,10 +103,41 @@ TEST(NumberText, ThousandthsAndOtherValuesMatchTheDefinition) {
         check(any);
     }
     for (const double value : {999999999999.999, 1e12, 1e12 - 0.001, 1e12 + 0.001, 0.001, 0.0005,
-                               0.0015, 123456789012.345, 999999999999.9995, 4503599627370.496}) {
+                               0.0015, 123456789012.345, 999999999999.9995, 4503599627370.496,
+                               // Where the whole part gains a digit.
+                               9.999, 10.0, 99.999, 100.0, 999.999, 1000.0, 9999.999, 10000.0}) {
         check(value);
         check(std::nextafter(value, 0.0));
         check(std::nextafter(value, kInf));
+    }
+}
+
+TEST(RoundHalfAway, IsStdRoundToTheBit) {
+    const auto same = [](double value) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(round_half_away(value)),
+                  std::bit_cast<std::uint64_t>(std::round(value)))
+            << value;
+    };
+    // Halves and their neighbours, the largest double below a half (which
+    // adding 0.5 would round up), zeros, the edge of the whole numbers at
+    // 2^52, the int64 range and what is not finite.
+    for (const double value :
+         {0.5, 1.5, 2.5, 1000.5, 0.49999999999999994, 0.0, 0x1p52 - 0.5, 0x1p52, 0x1p52 + 1,
+          0x1p53 + 2, 9.2233720368547758e18, 1e300, kInf, kNaN, 4503599627370495.5, 1e-320}) {
+        for (const double signed_value : {value, -value}) {
+            same(signed_value);
+            same(std::nextafter(signed_value, 0.0));
+            same(std::nextafter(signed_value, kInf));
+            same(std::nextafter(signed_value, -kInf));
+        }
+    }
+    std::mt19937_64 random(34);
+    std::uniform_real_distribution<double> spread(-1e7, 1e7);
+    for (int k = 0; k < 200000; ++k) {
+        const double value = spread(random);
+        same(value);
+        same(std::trunc(value) + 0.5);
+        same(std::bit_cast<double>(random()));
     }
 }
 

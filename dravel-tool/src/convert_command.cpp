@@ -12,6 +12,7 @@
 #include "front_end/platform.h"
 #include "job_lines.h"
 #include "job_run.h"
+#include "preview_page.h"
 #include "progress_line.h"
 
 namespace dravel::tool {
@@ -84,21 +85,52 @@ private:
     DocumentWriter writer_;
 };
 
+// How many finding lines a dropped file shows: with its summary and total,
+// a few files fit on one screen.
+constexpr std::size_t dropped_finding_lines = 10;
+
+// A dropped file that needs a look gets its preview page beside it, which
+// its window then points to; nothing when there is none to write. Tells why
+// a page could not be written.
+LineCap dropped_cap(const JobOutcome& job, const std::string& input_path,
+                    const std::vector<std::string>& inputs) {
+    LineCap cap{dropped_finding_lines, {}};
+    if (job.findings.counts.errors + job.findings.counts.warnings == 0 || !job.preview) return cap;
+    const std::string page_path = path_with_extension(input_path, native_path_style, "html");
+    if (auto refused = refuse_input_as_output(page_path, inputs); !refused) {
+        tell(refused.error());
+        return cap;
+    }
+    if (auto written = write_output_file(page_path, view::preview_page(*job.preview),
+                                         FailureWording::explained);
+        !written) {
+        tell("预览页面未写入: " + written.error());
+        return cap;
+    }
+    cap.page = std::string(file_name(page_path));
+    return cap;
+}
+
 // Writes the document when the findings allow it, and tells what became of it.
-int settle(const Command& command, const JobOutcome& job, Destination& destination) {
+FileResult settle(const Command& command, const JobOutcome& job, Destination& destination,
+                  const LineCap& cap) {
+    const std::vector<std::string> lines = finding_lines(job.findings, command.verbose, cap);
     if (const auto reason = write_refusal(job, command.force)) {
-        for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
+        for (const std::string& line : lines) tell(line);
+        // Someone who dropped the file has no options to give.
         tell("未写入 " + destination.name() + ": " + *reason +
-             "（确认无误后可加 --force 强制写入）");
-        return status_failed;
+             (cap.lines > 0 ? "（请在设计软件中改正后重新导出）"
+                            : "（确认无误后可加 --force 强制写入）"));
+        return {status_failed, true};
     }
     // A failed write is the one line of the failure, as every failure is.
-    if (!destination.finish()) return status_failed;
-    for (const std::string& line : finding_lines(job.findings, command.verbose)) tell(line);
+    if (!destination.finish()) return {status_failed, false};
+    for (const std::string& line : lines) tell(line);
     if (const auto forced = forced_line(job)) tell(*forced);
-    if (const std::string summary = warning_summary(job.findings); !summary.empty()) tell(summary);
+    if (const std::string summary = warning_summary(job.findings, cap.page); !summary.empty())
+        tell(summary);
     tell(destination.done() + ": " + panel_counts(job.end));
-    return status_ok;
+    return {status_ok, job.findings.counts.errors + job.findings.counts.warnings > 0};
 }
 
 // The files no output may be: the input, the barcode files and, for a drop,
@@ -111,7 +143,8 @@ std::vector<std::string> protected_files(const Command& command, const std::stri
     return inputs;
 }
 
-int convert_input(const Command& command, const std::string& input_path, const ConvertHow& how) {
+FileResult convert_input(const Command& command, const std::string& input_path,
+                         const ConvertHow& how) {
     const auto output_for = [&](Direction direction) -> std::string {
         if (command.to_stdout) return {};
         if (command.output) return *command.output;
@@ -126,7 +159,7 @@ int convert_input(const Command& command, const std::string& input_path, const C
         const std::string output_path = output_for(*how.direction);
         if (auto refused = refuse_input_as_output(output_path, inputs); !refused) {
             tell(refused.error());
-            return status_failed;
+            return {};
         }
         destination.emplace(command, output_path);
     }
@@ -134,14 +167,14 @@ int convert_input(const Command& command, const std::string& input_path, const C
     auto barcodes = collect_barcodes(command);
     if (!barcodes) {
         tell(barcodes.error());
-        return status_failed;
+        return {};
     }
     std::optional<platform::FileBytes> read;
     if (!how.input_bytes) {
         auto input = read_input(input_path);
         if (!input) {
             tell(input.error());
-            return status_failed;
+            return {};
         }
         read.emplace(std::move(input).value());
     }
@@ -165,31 +198,44 @@ int convert_input(const Command& command, const std::string& input_path, const C
     request.progress = [&](std::uint64_t number, std::uint64_t total, std::string_view name) {
         progress.show(number, total, name);
     };
+    if (how.dropped) request.preview_source_name = std::string(file_name(input_path));
     auto ran = run_job(input, request);
     progress.clear();
     if (refused) {
         tell(*refused);
-        return status_failed;
+        return {};
     }
     if (!ran || !destination) {
         std::string line = conversion_failure(input_path, ran ? std::string() : ran.error());
         if (!barcodes.value().empty())
             line += "（指定的条码: " + barcode_names(barcodes.value()) + "）";
         tell(line);
-        return status_failed;
+        return {};
     }
-    return settle(command, ran.value(), *destination);
+    const LineCap cap = how.dropped ? dropped_cap(ran.value(), input_path, inputs) : LineCap{};
+    return settle(command, ran.value(), *destination, cap);
 }
 
 }  // namespace
 
-int convert_file(const Command& command, const std::string& input_path, const ConvertHow& how) {
-    if (const auto status =
+std::string_view file_name(std::string_view path) {
+    const std::string_view separators = native_path_style == PathStyle::windows ? "/\\" : "/";
+    const std::size_t slash = path.find_last_of(separators);
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+FileResult convert_file_result(const Command& command, const std::string& input_path,
+                               const ConvertHow& how) {
+    if (const auto result =
             unless_memory_runs_out([&] { return convert_input(command, input_path, how); })) {
-        return *status;
+        return *result;
     }
     platform::report_out_of_memory(input_path);
-    return status_failed;
+    return {};
+}
+
+int convert_file(const Command& command, const std::string& input_path, const ConvertHow& how) {
+    return convert_file_result(command, input_path, how).status;
 }
 
 int run_convert(const Command& command) {

@@ -5,19 +5,42 @@
 
 namespace dravel::tool {
 
+std::string drop_total(std::size_t files, std::size_t needing_look,
+                       const std::vector<std::string_view>& failed) {
+    const auto count = [](std::size_t n) { return integer_text(static_cast<std::int64_t>(n)); };
+    std::string total =
+        "合计: " + count(files) + " 个文件，成功 " + count(files - failed.size()) + " 个";
+    if (needing_look > 0) total += "（需检查 " + count(needing_look) + " 个）";
+    total += "，失败 " + count(failed.size()) + " 个";
+    // The failed files by name, a few of them: the window is read, not searched.
+    constexpr std::size_t named = 5;
+    for (std::size_t i = 0; i < failed.size() && i < named; ++i) {
+        total += i == 0 ? ": " : "、";
+        total += failed[i];
+    }
+    if (failed.size() > named) total += " 等";
+    return total;
+}
+
 int run_drop(const Command& command) {
     ConvertHow how;
     // A drop of a.xml and a.Sontrak.xml must not let one's output replace
     // the other, however the default outputs fall.
     how.protected_inputs = command.operands;
-    std::size_t failed = 0;
+    how.dropped = true;
+    std::vector<std::string_view> failed;
+    std::size_t needing_look = 0;
     for (const std::string& input : command.operands) {
-        if (convert_file(command, input, how) != status_ok) ++failed;
+        const FileResult result = convert_file_result(command, input, how);
+        if (result.status != status_ok) {
+            failed.push_back(file_name(input));
+        } else if (result.needs_look) {
+            ++needing_look;
+        }
     }
-    const auto count = [](std::size_t n) { return integer_text(static_cast<std::int64_t>(n)); };
-    tell("合计: " + count(command.operands.size()) + " 个文件，成功 " +
-         count(command.operands.size() - failed) + " 个，失败 " + count(failed) + " 个");
-    return failed == 0 ? status_ok : status_failed;
+    tell(drop_total(command.operands.size(), needing_look, failed));
+    // Written with warnings is done: the page beside it says what to look at.
+    return failed.empty() ? status_ok : status_failed;
 }
 
 }  // namespace dravel::tool

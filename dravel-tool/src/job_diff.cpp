@@ -351,9 +351,10 @@ std::string change_line(const PanelChange& change) {
 
 std::string change_summary(const JobDiff& diff) {
     std::string text;
-    for (std::string part : {kind_summary(diff, ChangeKind::changed, "修改", diff.changed),
-                             kind_summary(diff, ChangeKind::added, "新增", diff.added),
-                             kind_summary(diff, ChangeKind::removed, "删除", diff.removed)}) {
+    for (const std::string& part :
+         {kind_summary(diff, ChangeKind::changed, "修改", diff.changed),
+          kind_summary(diff, ChangeKind::added, "新增", diff.added),
+          kind_summary(diff, ChangeKind::removed, "删除", diff.removed)}) {
         if (part.empty()) continue;
         if (!text.empty()) text += "，";
         text += part;

@@ -1,236 +1,376 @@
 // watch: the hot folder. Its state is the folders themselves: a job still in
-// DIR is to do, a finished one has been moved to 已转换/原文件/ or 有问题/, so
-// a restart redoes nothing and forgets nothing. Memory holds only how long
-// each file has been seen unchanged.
+// DIR is to do, a claimed one waits in 已转换/.处理中/, a finished one has been
+// moved to 已转换/原文件/ or 有问题/, so a restart redoes nothing and forgets
+// nothing. Memory holds only how long each file has been seen unchanged.
+// Each job is one transaction (hot_job.h).
 #include <chrono>
 #include <map>
-#include <new>
 #include <optional>
-#include <stdexcept>
+#include <set>
 #include <thread>
 
 #include "base/output_text.h"
 #include "base/text_rules.h"
 #include "commands.h"
-#include "front_end/document_writer.h"
+#include "day_journal.h"
 #include "front_end/file_trouble.h"
-#include "front_end/output_file.h"
 #include "front_end/output_path.h"
 #include "front_end/platform.h"
-#include "job_lines.h"
-#include "job_run.h"
-#include "preview_page.h"
+#include "hot_folder_text.h"
+#include "hot_job.h"
 
 namespace dravel::tool {
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr const char* done_folder_name = "已转换";
-constexpr const char* originals_folder_name = "原文件";
-constexpr const char* problem_folder_name = "有问题";
 constexpr auto poll_interval = std::chrono::milliseconds(500);
+// How long a complete job may be held open by another program before the
+// operator is told.
+constexpr auto held_open_notice = std::chrono::seconds(10);
+// Windows locks a file in the folder (POSIX the folder itself).
+constexpr const char* lock_name = ".dravel-watch.lock";
 
 bool is_job_name(std::string_view name) {
     return name.size() >= 4 && equals_ignoring_ascii_case(name.substr(name.size() - 4), ".xml");
 }
 
-struct Folders {
-    std::string watched;
-    std::string done;
-    std::string originals;
-    std::string problems;
-};
-
-// What became of one job: the console's line, and whether it went to 有问题.
-struct JobEnd {
-    std::string line;
-    bool problem = false;
-};
-
-class HotFolder {
-public:
-    explicit HotFolder(Folders folders) : folders_(std::move(folders)) {}
-
-    JobEnd process(const std::string& name) {
-        try {
-            return convert(name);
-        } catch (const std::bad_alloc&) {
-        } catch (const std::length_error&) {
-        }
-        return set_aside(name, "内存不足: " + name);
+// ".{name}.{16 hex digits}.tmp": the temporary file of an output that a
+// killed watcher left behind.
+bool is_own_temporary(std::string_view name) {
+    constexpr std::size_t digits = 16;
+    constexpr std::string_view end = ".tmp";
+    if (name.size() < 1 + 1 + 1 + digits + end.size() || name.front() != '.' ||
+        !name.ends_with(end)) {
+        return false;
     }
+    const std::string_view number = name.substr(name.size() - end.size() - digits, digits);
+    return name[name.size() - end.size() - digits - 1] == '.' &&
+           number.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
 
-private:
-    std::string in(const std::string& folder, std::string_view name) const {
-        return path_in_folder(folder, name, native_path_style);
-    }
-
-    JobEnd convert(const std::string& name) {
-        const std::string input_path = in(folders_.watched, name);
-        auto bytes = read_input(input_path);
-        if (!bytes) return set_aside(name, bytes.error());
-
-        std::optional<DocumentWriter> writer;
-        std::string output_name;
-        JobRequest request;
-        request.on_start = [&](const ReportStart& start) -> Result<void> {
-            output_name = start.direction == Direction::forward
-                              ? default_output_path(name, native_path_style)
-                              : reverse_output_path(name, native_path_style);
-            const std::string output_path = in(folders_.done, output_name);
-            if (auto refused = refuse_input_as_output(output_path, {input_path}); !refused)
-                return refused;
-            writer.emplace(DocumentWriter::to_file(output_path, FailureWording::explained));
-            return success();
-        };
-        request.sink = [&](std::string_view piece) { return writer->write(piece); };
-        request.preview_source_name = name;
-        auto ran = run_job(bytes.value(), request);
-        if (!ran) return set_aside(name, conversion_failure(name, ran.error()));
-        const JobOutcome& job = ran.value();
-        const std::vector<std::string> findings = finding_lines(job.findings, false);
-        if (job.findings.counts.errors > 0) {
-            std::string reason =
-                "有 " + integer_text(job.findings.counts.errors) + " 项错误，未转换";
-            for (const std::string& line : findings) reason += "\n" + line;
-            return set_aside(name, reason);
+void remove_own_temporaries(const HotFolders& folders) {
+    for (const std::string& folder : own_folders(folders)) {
+        auto entries = platform::list_folder(folder);
+        if (!entries) continue;
+        for (const platform::FolderEntry& entry : entries.value()) {
+            if (is_own_temporary(entry.name))
+                (void)platform::remove_file(path_in_folder(folder, entry.name, native_path_style));
         }
-        if (auto written = writer->finish(); !written) return set_aside(name, written.error());
-
-        const std::string summary = "已写入 " + output_name + ": " + panel_counts(job.end);
-        const std::string warnings = warning_summary(job.findings);
-        std::string log = name + "\n" + summary + "\n";
-        for (const std::string& line : findings) log += line + "\n";
-        if (!warnings.empty()) log += warnings + "\n";
-        std::string line = name + ": " + summary;
-        if (!warnings.empty()) line += "；" + warnings;
-        // The document is in place; a preview or a log that cannot be
-        // written is told, and the job still counts as converted.
-        const std::string page_name = path_with_extension(name, native_path_style, "html");
-        auto page_written =
-            write_output_file(in(folders_.done, page_name), view::preview_page(*job.preview),
-                              FailureWording::explained);
-        if (!page_written) line += "；预览页面未写入: " + page_written.error();
-        const std::string log_name = path_with_extension(name, native_path_style, "log.txt");
-        if (auto log_written =
-                write_output_file(in(folders_.done, log_name), log, FailureWording::explained);
-            !log_written) {
-            line += "；日志未写入: " + log_written.error();
-        }
-        if (auto moved = move_to(folders_.originals, name); !moved) {
-            line += "；原文件未移走: " + moved.error();
-        }
-        return {std::move(line), false};
     }
+}
 
-    // The job goes to 有问题/ with a text of the same name saying why.
-    JobEnd set_aside(const std::string& name, const std::string& reason) {
-        std::string line = name + ": 有问题，已移到 " + std::string(problem_folder_name) + ": ";
-        line += reason.substr(0, reason.find('\n'));
-        const std::string reason_name = path_with_extension(name, native_path_style, "txt");
-        if (auto written = write_output_file(in(folders_.problems, reason_name), reason + "\n",
-                                             FailureWording::explained);
-            !written) {
-            line += "；原因未写入: " + written.error();
-        }
-        if (auto moved = move_to(folders_.problems, name); !moved)
-            line += "；原文件未移走: " + moved.error();
-        return {std::move(line), true};
-    }
+std::string now_text() { return clock_text(platform::local_time_now()); }
 
-    Result<void> move_to(const std::string& folder, const std::string& name) {
-        if (auto made = platform::create_folders(folder); !made)
-            return fail(failure_message("无法创建目录", folder, PathUse::folder, made.error()));
-        const std::string target = in(folder, name);
-        if (auto moved = platform::move_file(in(folders_.watched, name), target); !moved)
-            return fail(failure_message("无法移动到", target, PathUse::replace, moved.error()));
-        return success();
-    }
-
-    Folders folders_;
-};
-
-// How long a file has shown the same size and time.
+// How long a file has shown the same size and time, and since when it has
+// been complete but held open.
 struct Sighting {
     platform::FileStamp stamp;
     Clock::time_point since;
+    std::optional<Clock::time_point> held_since;
+    bool held_told = false;
+};
+
+class Watcher {
+public:
+    Watcher(const Command& command, HotFolders folders)
+        : command_(command),
+          folders_(std::move(folders)),
+          settle_(std::chrono::milliseconds(command.settle_ms)),
+          journal_(folders_.done, date_text(platform::local_time_now())) {}
+
+    // Takes the folder's lock; false, with the line said, when it cannot.
+    bool lock() {
+        lock_.emplace(platform::FileLock::take(folders_.watched, lock_name));
+        switch (lock_->taken()) {
+            case platform::FileLock::Taken::yes: return true;
+            case platform::FileLock::Taken::held_elsewhere:
+                tell("文件夹 " + folders_.watched +
+                     " 已有另一个 dravel-tool watch 在监视，本次不启动");
+                return false;
+            case platform::FileLock::Taken::failed:
+                tell(failure_message("无法锁定文件夹", folders_.watched, PathUse::folder,
+                                     lock_->error()));
+                return false;
+        }
+        return false;
+    }
+
+    void prepare() {
+        (void)platform::create_folders(folders_.staging);
+        remove_own_temporaries(folders_);
+    }
+
+    // Polls until stopped (or, with --once, once what was there is done).
+    int run() {
+        if (command_.once) return run_once();
+        tell(now_text() + " 正在监视 " + folders_.watched + "（按 Ctrl+C 停止）");
+        while (!platform::stop_requested()) {
+            if (!poll()) return status_failed;
+            pause(poll_interval);
+        }
+        return finish("已停止监视: 转换 ");
+    }
+
+private:
+    int run_once() {
+        do_claimed();
+        auto entries = platform::list_folder(folders_.watched);
+        if (!entries) {
+            tell(failure_message("无法读取文件夹", folders_.watched, PathUse::folder,
+                                 entries.error()));
+            return status_failed;
+        }
+        std::map<std::string, platform::FileStamp> first;
+        for (const std::string& name : job_names(entries.value())) {
+            if (const auto stamp = platform::stamp_file(job_path(name))) first[name] = *stamp;
+        }
+        if (!first.empty()) pause(settle_);
+        std::set<std::string> ready;
+        for (const auto& [name, stamp] : first) {
+            const auto now = platform::stamp_file(job_path(name));
+            if (!now) continue;
+            if (*now == stamp && platform::opens_exclusively(job_path(name))) {
+                ready.insert(name);
+            } else {
+                tell(now_text() + " 仍在写入，跳过: " + shown_name(name));
+            }
+        }
+        std::vector<std::string> present;
+        present.reserve(first.size());
+        for (const auto& [name, stamp] : first) present.push_back(name);
+        do_ready(ready, present);
+        return finish("完成: 转换 ");
+    }
+
+    // One look at the folder; false when the watcher has to end.
+    bool poll() {
+        auto entries = platform::list_folder(folders_.watched);
+        if (!entries) {
+            // A share that reconnects or a folder emptied by hand: said once, then waited for.
+            if (!vanished_) {
+                tell(now_text() + " " +
+                     failure_message("无法读取文件夹", folders_.watched, PathUse::folder,
+                                     entries.error()) +
+                     "；继续等待它恢复");
+                vanished_ = true;
+            }
+            seen_.clear();
+            return true;
+        }
+        if (vanished_) {
+            vanished_ = false;
+            tell(now_text() + " 文件夹 " + folders_.watched + " 已恢复，继续监视");
+            // The lock went with the folder; another watcher may have come since.
+            if (!lock()) return false;
+            prepare();
+        }
+        do_claimed();
+        const Clock::time_point now = Clock::now();
+        std::map<std::string, Sighting> still;
+        std::set<std::string> ready;
+        const std::vector<std::string> names = job_names(entries.value());
+        for (const std::string& name : names) {
+            const auto stamp = platform::stamp_file(job_path(name));
+            if (!stamp) continue;
+            const auto earlier = seen_.find(name);
+            if (earlier == seen_.end() || !(earlier->second.stamp == *stamp)) {
+                still.emplace(name, Sighting{*stamp, now, std::nullopt, false});
+                continue;
+            }
+            Sighting sighting = earlier->second;
+            if (now - sighting.since < settle_) {
+                still.emplace(name, sighting);
+                continue;
+            }
+            // A copy or a save still under way keeps the file open on Windows.
+            if (!platform::opens_exclusively(job_path(name))) {
+                note_held(name, sighting, now);
+                still.emplace(name, sighting);
+                continue;
+            }
+            ready.insert(name);
+            still.emplace(name, sighting);
+        }
+        seen_ = std::move(still);
+        do_ready(ready, names);
+        return true;
+    }
+
+    // Said once when a complete job stays held open for a while; the day
+    // page lists it as waiting.
+    void note_held(const std::string& name, Sighting& sighting, Clock::time_point now) {
+        if (!sighting.held_since) sighting.held_since = now;
+        if (sighting.held_told || now - *sighting.held_since < held_open_notice) return;
+        sighting.held_told = true;
+        const platform::LocalTime time = platform::local_time_now();
+        tell(clock_text(time) + " " + shown_name(name) + ": 正被其他程序使用，关闭后再转换");
+        DayJob waiting;
+        waiting.time = clock_text(time);
+        waiting.name = name;
+        waiting.reason = "正被其他程序使用，关闭后再转换";
+        (void)journal_.set_waiting(date_text(time), std::move(waiting));
+    }
+
+    // The ready jobs, those whose results would share a name with another
+    // job's only together with all of them.
+    void do_ready(const std::set<std::string>& ready, const std::vector<std::string>& present) {
+        std::map<std::string, std::vector<std::string>> by_key;
+        for (const std::string& name : present) by_key[result_key(name)].push_back(name);
+        for (const std::string& name : ready) {
+            if (platform::stop_requested()) return;
+            const std::vector<std::string>& group = by_key[result_key(name)];
+            if (group.size() == 1) {
+                if (claim(name)) do_job(name);
+                continue;
+            }
+            // The first of a group takes the whole group, once every one is complete.
+            if (name != group.front()) continue;
+            bool all_ready = true;
+            for (const std::string& member : group) all_ready = all_ready && ready.contains(member);
+            if (!all_ready) continue;
+            for (const std::string& member : group) {
+                if (!claim(member)) continue;
+                std::vector<std::string> others;
+                for (const std::string& other : group) {
+                    if (other != member) others.push_back(other);
+                }
+                report(set_aside_clash(folders_, member, others, platform::local_time_now()));
+            }
+        }
+    }
+
+    // Jobs claimed but not finished: by a watcher that was killed, or given
+    // back while a newer file took their name.
+    void do_claimed() {
+        auto entries = platform::list_folder(folders_.staging);
+        if (!entries) return;
+        std::map<std::string, platform::FileStamp> still_stuck;
+        for (const platform::FolderEntry& entry : entries.value()) {
+            if (!entry.is_regular_file || is_own_temporary(entry.name)) continue;
+            const auto stamp = platform::stamp_file(
+                path_in_folder(folders_.staging, entry.name, native_path_style));
+            if (!stamp) continue;
+            // One that could not be moved out is not converted again until it changes.
+            if (const auto stuck = stuck_.find(entry.name);
+                stuck != stuck_.end() && stuck->second == *stamp) {
+                still_stuck.insert(*stuck);
+                continue;
+            }
+            do_job(entry.name);
+            if (const auto left = platform::stamp_file(
+                    path_in_folder(folders_.staging, entry.name, native_path_style))) {
+                still_stuck[entry.name] = *left;
+            }
+        }
+        stuck_ = std::move(still_stuck);
+    }
+
+    bool claim(const std::string& name) {
+        seen_.erase(name);
+        auto claimed = claim_job(folders_, name);
+        if (claimed) return true;
+        // A file that another program holds so that it cannot be renamed is
+        // waited for as one not complete yet (Windows); any other failure
+        // (a read-only disk, a full one) is a problem, told once while the
+        // job stays as it is.
+        if (platform::inspect_path(job_path(name)).held_against_replacing) return false;
+        const auto stamp = platform::stamp_file(job_path(name));
+        if (!stamp) return false;
+        if (const auto told = unclaimable_.find(name);
+            told != unclaimable_.end() && told->second == *stamp) {
+            return false;
+        }
+        unclaimable_[name] = *stamp;
+        tell(now_text() + " " + shown_name(name) + ": 有问题，留在原处: " + claimed.error());
+        ++problems_;
+        return false;
+    }
+
+    void do_job(const std::string& name) {
+        report(run_hot_job(folders_, name, platform::local_time_now()));
+    }
+
+    void report(const HotJobEnd& end) {
+        tell(end.line);
+        switch (end.outcome) {
+            case HotOutcome::converted:
+            case HotOutcome::needs_look: ++converted_; break;
+            case HotOutcome::problem: ++problems_; break;
+            case HotOutcome::given_back: return;
+        }
+        if (!end.day.name.empty()) {
+            if (auto written = journal_.add(date_text(platform::local_time_now()), end.day);
+                !written && !journal_told_) {
+                tell("当天页面未写入: " + written.error());
+                journal_told_ = true;
+            }
+        }
+    }
+
+    int finish(const std::string& opening) {
+        tell(now_text() + " " + opening + integer_text(converted_) + " 个，有问题 " +
+             integer_text(problems_) + " 个");
+        return problems_ == 0 ? status_ok : status_failed;
+    }
+
+    std::vector<std::string> job_names(const std::vector<platform::FolderEntry>& entries) {
+        std::vector<std::string> names;
+        for (const platform::FolderEntry& entry : entries) {
+            if (entry.is_directory || !is_job_name(entry.name)) continue;
+            // A link would be moved as a link, which may then point nowhere:
+            // refused, said once while it stays.
+            if (platform::is_symbolic_link(job_path(entry.name))) {
+                if (links_told_.insert(entry.name).second) {
+                    tell(now_text() + " " + shown_name(entry.name) +
+                         ": 是符号链接，不转换；请把文件本身放进文件夹");
+                }
+                continue;
+            }
+            if (entry.is_regular_file) names.push_back(entry.name);
+        }
+        return names;
+    }
+
+    std::string job_path(const std::string& name) const {
+        return path_in_folder(folders_.watched, name, native_path_style);
+    }
+
+    void pause(Clock::duration length) const {
+        const Clock::time_point until = Clock::now() + length;
+        while (Clock::now() < until && !platform::stop_requested())
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
+    const Command& command_;
+    HotFolders folders_;
+    Clock::duration settle_;
+    DayJournal journal_;
+    std::optional<platform::FileLock> lock_;
+    std::map<std::string, Sighting> seen_;
+    std::map<std::string, platform::FileStamp> stuck_;
+    std::map<std::string, platform::FileStamp> unclaimable_;
+    std::set<std::string> links_told_;
+    std::size_t converted_ = 0;
+    std::size_t problems_ = 0;
+    bool vanished_ = false;
+    bool journal_told_ = false;
 };
 
 }  // namespace
 
 int run_watch(const Command& command) {
     const std::string& watched = command.operands.front();
-    Folders folders{watched, path_in_folder(watched, done_folder_name, native_path_style), {}, {}};
-    folders.originals = path_in_folder(folders.done, originals_folder_name, native_path_style);
-    folders.problems = path_in_folder(watched, problem_folder_name, native_path_style);
+    // The folder must exist: a mistyped name is told, not made.
     if (auto listed = platform::list_folder(watched); !listed) {
         tell(failure_message("无法读取文件夹", watched, PathUse::folder, listed.error()));
         return status_failed;
     }
+    Watcher watcher(command, hot_folders(watched));
+    if (!watcher.lock()) return status_failed;
+    watcher.prepare();
     platform::stop_on_interruption();
-    if (!command.once) tell("正在监视 " + watched + "（按 Ctrl+C 停止）");
-
-    HotFolder hot_folder(folders);
-    const auto settle = std::chrono::milliseconds(command.settle_ms);
-    std::map<std::string, Sighting> seen;
-    // A job that could not be moved away stays; it is not done again until
-    // it changes. One that was moved away and comes back is a new job.
-    std::map<std::string, platform::FileStamp> handled;
-    std::size_t converted = 0;
-    std::size_t problems = 0;
-    bool first_pass = true;
-    while (!platform::stop_requested()) {
-        auto entries = platform::list_folder(watched);
-        if (!entries) {
-            tell(failure_message("无法读取文件夹", watched, PathUse::folder, entries.error()));
-            return status_failed;
-        }
-        const Clock::time_point now = Clock::now();
-        std::map<std::string, Sighting> still;
-        std::map<std::string, platform::FileStamp> still_handled;
-        for (const platform::FolderEntry& entry : entries.value()) {
-            if (!entry.is_regular_file || !is_job_name(entry.name)) continue;
-            const auto stamp =
-                platform::stamp_file(path_in_folder(watched, entry.name, native_path_style));
-            if (!stamp) continue;
-            if (const auto done = handled.find(entry.name);
-                done != handled.end() && done->second == *stamp) {
-                still_handled.insert(*done);
-                continue;
-            }
-            const auto earlier = seen.find(entry.name);
-            if (earlier == seen.end() || !(earlier->second.stamp == *stamp)) {
-                still.emplace(entry.name, Sighting{*stamp, now});
-                continue;
-            }
-            // A copy or a save still under way either changes the file or,
-            // on Windows, keeps it open.
-            if (now - earlier->second.since < settle ||
-                !platform::opens_exclusively(
-                    path_in_folder(watched, entry.name, native_path_style))) {
-                still.emplace(entry.name, earlier->second);
-                continue;
-            }
-            still_handled[entry.name] = *stamp;
-            const JobEnd end = hot_folder.process(entry.name);
-            tell(end.line);
-            ++(end.problem ? problems : converted);
-            if (platform::stop_requested()) break;
-        }
-        seen = std::move(still);
-        handled = std::move(still_handled);
-        if (command.once && seen.empty() && !first_pass) break;
-        first_pass = false;
-        for (auto waited = std::chrono::milliseconds(0);
-             waited < poll_interval && !platform::stop_requested();
-             waited += std::chrono::milliseconds(50)) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-    }
-    tell((command.once ? "完成: 转换 " : "已停止监视: 转换 ") + integer_text(converted) +
-         " 个，有问题 " + integer_text(problems) + " 个");
-    return problems == 0 ? status_ok : status_failed;
+    return watcher.run();
 }
 
 }  // namespace dravel::tool

@@ -937,7 +937,11 @@ def check_drop(runner, folder):
               f"{ORDER}/C 重切.xml": "convert:info.xml",
               # A panel list under a Sontrak name, dropped with the file
               # whose default output it is.
-              f"{ORDER}/D.xml": "file:info.xml", f"{ORDER}/D.Sontrak.xml": "file:info.xml"}
+              f"{ORDER}/D.xml": "file:info.xml", f"{ORDER}/D.Sontrak.xml": "file:info.xml",
+              # Fifty panels with a negative thickness: fifty findings.
+              f"{ORDER}/E.xml": ("<patchs><patch><plates>" + "".join(
+                  f'<plate platenickname="P{n}" numbercode="B{n}" width="600" depth="400" height="-{n}"/>'
+                  for n in range(1, 51)) + "</plates></patch></patchs>").encode()}
     for name, source in inputs.items():
         with open(os.path.join(folder, name), "wb") as file:
             file.write(context.expected(source))
@@ -948,10 +952,15 @@ def check_drop(runner, folder):
         (["A 任务.xml", "B 任务.xml", "C 重切.xml"], 0,
          ["A 任务.Sontrak.xml", "B 任务.Sontrak.xml", "C 重切.Mirelda.xml"],
          [f"已写入 {ORDER}{sep}A 任务.Sontrak.xml: 板件 3 块", f"已写入 {ORDER}{sep}C 重切.Mirelda.xml: 板件 3 块",
-          "合计: 3 个文件，成功 3 个，失败 0 个"]),
+          # Written with warnings is a success, marked; the page beside it says what to look at.
+          "需检查 1 项：加工超出轮廓 1 项，见 A 任务.html\n",
+          "合计: 3 个文件，成功 3 个（需检查 3 个），失败 0 个\n"]),
         (["D.xml", "D.Sontrak.xml"], 1, ["D.Sontrak.Sontrak.xml"],
          [f"拒绝写入 {ORDER}{sep}D.Sontrak.xml: 它与输入文件 {ORDER}{sep}D.Sontrak.xml 是同一个文件",
-          "合计: 2 个文件，成功 1 个，失败 1 个"]),
+          "合计: 2 个文件，成功 1 个（需检查 1 个），失败 1 个: D.xml\n"]),
+        (["E.xml", "D.Sontrak.xml", "A 任务.xml"], 1, ["E.html"],
+         ["…还有 41 项，见 E.html\n未写入 " + f"{ORDER}{sep}E.Sontrak.xml: 有 50 项错误（请在设计软件中改正后重新导出）\n",
+          "合计: 3 个文件，成功 2 个（需检查 2 个），失败 1 个: E.xml\n"]),
     ]
     faults = []
     for dropped, status, outputs, lines in cases:
@@ -959,6 +968,12 @@ def check_drop(runner, folder):
         args = [ORDER + sep + name for name in dropped]
         result = runner.run(encode(args), folder)
         faults += run_faults(dropped, result, status, lines)
+        # A window a person reads: a screenful of findings a file, no option to type.
+        told = result.stderr.decode(errors="replace")
+        if "--force" in told:
+            faults.append(f"{dropped}: advice to use --force")
+        if "E.xml" in dropped and told.count("错误: ") > 10:
+            faults.append(f"{dropped}: {told.count('错误: ')} finding lines for E.xml")
         for name in outputs:
             if not os.path.isfile(os.path.join(folder, ORDER, name)):
                 faults.append(f"{dropped}: {name} was not written")
@@ -1161,6 +1176,10 @@ def check_hot_folder(runner, folder):
                 _, error = watcher.communicate()
                 faults.append(f"{name}: watch did not end")
             result = subprocess.CompletedProcess(command, watcher.returncode, b"", error)
+            if runner.wine and "仍在写入，跳过: 慢 复制.xml".encode() in error:
+                # --once leaves a file still changing when it starts for the
+                # next run, as a scheduled script would start it again.
+                result = runner.run(encode(command), folder)
         else:
             if first:
                 first()
@@ -1188,6 +1207,67 @@ def check_hot_folder(runner, folder):
         faults.append("好.html is not a page")
     return faults
 
+
+
+def check_hot_folder_versions(runner, folder):
+    """A job, then versions of it: each version's log, console line, page of
+    the day and re-cut beside its document name exactly the panels that
+    changed since the version before."""
+    import time
+    context = prepare_folder(runner, folder, {})
+    hot = os.path.join(folder, "版本 文件夹")
+    os.makedirs(hot)
+    done = os.path.join(hot, DONE)
+    recut = os.path.join(done, "柜.改动.Sontrak.xml")
+    once = ["watch", "版本 文件夹", "--once", "--settle-ms", "200"]
+
+    def put(content, seconds_ago):
+        path = os.path.join(hot, "柜.xml")
+        with open(path, "wb") as file:
+            file.write(content)
+        moment = time.time() - seconds_ago
+        os.utime(path, (moment, moment))
+
+    def log_text():
+        with open(os.path.join(done, "柜.log.txt"), "rb") as file:
+            return file.read().decode("utf-8-sig").replace("\r\n", "\n")
+
+    changed = "与上一版本相比: 修改 1 块（B002），新增 1 块（B009）"
+    steps = [
+        # (the version put in, lines the console and the log must hold, the log's change lines,
+        #  the barcodes of the re-cut, or None when there must be none)
+        (INFO_BYTES, [], [], None),
+        (GROWN, [changed], ["修改 #2 [B002] 侧板A: depth 500 → 520", "新增 #4 [B009] 抽屉底板"], ["B002", "B009"]),
+        (GROWN, ["与上一版本相比: 没有改动"], [], None),
+        (without_plate(GROWN, b"B001"), ["与上一版本相比: 删除 1 块（B001）"], ["删除 #1 [B001] 顶板"], None),
+    ]
+    faults = []
+    for number, (content, lines, changes, barcodes) in enumerate(steps, 1):
+        put(content, 40 - 10 * number)
+        result = runner.run(encode(once), folder)
+        faults += run_faults(f"version {number}", result, 0, lines)
+        log = log_text() if os.path.exists(os.path.join(done, "柜.log.txt")) else ""
+        for line in lines:
+            if line not in log:
+                faults.append(f"version {number}: the log lacks {line!r}:\n{log}")
+        listed = [line for line in log.splitlines() if line.startswith(("修改 #", "新增 #", "删除 #"))]
+        if listed != changes:
+            faults.append(f"version {number}: the log names {listed}, expected {changes}")
+        if number == 1 and "与上一版本相比" in log + result.stderr.decode(errors="replace"):
+            faults.append("a first version is compared with something")
+        if barcodes is None:
+            if os.path.exists(recut):
+                faults.append(f"version {number}: a re-cut is left beside the document")
+            continue
+        with open(os.path.join(folder, "new.xml"), "wb") as file:
+            file.write(content)
+        expected = context.expected("selected:new.xml:" + ",".join(barcodes))
+        if not os.path.exists(recut) or read(recut) != expected:
+            faults.append(f"version {number}: the re-cut is not what convert -b {barcodes} writes")
+        day_page = os.path.join(done, "index.html")
+        if not os.path.exists(day_page) or changed.encode() not in read(day_page):
+            faults.append(f"version {number}: the page of the day does not say {changed!r}")
+    return faults
 
 
 def main():
@@ -1222,6 +1302,8 @@ def main():
     checks.append(("batch twice, a job touched, a Sontrak document skipped",
                    lambda folder: check_batch_twice(runner, folder)))
     checks.append(("the hot folder", lambda folder: check_hot_folder(runner, folder)))
+    checks.append(("the hot folder: versions of a job and what changed",
+                   lambda folder: check_hot_folder_versions(runner, folder)))
     if not runner.wine:
         checks.append(("live progress on a console", lambda folder: check_live_progress(runner, folder)))
         checks.append(("progress logged into a pipe", lambda folder: check_logged_progress(runner, folder)))

@@ -210,7 +210,7 @@ std::vector<std::string> finding_lines(const JobFindings& job, bool verbose, con
     return lines;
 }
 
-std::string warning_summary(const JobFindings& job) {
+std::string warning_summary(const JobFindings& job, std::string_view page) {
     std::vector<std::pair<Rule, std::uint64_t>> by_rule;
     const auto add = [&](const Finding& found) {
         if (found.severity != Severity::warning) return;
@@ -237,7 +237,14 @@ std::string warning_summary(const JobFindings& job) {
         parts += integer_text(count);
         parts += " 项";
     }
-    return "需检查 " + integer_text(total) + " 项：" + parts + "，可用 sontrak-view 查看";
+    std::string summary = "需检查 " + integer_text(total) + " 项：" + parts;
+    if (page.empty()) {
+        summary += "，可用 sontrak-view 查看";
+    } else {
+        summary += "，见 ";
+        summary += page;
+    }
+    return summary;
 }
 
 }  // namespace dravel::findings

@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -670,6 +671,47 @@ bool opens_exclusively(const std::string& path) {
 Result<void> move_file(const std::string& from, const std::string& to) {
     if (::rename(from.c_str(), to.c_str()) != 0) return fail(os_error_text(errno));
     return success();
+}
+
+bool is_symbolic_link(const std::string& path) {
+    struct stat entry {};
+    return ::lstat(path.c_str(), &entry) == 0 && S_ISLNK(entry.st_mode);
+}
+
+Result<void> remove_file(const std::string& path) {
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) return fail(os_error_text(errno));
+    return success();
+}
+
+LocalTime local_time_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    if (::localtime_r(&now, &parts) == nullptr) return {};
+    return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday,
+            parts.tm_hour,        parts.tm_min,     parts.tm_sec};
+}
+
+struct FileLock::State {
+    Descriptor file;
+};
+
+FileLock::FileLock(std::unique_ptr<State> state, Taken taken, std::string error)
+    : state_(std::move(state)), taken_(taken), error_(std::move(error)) {}
+FileLock::FileLock(FileLock&&) noexcept = default;
+FileLock& FileLock::operator=(FileLock&&) noexcept = default;
+FileLock::~FileLock() = default;
+
+FileLock FileLock::take(const std::string& folder, std::string_view /*lock_name*/) {
+    auto state = std::make_unique<State>();
+    // The folder itself: no file to leave behind, and a read-only folder locks too.
+    state->file = Descriptor(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!state->file.is_open()) return {nullptr, Taken::failed, os_error_text(errno)};
+    while (::flock(state->file.get(), LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) return {nullptr, Taken::held_elsewhere, {}};
+        return {nullptr, Taken::failed, os_error_text(errno)};
+    }
+    return {std::move(state), Taken::yes, {}};
 }
 
 std::uint32_t console_process_count() { return 0; }

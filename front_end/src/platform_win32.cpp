@@ -723,6 +723,52 @@ Result<void> move_file(const std::string& from, const std::string& to) {
     return success();
 }
 
+bool is_symbolic_link(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(wide_path(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES &&
+           (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+Result<void> remove_file(const std::string& path) {
+    if (!DeleteFileW(wide_path(path).c_str())) {
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND)
+            return fail(os_error_text(error));
+    }
+    return success();
+}
+
+LocalTime local_time_now() {
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    return {now.wYear, now.wMonth, now.wDay, now.wHour, now.wMinute, now.wSecond};
+}
+
+struct FileLock::State {
+    win32::unique_handle file;
+};
+
+FileLock::FileLock(std::unique_ptr<State> state, Taken taken, std::string error)
+    : state_(std::move(state)), taken_(taken), error_(std::move(error)) {}
+FileLock::FileLock(FileLock&&) noexcept = default;
+FileLock& FileLock::operator=(FileLock&&) noexcept = default;
+FileLock::~FileLock() = default;
+
+FileLock FileLock::take(const std::string& folder, std::string_view lock_name) {
+    auto state = std::make_unique<State>();
+    const std::string path = path_in_folder(folder, lock_name, PathStyle::windows);
+    state->file = win32::unique_handle(
+        CreateFileW(wide_path(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                    FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (!state->file) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED)
+            return {nullptr, Taken::held_elsewhere, {}};
+        return {nullptr, Taken::failed, os_error_text(error)};
+    }
+    return {std::move(state), Taken::yes, {}};
+}
+
 std::uint32_t console_process_count() {
     DWORD mode = 0;
     for (const DWORD stream : {STD_INPUT_HANDLE, STD_ERROR_HANDLE}) {

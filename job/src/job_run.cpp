@@ -103,6 +103,7 @@ private:
     void on_panel(const PanelReport& panel) {
         const findings::PanelView* judged = checker_.panel(panel);
         if (preview_) preview_->panel(panel, judged);
+        if (request_.on_panel) request_.on_panel(panel);
         if (request_.progress) request_.progress(panel.number, outcome_.start.selected, panel.name);
     }
 

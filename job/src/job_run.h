@@ -36,6 +36,10 @@ struct JobRequest {
     // Called as each panel is done: its number among the selected and their count.
     std::function<void(std::uint64_t number, std::uint64_t selected, std::string_view name)>
         progress;
+    // Called with each panel's report as it is done, its text and source
+    // still valid: for a listener that keeps more of the panels than the
+    // findings and the preview do.
+    std::function<void(const PanelReport& panel)> on_panel;
     // Gathers the preview page's cards too, under this file name; none: no page.
     std::optional<std::string> preview_source_name;
 };

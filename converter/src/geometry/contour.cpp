@@ -98,7 +98,7 @@ AxisShare axis_share(std::span<const Point> contour) {
     const std::size_t count = contour.size();
     for (std::size_t i = 0; i < count; ++i) {
         const Point& a = contour[i];
-        const Point& b = contour[(i + 1) % count];
+        const Point& b = contour[i + 1 == count ? 0 : i + 1];
         const double dx = std::fabs(b.x - a.x);
         const double dy = std::fabs(b.y - a.y);
         const double length = std::sqrt(dx * dx + dy * dy);

@@ -27,7 +27,7 @@ void normalize_outline_in_place(PointList& points) {
         const Point point = points[i];
         // round3 of the negated y, spelled out so the y flip and the rounding
         // happen in one multiplication.
-        const Point flipped{round3(point.x), std::round(point.y * -1000.0) / 1000.0};
+        const Point flipped{round3(point.x), round_half_away(point.y * -1000.0) / 1000.0};
         if (kept > 0) {
             if (same_place(flipped, points[kept - 1])) {
                 continue;

@@ -16,43 +16,64 @@ using namespace std::string_view_literals;
 
 char* put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
 
-// ` Value="x y 0" />`, assembled in one piece: vertices make up most of the
-// document. Every vertex is written at z 0.
-constexpr std::size_t position_length = 2 * max_number_text_length + 24;
-void append_position_and_end(std::string& out, double x, double y) {
-    char text[position_length];
-    char* end = put(text, " Value=\"");
-    end = write_number_text(end, x);
-    *end++ = ' ';
-    end = write_number_text(end, y);
-    end = put(end, " 0\" />");
-    out.append(text, end);
+// Vertices make up most of the document: each line is assembled on the
+// stack and appended in one piece, unless its texts are unusually long.
+constexpr std::size_t position_length = 2 * max_number_text_length + 1;
+constexpr std::size_t longest_vertex_text = 32;
+constexpr std::size_t vertex_line_length =
+    64 + position_length + 2 * max_escaped_length(longest_vertex_text);
+
+// "x y 0": every vertex is written at z 0.
+char* put_position(char* out, const Point& point) {
+    out = write_number_text(out, point.x);
+    *out++ = ' ';
+    out = write_number_text(out, point.y);
+    return put(out, " 0");
 }
 
 void append_plain_vertex(std::string& out, const Point& point) {
-    out += "\n        <Vertex"sv;
-    append_position_and_end(out, point.x, point.y);
+    char text[vertex_line_length];
+    char* end = put(text, "\n        <Vertex Value=\"");
+    end = put_position(end, point);
+    end = put(end, "\" />");
+    out.append(text, end);
 }
 
 void append_typed_vertex(std::string& out, std::string_view line_type, const Point& point) {
-    out += "\n        <Vertex LineType=\""sv;
-    append_escaped(out, line_type);
-    out += '"';
-    append_position_and_end(out, point.x, point.y);
+    char text[vertex_line_length];
+    char* end = text;
+    if (line_type.size() <= longest_vertex_text) {
+        end = write_escaped(put(end, "\n        <Vertex LineType=\""), line_type);
+    } else {
+        out += "\n        <Vertex LineType=\""sv;
+        append_escaped(out, line_type);
+    }
+    end = put(end, "\" Value=\"");
+    end = put_position(end, point);
+    end = put(end, "\" />");
+    out.append(text, end);
 }
 
 void append_full_vertex(std::string& out, const OutlineVertex& vertex) {
-    out += "\n        <Vertex LineType=\""sv;
-    append_escaped(out, vertex.line_type);
-    out += "\" Value=\""sv;
-    char text[position_length];
-    char* end = write_number_text(text, vertex.point.x);
-    *end++ = ' ';
-    end = write_number_text(end, vertex.point.y);
-    end = put(end, " 0\" FB=\"");
+    if (vertex.line_type.size() > longest_vertex_text ||
+        vertex.edge_text.size() > longest_vertex_text) {
+        out += "\n        <Vertex LineType=\""sv;
+        append_escaped(out, vertex.line_type);
+        out += "\" Value=\""sv;
+        char text[position_length + 2];
+        out.append(text, put_position(text, vertex.point));
+        out += "\" FB=\""sv;
+        append_escaped(out, vertex.edge_text);
+        out += "\" />"sv;
+        return;
+    }
+    char text[vertex_line_length];
+    char* end = write_escaped(put(text, "\n        <Vertex LineType=\""), vertex.line_type);
+    end = put(end, "\" Value=\"");
+    end = put_position(end, vertex.point);
+    end = write_escaped(put(end, "\" FB=\""), vertex.edge_text);
+    end = put(end, "\" />");
     out.append(text, end);
-    append_escaped(out, vertex.edge_text);
-    out += "\" />"sv;
 }
 
 void write_inner_line(TagWriter& tags, const InnerLine& line) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <concepts>
 #include <cstddef>
 #include <string>
@@ -34,6 +35,11 @@ public:
     }
     // ` name="value"` with the value escaped.
     TagWriter& attr(std::string_view name, std::string_view value) {
+        if (fits_in_one_piece(name, max_escaped_length(value.size()))) {
+            char text[piece_length];
+            char* end = write_escaped(start_attribute(text, name), value);
+            return end_attribute(text, end);
+        }
         start_attribute(name);
         append_escaped(out_, value);
         out_ += '"';
@@ -41,6 +47,11 @@ public:
     }
     // ` name="value"` for a value that needs no escaping (a fixed text).
     TagWriter& plain(std::string_view name, std::string_view value) {
+        if (fits_in_one_piece(name, value.size())) {
+            char text[piece_length];
+            char* end = std::copy(value.begin(), value.end(), start_attribute(text, name));
+            return end_attribute(text, end);
+        }
         start_attribute(name);
         out_ += value;
         out_ += '"';
@@ -48,6 +59,11 @@ public:
     }
     // ` name="value"` with the number as number_text writes it.
     TagWriter& number(std::string_view name, double value) {
+        if (fits_in_one_piece(name, max_number_text_length)) {
+            char text[piece_length];
+            char* end = write_number_text(start_attribute(text, name), value);
+            return end_attribute(text, end);
+        }
         start_attribute(name);
         append_number_text(out_, value);
         out_ += '"';
@@ -66,6 +82,25 @@ public:
     std::string& out() { return out_; }
 
 private:
+    // An attribute is assembled on the stack and appended in one piece when
+    // it is short, as nearly all are: appending its five parts one by one
+    // cost more than making them.
+    static constexpr std::size_t piece_length = 512;
+    static bool fits_in_one_piece(std::string_view name, std::size_t value_room) {
+        return name.size() + value_room + 4 <= piece_length;
+    }
+    static char* start_attribute(char* out, std::string_view name) {
+        *out++ = ' ';
+        out = std::copy(name.begin(), name.end(), out);
+        *out++ = '=';
+        *out++ = '"';
+        return out;
+    }
+    TagWriter& end_attribute(char* text, char* end) {
+        *end++ = '"';
+        out_.append(text, end);
+        return *this;
+    }
     void start_attribute(std::string_view name) {
         out_ += ' ';
         out_ += name;

@@ -50,6 +50,34 @@ char* write_shortest_digits(char* out, double magnitude) {
     return out;
 }
 
+// The digits of a whole number below 10^12, as std::to_chars writes them;
+// most are below 10^4 and go two digits at a time without a call.
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+char* write_whole(char* out, std::uint64_t whole) {
+    if (whole >= 10000) return std::to_chars(out, out + 24, whole).ptr;
+    const auto put_pair = [&](std::uint64_t pair) {
+        *out++ = digit_pairs[2 * pair];
+        *out++ = digit_pairs[2 * pair + 1];
+    };
+    if (whole >= 100) {
+        const std::uint64_t high = whole / 100;
+        if (high >= 10) {
+            put_pair(high);
+        } else {
+            *out++ = static_cast<char>('0' + high);
+        }
+        put_pair(whole % 100);
+    } else if (whole >= 10) {
+        put_pair(whole);
+    } else {
+        *out++ = static_cast<char>('0' + whole);
+    }
+    return out;
+}
+
 // Most values are whole thousandths (every rounded coordinate is). When the
 // magnitude is the double nearest to k/1000 with k below 10^15, the decimal
 // k/1000 has at most 15 significant digits; distinct decimals of at most 15
@@ -58,11 +86,14 @@ char* write_shortest_digits(char* out, double magnitude) {
 char* write_thousandths(char* out, double magnitude) {
     if (!(magnitude < 1e12)) return nullptr;
     // Any nearby integer serves as the candidate: the test below decides.
+    // Below 10^15 + 1 it fits a signed integer, whose conversions are single
+    // instructions.
     // NOLINTNEXTLINE(bugprone-incorrect-roundings): exactness is checked below
-    const auto thousandths = static_cast<std::uint64_t>(magnitude * 1000 + 0.5);
+    const auto thousandths = static_cast<std::int64_t>(magnitude * 1000 + 0.5);
     if (static_cast<double>(thousandths) / 1000 != magnitude) return nullptr;
-    out = std::to_chars(out, out + 24, thousandths / 1000).ptr;
-    std::uint64_t fraction = thousandths % 1000;
+    const auto whole = static_cast<std::uint64_t>(thousandths) / 1000;
+    out = write_whole(out, whole);
+    std::uint64_t fraction = static_cast<std::uint64_t>(thousandths) - whole * 1000;
     if (fraction != 0) {
         *out++ = '.';
         *out++ = static_cast<char>('0' + fraction / 100);
@@ -238,9 +269,9 @@ std::string number_text(double value) {
     return text;
 }
 
-double round3(double value) { return std::round(value * 1000) / 1000; }
+double round3(double value) { return round_half_away(value * 1000) / 1000; }
 
-std::int64_t key3(double value) { return saturate_to_int64(std::round(value * 1000)); }
+std::int64_t key3(double value) { return saturate_to_int64(round_half_away(value * 1000)); }
 
 std::int64_t saturate_to_int64(double value) {
     if (std::isnan(value)) return 0;
@@ -286,6 +317,18 @@ void append_escaped(std::string& out, std::string_view text) {
         run = i + 1;
     }
     out.append(text.data() + run, text.size() - run);
+}
+
+char* write_escaped(char* out, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+            case '&': out = std::copy_n("&amp;", 5, out); break;
+            case '"': out = std::copy_n("&quot;", 6, out); break;
+            case '<': out = std::copy_n("&lt;", 4, out); break;
+            default: *out++ = c; break;
+        }
+    }
+    return out;
 }
 
 std::string escape_attr(std::string_view text) {

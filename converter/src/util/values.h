@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -23,6 +24,24 @@ void append_number_text(std::string& out, double value);
 // The longest is "-0." and 324 decimal places (a subnormal value).
 inline constexpr std::size_t max_number_text_length = 340;
 char* write_number_text(char* out, double value);
+
+// std::round, to the bit (halves away from zero, the sign of a zero kept,
+// NaN and the infinities as they are), without a call into the C library:
+// the outline and the grooves round every coordinate they compare.
+inline double round_half_away(double value) {
+    // From 2^52 on every double is whole; a signalling NaN comes back quiet.
+    if (!(std::fabs(value) < 0x1p52)) return std::isfinite(value) ? value : value + value;
+    const double truncated = static_cast<double>(static_cast<std::int64_t>(value));
+    // Both exact below 2^52.
+    const double fraction = value - truncated;
+    double rounded = truncated;
+    if (fraction >= 0.5) {
+        rounded += 1;
+    } else if (fraction <= -0.5) {
+        rounded -= 1;
+    }
+    return std::copysign(rounded, value);
+}
 
 // Rounds to thousandths: round(value * 1000) / 1000, halves away from zero.
 double round3(double value);
@@ -62,5 +81,9 @@ Triple parse_vector3(std::string_view text);
 std::string escape_attr(std::string_view text);
 // The same text, appended to `out`.
 void append_escaped(std::string& out, std::string_view text);
+// The same text, written at `out`, which must have room for
+// max_escaped_length(text.size()) characters; returns the end of the text.
+inline constexpr std::size_t max_escaped_length(std::size_t size) { return 6 * size; }
+char* write_escaped(char* out, std::string_view text);
 
 }  // namespace dravel

@@ -54,7 +54,8 @@ std::vector<std::string> finding_lines(const JobFindings& job, bool verbose,
                                        const LineCap& cap = {});
 
 // "需检查 N 项：跳过的板件 2 项、共用条码 3 项，可用 sontrak-view 查看",
-// for the warnings; empty when there are none.
-std::string warning_summary(const JobFindings& job);
+// for the warnings, or "…，见 a.html" when `page` names the preview page
+// already written; empty when there are none.
+std::string warning_summary(const JobFindings& job, std::string_view page = {});
 
 }  // namespace dravel::findings

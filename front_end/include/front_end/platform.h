@@ -44,6 +44,50 @@ Result<FileBytes> read_file(const std::string& path);
 // Whether the path names a directory, following links.
 bool is_directory(const std::string& path);
 
+// Whether the path itself is a symbolic link (on Windows any reparse point:
+// a link or a junction), not following it.
+bool is_symbolic_link(const std::string& path);
+
+// Removes a file; one that is already gone is no failure.
+Result<void> remove_file(const std::string& path);
+
+// The local date and time now, for the texts that people read beside the line.
+struct LocalTime {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+};
+LocalTime local_time_now();
+
+// A lock that one process at a time holds on a folder, released by the
+// system however the process ends (a killed holder never blocks its
+// successor), leaving nothing behind: on POSIX flock on the folder itself; on
+// Windows a file in it (`lock_name`) opened with no sharing and deleted when
+// closed.
+class FileLock {
+public:
+    enum class Taken { yes, held_elsewhere, failed };
+    static FileLock take(const std::string& folder, std::string_view lock_name);
+
+    FileLock(FileLock&&) noexcept;
+    FileLock& operator=(FileLock&&) noexcept;
+    ~FileLock();
+
+    Taken taken() const { return taken_; }
+    const std::string& error() const { return error_; }  // with `failed`
+
+    struct State;
+
+private:
+    FileLock(std::unique_ptr<State> state, Taken taken, std::string error);
+    std::unique_ptr<State> state_;
+    Taken taken_;
+    std::string error_;
+};
+
 // What stands at a path now, for telling the operator why it could not be
 // used. It describes the moment of the call, which is as close to the
 // failure as anyone can look.
