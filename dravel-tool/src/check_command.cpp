@@ -6,7 +6,7 @@
 #include "front_end/output_file.h"
 #include "front_end/platform.h"
 #include "job_lines.h"
-#include "job_run.h"
+#include "job/job_run.h"
 #include "progress_line.h"
 
 namespace dravel::tool {

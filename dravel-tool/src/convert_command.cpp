@@ -11,7 +11,7 @@
 #include "front_end/output_path.h"
 #include "front_end/platform.h"
 #include "job_lines.h"
-#include "job_run.h"
+#include "job/job_run.h"
 #include "preview_page.h"
 #include "progress_line.h"
 

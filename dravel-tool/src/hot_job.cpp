@@ -10,7 +10,7 @@
 #include "front_end/output_path.h"
 #include "hot_folder_text.h"
 #include "job_lines.h"
-#include "job_run.h"
+#include "job/job_run.h"
 #include "preview_page.h"
 #include "version_change.h"
 

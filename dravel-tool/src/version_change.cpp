@@ -3,7 +3,7 @@
 #include <map>
 
 #include "front_end/output_path.h"
-#include "job_run.h"
+#include "job/job_run.h"
 
 namespace dravel::tool {
 

@@ -114,7 +114,10 @@ class Folder:
         """Ends a watcher: SIGTERM natively (a request to stop between two
         jobs), a kill under Wine or when asked."""
         if kill or self.runner.wine:
-            os.killpg(watcher.pid, signal.SIGKILL)
+            try:
+                os.killpg(watcher.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass  # the loader went before its Windows process
         else:
             watcher.send_signal(signal.SIGTERM)
         watcher.wait(timeout=LIMIT)
@@ -146,6 +149,21 @@ class Folder:
         return found
 
 
+def end_leftovers(root):
+    """Ends whatever this case started that still runs in its folder: under
+    Wine a Windows process can outlive its loader, and a watcher left polling
+    a folder that the next run makes again would be a second watcher there."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            cwd = os.readlink(f"/proc/{entry}/cwd")
+            if cwd == root or cwd.startswith(root + os.sep):
+                os.kill(int(entry), signal.SIGKILL)
+        except OSError:
+            pass
+
+
 def status_faults(result, status, patterns):
     text = result.stderr.decode(errors="replace")
     faults = [] if result.returncode == status else [f"status {result.returncode}, expected {status}: {text}"]
@@ -159,7 +177,7 @@ def replaced_while_converting(by_rename):
         f.put("a.xml", big)
         watcher = f.start()
         # Claimed: the new version now arrives as a file of its own.
-        wait_for(lambda: f.exists(f"{STAGING}/a.xml"), "the big job to be claimed")
+        wait_for(lambda: f.exists(f"{STAGING}/a.xml") and not f.exists("a.xml"), "the big job to be claimed")
         f.put("a.xml", small, by_rename)
         wait_for(lambda: f.exists(f"{ORIGINALS}/a.xml") and read(f.at(f"{ORIGINALS}/a.xml")) == small
                  and not f.exists("a.xml"), "the new version to be converted")
@@ -395,8 +413,12 @@ def main():
         finally:
             for watcher in f.watchers:
                 if watcher.poll() is None:
-                    os.killpg(watcher.pid, signal.SIGKILL)
+                    try:
+                        os.killpg(watcher.pid, signal.SIGKILL)
+                    except ProcessLookupError:
+                        pass
                     watcher.wait()
+            end_leftovers(f.root)
         print(("FAIL " if faults else "ok   ") + name)
         for fault in faults:
             print("  " + fault.replace("\n", "\n  "))

@@ -1,4 +1,4 @@
-#include "job_run.h"
+#include "job/job_run.h"
 
 #include <utility>
 #include <vector>

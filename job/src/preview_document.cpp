@@ -1,8 +1,8 @@
-#include "preview_document.h"
+#include "job/preview_document.h"
 
 #include <utility>
 
-#include "job_run.h"
+#include "job/job_run.h"
 
 namespace dravel::view {
 

@@ -16,8 +16,8 @@
 #include "front_end/output_file.h"
 #include "front_end/output_path.h"
 #include "front_end/platform.h"
-#include "job_run.h"
-#include "preview_document.h"
+#include "job/job_run.h"
+#include "job/preview_document.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "preview_document.h"
+#include "job/preview_document.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "front_end/platform.h"
 #include "panel_drawing.h"
 #include "panels_from_text.h"
-#include "preview_document.h"
+#include "job/preview_document.h"
 
 namespace dravel::view {
 namespace {

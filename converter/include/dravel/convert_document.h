@@ -48,7 +48,7 @@
 //
 // `convert_with_report` is the conversion as the operator's programs use it:
 // the document goes to `sink` as above, and the typed account of the
-// conversion (report/conversion_report.h) goes to `report`, the start once a
+// conversion (dravel/conversion_report.h) goes to `report`, the start once a
 // panel is selected (before the first piece of the document), each panel as
 // it is done, in panel order, then the end. No log or warning text is built.
 // A `sink` left empty asks for no document: nothing is handed on, and a
