@@ -17,6 +17,7 @@
 
 #include "base/output_text.h"
 #include "dravel/convert_document.h"
+#include "dravel/panel_source.h"
 #include "test_data.h"
 #include "util/ordered_work.h"
 
@@ -293,8 +294,8 @@ TEST(StreamDocument, ReportsTheSameEventsOnAnyNumberOfThreads) {
 
 // What a preparation saw of a panel: the sink must find the same.
 std::string seen_by_preparation(const PanelReport& panel) {
-    std::string root;
-    if (panel.source != nullptr) root = std::string(xml::root(*panel.source).name());
+    const std::vector<SourceElement> elements = source_elements(panel);
+    const std::string root = elements.empty() ? "" : std::string(elements.front().local_name);
     return integer_text(panel.number) + " " + root + " " + std::string(panel.text);
 }
 

@@ -1,8 +1,11 @@
 // convert and back: one document, all panels or those of given barcodes,
 // written only when the findings allow it.
+#include <algorithm>
 #include <optional>
+#include <variant>
 
 #include "barcode_list.h"
+#include "barcode_suggestions.h"
 #include "base/output_text.h"
 #include "commands.h"
 #include "front_end/document_writer.h"
@@ -10,10 +13,10 @@
 #include "front_end/output_file.h"
 #include "front_end/output_path.h"
 #include "front_end/platform.h"
-#include "job_lines.h"
 #include "job/job_run.h"
-#include "preview_page.h"
+#include "job_lines.h"
 #include "progress_line.h"
+#include "viewer/preview_page.h"
 
 namespace dravel::tool {
 namespace {
@@ -32,6 +35,30 @@ Result<std::vector<std::string>> collect_barcodes(const Command& command) {
         barcodes.insert(barcodes.end(), listed.value().begin(), listed.value().end());
     }
     return barcodes;
+}
+
+// The selection keys of a job's panels, for telling a re-cut what it may
+// have meant: every key, and those that are the panels' own barcodes rather
+// than the stand-in of a panel without one. A conversion that makes no
+// document and judges nothing; no keys when the job does not convert.
+struct JobKeys {
+    std::vector<std::string> all;
+    std::vector<std::string> barcodes;
+};
+
+JobKeys job_keys(std::string_view input) {
+    JobKeys keys;
+    const ReportSink collect = [&](const ReportEvent& event) -> Result<void> {
+        if (const auto* panel = std::get_if<PanelReport>(&event)) {
+            keys.all.push_back(panel->key);
+            if (panel->key != "idx-" + integer_text(panel->element_index))
+                keys.barcodes.push_back(panel->key);
+        }
+        return success();
+    };
+    if (!convert_with_report(input, Direction::by_content, nullptr, DocumentSink{}, collect))
+        return {};
+    return keys;
 }
 
 // "已按 --force 写入，其中有 4 项错误", or nothing when nothing was forced.
@@ -113,8 +140,9 @@ LineCap dropped_cap(const JobOutcome& job, const std::string& input_path,
 
 // Writes the document when the findings allow it, and tells what became of it.
 FileResult settle(const Command& command, const JobOutcome& job, Destination& destination,
-                  const LineCap& cap) {
-    const std::vector<std::string> lines = finding_lines(job.findings, command.verbose, cap);
+                  const LineCap& cap, const std::vector<std::string>& suggestions) {
+    std::vector<std::string> lines = finding_lines(job.findings, command.verbose, cap);
+    lines.insert(lines.end(), suggestions.begin(), suggestions.end());
     if (const auto reason = write_refusal(job, command.force)) {
         for (const std::string& line : lines) tell(line);
         // Someone who dropped the file has no options to give.
@@ -205,6 +233,21 @@ FileResult convert_input(const Command& command, const std::string& input_path,
         tell(*refused);
         return {};
     }
+    if (!ran && !barcodes.value().empty()) {
+        // A document whose panels none of the barcodes names: said so, not
+        // as a document without panels, with what each barcode may have meant.
+        const JobKeys keys = job_keys(input);
+        const bool none_named = std::none_of(
+            barcodes.value().begin(), barcodes.value().end(), [&](const std::string& barcode) {
+                return std::find(keys.all.begin(), keys.all.end(), barcode) != keys.all.end();
+            });
+        if (!keys.all.empty() && none_named) {
+            for (const std::string& line : suggestion_lines(barcodes.value(), keys.barcodes))
+                tell(line);
+            tell(input_path + ": 指定的条码都没有对应的板件: " + barcode_names(barcodes.value()));
+            return {};
+        }
+    }
     if (!ran || !destination) {
         std::string line = conversion_failure(input_path, ran ? Error{} : ran.failure());
         if (!barcodes.value().empty())
@@ -213,7 +256,11 @@ FileResult convert_input(const Command& command, const std::string& input_path,
         return {};
     }
     const LineCap cap = how.dropped ? dropped_cap(ran.value(), input_path, inputs) : LineCap{};
-    return settle(command, ran.value(), *destination, cap);
+    const std::vector<std::string>& missing = ran.value().start.missing_barcodes;
+    const std::vector<std::string> suggestions =
+        missing.empty() ? std::vector<std::string>{}
+                        : suggestion_lines(missing, job_keys(input).barcodes);
+    return settle(command, ran.value(), *destination, cap, suggestions);
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ constexpr const char* selection_options =
     "  --stdout        把文档写到标准输出，不写文件\n"
     "  -b BARCODE      只转换条码为 BARCODE 的板件；可多次给出\n"
     "  --barcodes FILE 从文件读取条码: 每行一个，忽略空行和首尾空白，# 后为注释；\n"
-    "                  编码可为 UTF-8（有无 BOM 均可）、UTF-16（有 BOM）或 GBK\n"
+    "                  编码可为 UTF-8（有无 BOM 均可）、UTF-16（有无 BOM 均可）或 GBK\n"
     "  --force         有错误或条码没有对应的板件时仍然写入\n"
     "  -q              不显示进度，只显示检查结果和最后的汇总行\n"
     "  -v, --verbose   也显示说明（镜像、翻面）\n"

@@ -68,5 +68,31 @@ TEST(BarcodeList, DecodedLikeJobFiles) {
     }
 }
 
+// UTF-16 saved without a byte-order mark is told by where its zero bytes
+// stand, never read as letters with NULs between them.
+TEST(BarcodeList, Utf16WithoutMarkRecognisedOrRefused) {
+    using namespace std::string_view_literals;
+    const std::pair<std::string_view, Barcodes> decoded[] = {
+        {"C\0L\0E\0A\0N\0"
+         "0\0"
+         "5\0\r\0\n\0\x7F\x67\n\0"sv,
+         {"CLEAN05", "板"}},
+        {"\0C\0L\0\n\0"
+         "1"sv,
+         {"CL", "1"}},
+    };
+    for (const auto& [bytes, expected] : decoded) {
+        auto barcodes = parse_barcode_list(bytes);
+        ASSERT_TRUE(barcodes.ok()) << barcodes.error();
+        EXPECT_EQ(barcodes.value(), expected);
+    }
+    // Zero bytes that fit neither byte order: an odd length, or both places.
+    for (const std::string_view bytes : {"C\0L\0E"sv, "C\0\0L"sv}) {
+        auto refused = parse_barcode_list(bytes);
+        ASSERT_FALSE(refused.ok());
+        EXPECT_NE(refused.error().find("没有字节顺序标记（BOM）的 UTF-16"), std::string::npos);
+    }
+}
+
 }  // namespace
 }  // namespace dravel::tool

@@ -4,9 +4,8 @@
 
 #include "base/output_text.h"
 #include "base/text_rules.h"
-#include "produced_panel.h"
-#include "read_panels.h"
-#include "util/xml_node.h"
+#include "dravel/panel_source.h"
+#include "dravel/sontrak_panel.h"
 
 namespace dravel::findings {
 namespace {
@@ -38,10 +37,8 @@ Finding skip_finding(const PanelReport& report, Direction direction) {
 // The barcode the panel carries itself, as the machines get it: a
 // plate's numbercode, a PanelProduc's Barcode0.
 std::string own_barcode(const PanelReport& report, Direction direction) {
-    if (report.source == nullptr) return {};
-    const xml::Node panel = xml::root(*report.source);
-    return std::string(
-        trim_text(panel.value(direction == Direction::forward ? "numbercode" : "Barcode0")));
+    return std::string(trim_text(
+        source_value(report, direction == Direction::forward ? "numbercode" : "Barcode0")));
 }
 
 }  // namespace
@@ -84,22 +81,6 @@ void count(const std::vector<Finding>& findings, JobCounts& counts) {
     }
 }
 
-// The first PanelProduc of a tree: the panel itself when the tree is one
-// panel's.
-std::optional<PanelView> first_panel(const xml::Document& tree) {
-    std::vector<PanelView> panels = read_panels(tree);
-    if (panels.empty()) return std::nullopt;
-    return std::move(panels.front());
-}
-
-// The production document's own panel, as the report lends it.
-std::optional<PanelView> input_panel(const PanelReport& report) {
-    if (report.source == nullptr) return std::nullopt;
-    std::optional<PanelView> panel = first_panel(*report.source);
-    if (panel) panel->number = report.element_index + 1;
-    return panel;
-}
-
 // What a panel's judging needs of that panel alone: the Sontrak panel the
 // machines get and the rules of it on its own.
 struct JudgedPanel {
@@ -111,14 +92,7 @@ struct JudgedPanel {
 JudgedPanel judge_alone(const PanelReport& report, Direction direction) {
     JudgedPanel judged;
     judged.barcode = own_barcode(report, direction);
-    if (direction == Direction::reverse) {
-        // A production document's panel goes to the machines as it stands.
-        judged.sontrak = input_panel(report);
-    } else if (report.outcome == PanelOutcome::converted && report.produced) {
-        // The values the panel's text was written from, as reading its text
-        // would give them: the text is never read back.
-        judged.sontrak = produced_panel(*report.produced);
-    }
+    judged.sontrak = sontrak_panel(report, direction);
     if (judged.sontrak) {
         judged.findings = panel_findings(*judged.sontrak, format_of(direction),
                                          has_note(report, PanelNoteKind::outline_from_size));

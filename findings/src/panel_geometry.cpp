@@ -5,6 +5,8 @@
 #include <limits>
 #include <numbers>
 
+#include "base/angle.h"
+
 namespace dravel::findings {
 
 void Box::add(const Box& other) {
@@ -20,8 +22,7 @@ Box box_of(const std::vector<PathVertex>& vertices) {
 }
 
 Point direction_of(std::int32_t angle) {
-    std::int32_t degrees = angle % 360;
-    if (degrees < 0) degrees += 360;
+    const std::int32_t degrees = reduced_degrees(angle);
     switch (degrees) {
         case 0: return {1, 0};
         case 90: return {0, 1};

@@ -13,7 +13,7 @@ namespace dravel::findings {
 // Parses a small document of the tests' own; the views of the XML reader are
 // copied into the records, so the text may go away afterwards.
 inline std::vector<PanelView> panels_from_text(const std::string& text) {
-    Result<std::vector<PanelView>> panels = read_panels(text);
+    Result<std::vector<PanelView>> panels = read_sontrak_panels(text);
     EXPECT_TRUE(panels.ok()) << panels.error();
     if (!panels) return {};
     return std::move(panels).value();

@@ -7,7 +7,6 @@
 #include "dravel/convert_document.h"
 #include "front_end/platform.h"
 #include "panels_from_text.h"
-#include "util/decode_input.h"
 
 namespace dravel::findings {
 namespace {

@@ -20,13 +20,11 @@
 
 namespace dravel {
 
-namespace xml {
-struct Document;
-}
-
-// A converted panel as the forward conversion wrote it (the core's own
-// record, which only the core's own readers, the findings, look into).
-struct PanelModel;
+// The panel element as read from the input, and the record a converted
+// panel's text was written from: the core's own, lent with a panel's report
+// and read only through sontrak_panel.h and panel_source.h.
+struct PanelSource;
+struct ProducedPanel;
 
 enum class Direction {
     forward,     // Mirelda panel list -> Sontrak production document
@@ -86,15 +84,14 @@ struct PanelReport {
     // The converted panel (a PanelProduc element forward, a plate element in
     // reverse) when there is one; valid only during the sink's call.
     std::string_view text;
-    // The panel element as read from the input, the root of a tree of its
-    // own, valid only during the sink's call: the core's own readers (the
-    // findings) judge a production document's panel from it instead of
-    // reading the input a second time.
-    const xml::Document* source = nullptr;
+    // The panel element as read from the input, valid only during the
+    // sink's call, so that a production document's panel is judged without
+    // reading the input a second time (panel_source.h, sontrak_panel.h).
+    const PanelSource* source = nullptr;
     // Forward, with a converted panel: the record its text was written from,
-    // so that the core's own readers judge the panel from the very values
-    // written instead of reading its text back.
-    std::shared_ptr<const PanelModel> produced;
+    // so that the panel is judged from the very values written instead of
+    // reading its text back (sontrak_panel.h).
+    std::shared_ptr<const ProducedPanel> produced;
     // What the listener's preparation (PanelPreparation) made of this panel
     // on the thread that converted it; null without one.
     std::shared_ptr<const void> prepared;

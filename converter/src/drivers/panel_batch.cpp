@@ -86,7 +86,7 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
     const unsigned workers = worker_count(threads, chosen.size());
     const std::size_t slot_count = workers == 1 ? 1 : 8 * std::size_t{workers};
     struct Slot {
-        xml::Document tree;
+        PanelSource source;
         Result<void> read = success();
         std::string text;
         PanelReport report;
@@ -103,9 +103,9 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
         record.element_index = chosen[i];
         const xml::ElementSpan& span = elements.spans[chosen[i]];
         slot.read = xml::parse_fragment(elements.text.substr(span.begin, span.end - span.begin),
-                                        slot.tree, elements.reading);
+                                        slot.source.tree, elements.reading);
         if (!slot.read) return;
-        const xml::Node panel = xml::root(slot.tree);
+        const xml::Node panel = xml::root(slot.source.tree);
         const std::string_view own_name = panel.value(naming.name_attribute);
         record.own_name = std::string(own_name);
         record.name = own_name.empty() ? "板件" + integer_text(i + 1) : record.own_name;
@@ -116,7 +116,7 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
         record.zero_depth = result.zero_depth;
         if (preparing) {
             if (record.outcome == PanelOutcome::converted) record.text = slot.text;
-            record.source = &slot.tree;
+            record.source = &slot.source;
             record.prepared = report.prepare(record);
             record.text = {};
             record.source = nullptr;
@@ -135,7 +135,7 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
             if (emit) outcome = emit(slot.text);
             record.text = slot.text;
         }
-        record.source = &slot.tree;
+        record.source = &slot.source;
         if (outcome && listening) outcome = report.sink(record);
         record.text = {};
         record.source = nullptr;
@@ -148,9 +148,9 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
         } else {
             slot.text.clear();
         }
-        if (slot.tree.elements.capacity() > large_panel_elements ||
-            slot.tree.attributes.capacity() > large_panel_elements) {
-            slot.tree = xml::Document();
+        if (slot.source.tree.elements.capacity() > large_panel_elements ||
+            slot.source.tree.attributes.capacity() > large_panel_elements) {
+            slot.source.tree = xml::Document();
         }
         return outcome;
     };

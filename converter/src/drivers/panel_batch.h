@@ -20,6 +20,12 @@
 
 namespace dravel {
 
+// A panel element as read, the root of a tree of its own, lent with its
+// report.
+struct PanelSource {
+    xml::Document tree;
+};
+
 // Barcode key of a panel element; `index` counts the document's panel
 // elements from 0.
 using PanelKey = std::string (*)(xml::Node panel, std::size_t index);

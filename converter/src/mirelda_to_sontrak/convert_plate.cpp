@@ -84,21 +84,23 @@ void write_plate(std::string& out, const PanelModel& panel) {
 }
 
 PanelResult append_plate(std::string& out, xml::Node plate, double width, double depth,
-                         PanelNotes notes, std::shared_ptr<const PanelModel>* produced) {
+                         PanelNotes notes, std::shared_ptr<const ProducedPanel>* produced) {
     const PanelResult sized = size_result(width, depth);
     if (sized.outcome != PanelOutcome::converted) return sized;
     PanelModel panel = transform_plate(read_plate(plate, width, depth), notes);
     write_plate(out, panel);
-    if (produced != nullptr) *produced = std::make_shared<const PanelModel>(std::move(panel));
+    if (produced != nullptr) {
+        *produced = std::make_shared<const ProducedPanel>(ProducedPanel{std::move(panel)});
+    }
     return sized;
 }
 
 PanelResult model_plate(xml::Node plate, double width, double depth, PanelNotes notes,
-                        std::shared_ptr<const PanelModel>& produced) {
+                        std::shared_ptr<const ProducedPanel>& produced) {
     const PanelResult sized = size_result(width, depth);
     if (sized.outcome == PanelOutcome::converted) {
-        produced = std::make_shared<const PanelModel>(
-            transform_plate(read_plate(plate, width, depth), notes));
+        produced = std::make_shared<const ProducedPanel>(
+            ProducedPanel{transform_plate(read_plate(plate, width, depth), notes)});
     }
     return sized;
 }

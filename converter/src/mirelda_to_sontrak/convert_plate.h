@@ -35,6 +35,11 @@ struct PanelModel {
     std::vector<FaceLayout> faces;  // the front, then the back when it carries features
 };
 
+// The record lent with a converted panel's report.
+struct ProducedPanel {
+    PanelModel panel;
+};
+
 // Reads the header, the grooves, holes and slottings, and the outline.
 PlateModel read_plate(xml::Node plate, double width, double depth);
 
@@ -50,13 +55,14 @@ void write_plate(std::string& out, const PanelModel& panel);
 // which is left alone for a plate with a side of size 0; `produced`, when
 // given, receives the record the text was written from.
 PanelResult append_plate(std::string& out, xml::Node plate, double width, double depth,
-                         PanelNotes notes, std::shared_ptr<const PanelModel>* produced = nullptr);
+                         PanelNotes notes,
+                         std::shared_ptr<const ProducedPanel>* produced = nullptr);
 
 // What becomes of one plate and, when it converts, the record its text would
 // be written from, with no text written: for a listener that wants the
 // report without the document.
 PanelResult model_plate(xml::Node plate, double width, double depth, PanelNotes notes,
-                        std::shared_ptr<const PanelModel>& produced);
+                        std::shared_ptr<const ProducedPanel>& produced);
 
 // The same text on its own, or why there is none.
 PanelText convert_plate(xml::Node plate, double width, double depth, PanelNotes notes);

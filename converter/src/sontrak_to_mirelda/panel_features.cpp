@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/angle.h"
 #include "base/text_rules.h"
 #include "sontrak_to_mirelda/panel_values.h"
 
@@ -35,7 +36,7 @@ double mirelda_y(xml::Node element) { return round3(-element.number("Pos_y")); }
 // The in-plane direction that a Sontrak angle names: 90 points to -y,
 // 270 to +y, 180 to -x, anything else to +x.
 Point planar_direction(std::int32_t angle) {
-    switch (reduce_angle(angle)) {
+    switch (reduced_degrees(angle)) {
         case 90: return {0, -1};
         case 270: return {0, 1};
         case 180: return {-1, 0};
@@ -44,7 +45,7 @@ Point planar_direction(std::int32_t angle) {
 }
 
 PlateHole vertical_hole(xml::Node drill, const FaceContext& face) {
-    const double dz = reduce_angle(angle_attribute(drill)) == 0 ? 1 : -1;
+    const double dz = reduced_degrees(angle_attribute(drill)) == 0 ? 1 : -1;
     return PlateHole{
         .point = {round3(front_x(drill, face)), mirelda_y(drill), face.back() ? face.thickness : 0},
         .diameter = drill.number("Size_x"),

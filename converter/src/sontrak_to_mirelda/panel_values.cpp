@@ -25,11 +25,6 @@ std::int32_t angle_attribute(xml::Node element) {
     return parse_int32(element.value("Angle")).value_or(0);
 }
 
-std::int32_t reduce_angle(std::int32_t angle) {
-    const std::int32_t remainder = angle % 360;
-    return remainder < 0 ? remainder + 360 : remainder;
-}
-
 std::vector<std::string_view> split_white_space(std::string_view text) {
     std::vector<std::string_view> parts;
     std::size_t part_start = 0;

@@ -14,9 +14,6 @@ namespace dravel {
 // number_attribute reads them; an absent or malformed Angle as 0.
 std::int32_t angle_attribute(xml::Node element);
 
-// The angle brought into 0..359 degrees.
-std::int32_t reduce_angle(std::int32_t angle);
-
 // The non-empty parts of `text` between runs of white space (the characters
 // that trim_text removes).
 std::vector<std::string_view> split_white_space(std::string_view text);

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "findings/sontrak_panels.h"
+#include "dravel/sontrak_panel.h"
 
 namespace dravel {
-struct PanelModel;
-}
 
-namespace dravel::findings {
+struct PanelModel;
 
 // The Sontrak panel that the forward conversion wrote from `panel`, exactly
 // as reading its text would give it: every text is the one written (numbers
@@ -14,4 +12,4 @@ namespace dravel::findings {
 // back), every position the value that text reads as.
 PanelView produced_panel(const PanelModel& panel);
 
-}  // namespace dravel::findings
+}  // namespace dravel

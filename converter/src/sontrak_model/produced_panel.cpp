@@ -1,4 +1,4 @@
-#include "produced_panel.h"
+#include "sontrak_model/produced_panel.h"
 
 #include <algorithm>
 #include <charconv>
@@ -9,13 +9,15 @@
 #include <string_view>
 #include <vector>
 
+#include "base/angle.h"
 #include "base/output_text.h"
 #include "base/text_rules.h"
 #include "mirelda_to_sontrak/convert_plate.h"
 #include "mirelda_to_sontrak/holes_and_slots.h"
+#include "sontrak_model/read_panels.h"
 #include "util/values.h"
 
-namespace dravel::findings {
+namespace dravel {
 namespace {
 
 bool is_value_break(char c) { return c == '\t' || c == '\n' || c == '\r'; }
@@ -176,8 +178,7 @@ void add_measure(Feature& feature, std::string_view name, double written, bool m
 // The Angle as read_feature takes it, reduced to 0..359.
 void take_angle(Feature& feature, std::int32_t angle) {
     if (!feature.problem.empty()) return;
-    feature.angle = angle % 360;
-    if (feature.angle < 0) feature.angle += 360;
+    feature.angle = reduced_degrees(angle);
 }
 
 // Features are built where they stay: a face has several, each with its
@@ -292,4 +293,4 @@ PanelView produced_panel(const PanelModel& panel) {
     return view;
 }
 
-}  // namespace dravel::findings
+}  // namespace dravel
