@@ -353,6 +353,24 @@ def day_page(f):
     return faults
 
 
+def own_words(f):
+    """A negative size is refused and an unnamed panel without a barcode is
+    named as everywhere else: the findings speak the panel list's words."""
+    plate = ('<plate {} width="600" depth="300" height="{}"/>')
+    job = ('<?xml version="1.0" encoding="utf-8"?><patchs><patch><plates>{}</plates></patch></patchs>')
+    f.put("负.xml", job.format(plate.format('platenickname="层板" numbercode="N1"', "-18")).encode())
+    f.put("无名.xml", job.format(plate.format("", "18")).encode())
+    faults = status_faults(f.once(), 1, [rf"^{TIME} 负\.xml: 有问题，已移到 有问题: 有 1 项错误，未转换",
+                                         rf"^需检查 {TIME} 无名\.xml: 已写入"])
+    reason = read(f.at(f"{PROBLEMS}/负.txt")).decode()
+    if not re.search(r"#1 \[N1\] 层板: .*height.*-18", reason):
+        faults.append(f"the reason does not name the negative height in the job's words: {reason}")
+    log = read(f.at(f"{DONE}/无名.log.txt")).decode()
+    if "#1 [无条码] （无名称）" not in log or "idx-" in log:
+        faults.append(f"the log does not name the unnamed panel as the findings do: {log}")
+    return faults
+
+
 def held_open(f):
     """A job that another program keeps open is waited for, told once after
     about ten seconds and listed as waiting on the day page."""
@@ -382,6 +400,7 @@ CASES = [
     ("the folder removed and made again", folder_removed_and_made_again, False),
     ("links and names with control characters", odd_names, False),
     ("the day page keeps the day", day_page, False),
+    ("a negative size and an unnamed panel, in the job's own words", own_words, False),
     ("a job held open by another program", held_open, "only"),
 ]
 

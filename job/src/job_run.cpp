@@ -5,6 +5,7 @@
 
 #include "base/output_text.h"
 #include "dravel/report_lines.h"
+#include "findings/finding_text.h"
 #include "front_end/file_trouble.h"
 #include "front_end/platform.h"
 
@@ -104,7 +105,13 @@ private:
         const findings::PanelView* judged = checker_.panel(panel);
         if (preview_) preview_->panel(panel, judged);
         if (request_.on_panel) request_.on_panel(panel);
-        if (request_.progress) request_.progress(panel.number, outcome_.start.selected, panel.name);
+        // The panel is named as its findings name it, so that an unnamed one
+        // reads the same on the progress line as everywhere else.
+        if (request_.progress) {
+            request_.progress(panel.number, outcome_.start.selected,
+                              panel.own_name.empty() ? findings::unnamed_panel
+                                                     : std::string_view(panel.own_name));
+        }
     }
 
     const JobRequest& request_;

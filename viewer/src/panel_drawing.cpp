@@ -1,4 +1,4 @@
-#include "panel_drawing.h"
+#include "viewer/panel_drawing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +11,30 @@
 
 #include "base/output_text.h"
 #include "findings/panel_geometry.h"
-#include "html_text.h"
-#include "json_writer.h"
+#include "viewer/html_text.h"
+#include "viewer/json_writer.h"
 
 namespace dravel::view {
+
+// The page shows the panels and findings as the findings library reads them.
+using findings::AttributeText;
+using findings::Box;
+using findings::Extent;
+using findings::FaceView;
+using findings::Feature;
+using findings::FeatureKind;
+using findings::HorizontalDrillMarker;
+using findings::PanelView;
+using findings::PathVertex;
+using findings::VertexPath;
+using findings::box_of;
+using findings::count_features;
+using findings::element_name;
+using findings::face_label;
+using findings::feature_overhang;
+using findings::outline_tolerance;
+using findings::slot_corners;
+
 namespace {
 
 // The members of a drawing and of its faces, as the page's script reads them:
