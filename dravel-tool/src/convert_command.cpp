@@ -13,10 +13,10 @@
 #include "front_end/output_file.h"
 #include "front_end/output_path.h"
 #include "front_end/platform.h"
-#include "job_lines.h"
 #include "job/job_run.h"
-#include "preview_page.h"
+#include "job_lines.h"
 #include "progress_line.h"
+#include "viewer/preview_page.h"
 
 namespace dravel::tool {
 namespace {

@@ -1,7 +1,7 @@
 #include "day_page.h"
 
 #include "base/output_text.h"
-#include "html_text.h"
+#include "viewer/html_text.h"
 
 namespace dravel::tool {
 namespace {

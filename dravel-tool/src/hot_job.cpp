@@ -9,10 +9,10 @@
 #include "front_end/output_file.h"
 #include "front_end/output_path.h"
 #include "hot_folder_text.h"
-#include "job_lines.h"
 #include "job/job_run.h"
-#include "preview_page.h"
+#include "job_lines.h"
 #include "version_change.h"
+#include "viewer/preview_page.h"
 
 namespace dravel::tool {
 namespace {

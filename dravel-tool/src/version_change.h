@@ -8,7 +8,7 @@
 #include <string>
 
 #include "job_diff.h"
-#include "preview_page.h"
+#include "viewer/preview_page.h"
 
 namespace dravel::tool {
 

@@ -1,4 +1,4 @@
-#include "html_text.h"
+#include "viewer/html_text.h"
 
 #include <array>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "preview_page.h"
+#include "viewer/preview_page.h"
 
 #include <algorithm>
 #include <array>
@@ -7,12 +7,23 @@
 
 #include "base/output_text.h"
 #include "findings/finding_text.h"
-#include "html_text.h"
-#include "json_writer.h"
 #include "page_text.h"
-#include "panel_drawing.h"
+#include "viewer/html_text.h"
+#include "viewer/json_writer.h"
+#include "viewer/panel_drawing.h"
 
 namespace dravel::view {
+
+// The page shows the panels and findings as the findings library reads them.
+using findings::FaceView;
+using findings::Finding;
+using findings::PanelView;
+using findings::Rule;
+using findings::Severity;
+using findings::banding_rounding;
+using findings::finding;
+using findings::outline_tolerance;
+
 namespace {
 
 // The cards' data and what they share, as the page's script reads them: one

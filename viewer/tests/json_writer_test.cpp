@@ -1,4 +1,4 @@
-#include "json_writer.h"
+#include "viewer/json_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,8 @@
 namespace dravel::view {
 namespace {
 
+using namespace dravel::findings;  // NOLINT(google-build-using-namespace)
+
 std::string plate(const std::string& name, const std::string& width, const std::string& holes) {
     return "<plate platenickname=\"" + name + "\" numbercode=\"" + name + width + "\" width=\"" +
            width +

@@ -1,4 +1,4 @@
-#include "preview_page.h"
+#include "viewer/preview_page.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +7,14 @@
 #include <string>
 
 #include "front_end/platform.h"
-#include "panel_drawing.h"
-#include "panels_from_text.h"
 #include "job/preview_document.h"
+#include "panels_from_text.h"
+#include "viewer/panel_drawing.h"
 
 namespace dravel::view {
 namespace {
+
+using namespace dravel::findings;  // NOLINT(google-build-using-namespace)
 
 std::size_t occurrences(const std::string& text, const std::string& part) {
     std::size_t count = 0;

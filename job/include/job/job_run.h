@@ -19,7 +19,7 @@
 #include "dravel/convert_document.h"
 #include "findings/job_findings.h"
 #include "front_end/platform.h"
-#include "preview_page.h"
+#include "viewer/preview_page.h"
 
 namespace dravel::tool {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "base/result.h"
-#include "preview_page.h"
+#include "viewer/preview_page.h"
 
 namespace dravel::view {
 

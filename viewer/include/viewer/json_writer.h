@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "base/json_text.h"
-#include "html_text.h"
+#include "viewer/html_text.h"
 
 namespace dravel::view {
 

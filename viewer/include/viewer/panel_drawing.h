@@ -7,12 +7,9 @@
 #include <vector>
 
 #include "findings/sontrak_panels.h"
-#include "json_writer.h"
+#include "viewer/json_writer.h"
 
 namespace dravel::view {
-
-// The page shows the panels and findings as the findings library reads them.
-using namespace dravel::findings;  // NOLINT(google-build-using-namespace)
 
 // The hover text of a feature is its element's name and its attributes, one
 // per line. Features of a job mostly share their list of attribute names, so
@@ -47,7 +44,7 @@ struct TitleShapes {
 //   and the arrow's 3; 2 Slot: its 4 corners. Coordinates are SVG's (y down).
 // Paths and coordinates are plain decimals (svg_number), texts are JSON
 // strings that cannot end the page's <script> element.
-void write_drawing_data(JsonWriter& json, const PanelView& panel, TitleShapes& shapes);
+void write_drawing_data(JsonWriter& json, const findings::PanelView& panel, TitleShapes& shapes);
 
 // The shapes as a JSON array of arrays of strings.
 void write_title_shapes(JsonWriter& json, const TitleShapes& shapes);

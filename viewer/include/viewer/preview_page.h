@@ -10,12 +10,9 @@
 #include "base/result.h"
 #include "findings/panel_findings.h"
 #include "findings/sontrak_panels.h"
-#include "panel_drawing.h"
+#include "viewer/panel_drawing.h"
 
 namespace dravel::view {
-
-// The page shows the panels and findings as the findings library reads them.
-using namespace dravel::findings;  // NOLINT(google-build-using-namespace)
 
 // A line of the conversion's log; a note tells of mirroring, turning over or
 // machining on both faces: for the operator's information, not a finding.
@@ -74,10 +71,10 @@ struct PanelCard {
     // The name as written (the skipped plate's as the conversion gave it),
     // then for a panel its Barcode0, Barcode1 and faces' barcodes, a line each.
     std::string search_key;
-    std::size_t name_size = 0;      // where the name ends in the search key
-    std::size_t notes = 0;          // how many of the conversion's lines are notes
-    std::vector<Finding> findings;  // errors, then warnings
-    TextBlocks::Piece data;         // the card's data after its findings (append_card_data)
+    std::size_t name_size = 0;  // where the name ends in the search key
+    std::size_t notes = 0;      // how many of the conversion's lines are notes
+    std::vector<dravel::findings::Finding> findings;  // errors, then warnings
+    TextBlocks::Piece data;  // the card's data after its findings (append_card_data)
     CardChange change = CardChange::none;
 
     std::string_view name() const { return std::string_view(search_key).substr(0, name_size); }
@@ -87,17 +84,17 @@ struct PreviewJob {
     std::string source_name;
     bool from_panel_list = false;  // converted in memory from a Mirelda panel list
     std::vector<PanelCard> cards;
-    std::vector<Finding> job_findings;  // of no single panel
-    std::vector<std::string> job_log;   // conversion lines that belong to no plate
-    std::string change;                 // what changed since the job's last version; empty: none
-    SharedTexts shared;                 // what the cards' data point into
+    std::vector<findings::Finding> job_findings;  // of no single panel
+    std::vector<std::string> job_log;             // conversion lines that belong to no plate
+    std::string change;  // what changed since the job's last version; empty: none
+    SharedTexts shared;  // what the cards' data point into
     TextBlocks card_data;
 };
 
 // Adds the next card: the panel as judged, or a skipped plate (no panel) of
 // that name, with the conversion's lines for it, and writes its data.
 // Interns the lines and hover texts it uses into the job's shared texts.
-PanelCard& add_card(PreviewJob& job, std::size_t number, const PanelView* panel,
+PanelCard& add_card(PreviewJob& job, std::size_t number, const findings::PanelView* panel,
                     std::string_view plate_name, const std::vector<LogLine>& log);
 
 // The whole self-contained page: the summary with its counts and the list of
