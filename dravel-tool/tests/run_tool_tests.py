@@ -436,7 +436,7 @@ CASES = [
          "empty.xml: 未找到任何板件 (<plate>) 数据\n", rc=1, setup={"empty.xml": b"<patchs/>"},
          absent=["empty.Sontrak.xml"]),
     case("status: convert, nothing selected", ["convert", "job.xml", "-q", "-b", "NONE"],
-         "job.xml: 未找到任何板件 (<plate>) 数据（指定的条码: NONE）\n", rc=1,
+         "job.xml: 指定的条码都没有对应的板件: NONE\n", rc=1,
          absent=["job.Sontrak.xml"]),
     case("status: back, a document of the other kind", ["back", "job.xml", "-q"],
          "job.xml: 这是 Mirelda 板件清单（含 plate 板件），不是 Sontrak 生产文件；"
