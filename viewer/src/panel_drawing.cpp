@@ -31,7 +31,9 @@ using findings::box_of;
 using findings::count_features;
 using findings::element_name;
 using findings::face_label;
+using findings::feature_extent;
 using findings::feature_overhang;
+using findings::horizontal_drill_marker;
 using findings::outline_tolerance;
 using findings::slot_corners;
 
