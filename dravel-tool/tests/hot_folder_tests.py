@@ -181,11 +181,15 @@ def replaced_while_converting(by_rename):
         f.put("a.xml", small, by_rename)
         wait_for(lambda: f.exists(f"{ORIGINALS}/a.xml") and read(f.at(f"{ORIGINALS}/a.xml")) == small
                  and not f.exists("a.xml"), "the new version to be converted")
+        # The line comes after the commit; under Wine the stop is a kill, which
+        # must not come between the two.
+        converted = r"a\.xml: 已写入 a\.Sontrak\.xml"
+        wait_for(lambda: len(re.findall(converted, "".join(watcher.lines))) >= 2, "the second version's line")
         text = f.stop(watcher)
         faults = f.consistent("a.xml", "a.Sontrak.xml")
         if not f.exists(f"{DONE}/a.Sontrak.xml"):
             faults.append("the new version's document is missing")
-        if len(re.findall(r"a\.xml: 已写入 a\.Sontrak\.xml", text)) != 2:
+        if len(re.findall(converted, text)) != 2:
             faults.append(f"each version must be converted once:\n{text}")
         return faults
     return check

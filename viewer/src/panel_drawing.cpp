@@ -19,23 +19,21 @@ namespace dravel::view {
 // The page shows the panels and findings as the findings library reads them.
 using findings::AttributeText;
 using findings::Box;
-using findings::Extent;
-using findings::FaceView;
-using findings::Feature;
-using findings::FeatureKind;
-using findings::HorizontalDrillMarker;
-using findings::PanelView;
-using findings::PathVertex;
-using findings::VertexPath;
 using findings::box_of;
 using findings::count_features;
 using findings::element_name;
+using findings::Extent;
 using findings::face_label;
-using findings::feature_extent;
+using findings::FaceView;
+using findings::Feature;
 using findings::feature_overhang;
-using findings::horizontal_drill_marker;
+using findings::FeatureKind;
+using findings::HorizontalDrillMarker;
 using findings::outline_tolerance;
+using findings::PanelView;
+using findings::PathVertex;
 using findings::slot_corners;
+using findings::VertexPath;
 
 namespace {
 
@@ -173,11 +171,11 @@ Box path_content(const FaceView& face) {
 // features, the horizontal drills' arrows of `arrow_size`.
 Box face_content(const FaceView& face, Box box, double arrow_size) {
     for (const Feature& feature : face.features) {
-        for (Point point : feature_extent(feature)) {
+        for (Point point : findings::feature_extent(feature)) {
             if (is_finite(point)) box.add(point);
         }
         if (feature.kind == FeatureKind::horizontal_drill && feature.problem.empty()) {
-            for (Point point : horizontal_drill_marker(feature, arrow_size).arrow) {
+            for (Point point : findings::horizontal_drill_marker(feature, arrow_size).arrow) {
                 if (is_finite(point)) box.add(point);
             }
         }
@@ -374,7 +372,7 @@ std::size_t shape_of(TitleShapes& shapes, const Feature& feature) {
 // A feature that cannot be placed is a finding instead of a mark.
 bool is_drawn(const Feature& feature) {
     if (!feature.problem.empty()) return false;
-    const Extent extent = feature_extent(feature);
+    const Extent extent = findings::feature_extent(feature);
     return std::all_of(extent.begin(), extent.end(), is_finite);
 }
 
@@ -395,7 +393,8 @@ void write_feature(JsonWriter& json, const Feature& feature, const Box* outline,
             json.number(feature.size_x / 2);
             break;
         case FeatureKind::horizontal_drill: {
-            const HorizontalDrillMarker marker = horizontal_drill_marker(feature, arrow_size);
+            const HorizontalDrillMarker marker =
+                findings::horizontal_drill_marker(feature, arrow_size);
             write_points(json, marker.body.data(), marker.body.data() + marker.body.size());
             write_points(json, marker.arrow.data(), marker.arrow.data() + marker.arrow.size());
             break;
