@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,9 +63,7 @@ int check(const std::string& generator, const std::filesystem::path& work,
     return failures == 0 ? 0 : 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: sontrak_round_trip GENERATE_PANELS WORK_DIR\n");
         return 2;
@@ -79,4 +78,15 @@ int main(int argc, char** argv) {
     int status = 0;
     for (const GeneratedList& list : lists) status |= check(argv[1], work, list);
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& failure) {
+        std::fprintf(stderr, "sontrak_round_trip: %s\n", failure.what());
+        return 2;
+    }
 }
