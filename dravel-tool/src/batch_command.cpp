@@ -10,8 +10,8 @@
 #include "front_end/output_file.h"
 #include "front_end/output_path.h"
 #include "front_end/platform.h"
-#include "job_lines.h"
 #include "job/job_run.h"
+#include "job_lines.h"
 #include "progress_line.h"
 
 namespace dravel::tool {

@@ -8,9 +8,9 @@
 #include "commands.h"
 #include "front_end/output_file.h"
 #include "front_end/platform.h"
+#include "job/job_run.h"
 #include "job_diff.h"
 #include "job_lines.h"
-#include "job/job_run.h"
 #include "progress_line.h"
 
 namespace dravel::tool {

@@ -15,14 +15,14 @@
 namespace dravel::view {
 
 // The page shows the panels and findings as the findings library reads them.
+using findings::banding_rounding;
 using findings::FaceView;
 using findings::Finding;
+using findings::finding;
+using findings::outline_tolerance;
 using findings::PanelView;
 using findings::Rule;
 using findings::Severity;
-using findings::banding_rounding;
-using findings::finding;
-using findings::outline_tolerance;
 
 namespace {
 
