@@ -171,6 +171,39 @@ std::vector<std::string> protected_files(const Command& command, const std::stri
     return inputs;
 }
 
+// A document whose panels none of the barcodes names: said so, not as a
+// document without panels, with what each barcode may have meant. False when
+// that is not why the conversion failed.
+bool told_none_named(const std::string& input_path, std::string_view input,
+                     const std::vector<std::string>& barcodes) {
+    const JobKeys keys = job_keys(input);
+    const bool none_named =
+        std::none_of(barcodes.begin(), barcodes.end(), [&](const std::string& barcode) {
+            return std::find(keys.all.begin(), keys.all.end(), barcode) != keys.all.end();
+        });
+    if (keys.all.empty() || !none_named) return false;
+    for (const std::string& line : suggestion_lines(barcodes, keys.barcodes)) tell(line);
+    tell(input_path + ": 指定的条码都没有对应的板件: " + barcode_names(barcodes));
+    return true;
+}
+
+// The input's bytes when they are to be read now; none when the caller
+// handed them over (a drop has read them already).
+Result<std::optional<platform::FileBytes>> bytes_to_read(const std::string& input_path,
+                                                         const ConvertHow& how) {
+    if (how.input_bytes) return std::optional<platform::FileBytes>{};
+    auto input = read_input(input_path);
+    if (!input) return std::move(input).take_error();
+    return std::optional<platform::FileBytes>(std::move(input).value());
+}
+
+std::string failure_line(const std::string& input_path, const Error& error,
+                         const std::vector<std::string>& barcodes) {
+    std::string line = conversion_failure(input_path, error);
+    if (!barcodes.empty()) line += "（指定的条码: " + barcode_names(barcodes) + "）";
+    return line;
+}
+
 FileResult convert_input(const Command& command, const std::string& input_path,
                          const ConvertHow& how) {
     const auto output_for = [&](Direction direction) -> std::string {
@@ -197,16 +230,12 @@ FileResult convert_input(const Command& command, const std::string& input_path,
         tell(barcodes.error());
         return {};
     }
-    std::optional<platform::FileBytes> read;
-    if (!how.input_bytes) {
-        auto input = read_input(input_path);
-        if (!input) {
-            tell(input.error());
-            return {};
-        }
-        read.emplace(std::move(input).value());
+    auto read = bytes_to_read(input_path, how);
+    if (!read) {
+        tell(read.error());
+        return {};
     }
-    const std::string_view input = how.input_bytes ? *how.input_bytes : read->view();
+    const std::string_view input = how.input_bytes ? *how.input_bytes : read.value()->view();
     std::optional<std::string> refused;
     ProgressLine progress(!command.quiet);
     JobRequest request;
@@ -233,26 +262,10 @@ FileResult convert_input(const Command& command, const std::string& input_path,
         tell(*refused);
         return {};
     }
-    if (!ran && !barcodes.value().empty()) {
-        // A document whose panels none of the barcodes names: said so, not
-        // as a document without panels, with what each barcode may have meant.
-        const JobKeys keys = job_keys(input);
-        const bool none_named = std::none_of(
-            barcodes.value().begin(), barcodes.value().end(), [&](const std::string& barcode) {
-                return std::find(keys.all.begin(), keys.all.end(), barcode) != keys.all.end();
-            });
-        if (!keys.all.empty() && none_named) {
-            for (const std::string& line : suggestion_lines(barcodes.value(), keys.barcodes))
-                tell(line);
-            tell(input_path + ": 指定的条码都没有对应的板件: " + barcode_names(barcodes.value()));
-            return {};
-        }
-    }
+    if (!ran && !barcodes.value().empty() && told_none_named(input_path, input, barcodes.value()))
+        return {};
     if (!ran || !destination) {
-        std::string line = conversion_failure(input_path, ran ? Error{} : ran.failure());
-        if (!barcodes.value().empty())
-            line += "（指定的条码: " + barcode_names(barcodes.value()) + "）";
-        tell(line);
+        tell(failure_line(input_path, ran ? Error{} : ran.failure(), barcodes.value()));
         return {};
     }
     const LineCap cap = how.dropped ? dropped_cap(ran.value(), input_path, inputs) : LineCap{};

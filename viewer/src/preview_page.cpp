@@ -405,6 +405,41 @@ void append_change_style(std::string& out, const PreviewJob& job) {
             "#change { background: #e3f2fd; border: 1px solid #1565c0; padding: 0.3rem 0.6rem; }\n";
 }
 
+// Everything the page shows before the cards' data: its head, the summary,
+// the job's log, the legend, the controls and the opening of the data.
+void append_page_top(std::string& out, const PreviewJob& job, const Totals& totals) {
+    out +=
+        "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        // No favicon request: the page must not reach for anything.
+        "<link rel=\"icon\" href=\"data:,\">\n<title>";
+    out += escape_html(job.source_name + " - Sontrak 预览");
+    out += "</title>\n<style>\n";
+    out += page_style;
+    append_change_style(out, job);
+    out += "</style>\n</head>\n<body>\n";
+    out += origin_mark_svg();
+    out += "\n<h1>Sontrak 预览</h1>\n<p class=\"source\">";
+    out += escape_html(job.source_name);
+    out += job.from_panel_list ? "：Mirelda 板件清单，已在内存中转换后预览" : "：Sontrak 生产文件";
+    out += "</p>\n";
+    if (!job.change.empty()) out += "<p id=\"change\">" + escape_html(job.change) + "</p>\n";
+    append_summary(out, job, totals);
+    if (!job.job_log.empty()) {
+        out += "<details class=\"job-log\"><summary>转换记录</summary><ul>";
+        for (const std::string& line : job.job_log) out += "<li>" + escape_html(line) + "</li>";
+        out += "</ul></details>\n";
+    }
+    append_legend(out);
+    out += "\n";
+    append_controls(out, totals, job.cards.size());
+    out +=
+        "<main id=\"panels\"><noscript>板件由页面脚本绘制，请允许脚本运行。</noscript></main>\n"
+        "<dialog id=\"viewer\" aria-label=\"板件大图\"><button id=\"viewer-close\" type=\"button\" "
+        "title=\"close\">关闭</button><div id=\"viewer-body\"></div></dialog>\n"
+        "<script id=\"panel-data\" type=\"text/plain\">";
+}
+
 }  // namespace
 
 void append_card_data(std::string& out, const PreviewJob& job, const PanelCard& card) {
@@ -442,36 +477,7 @@ Result<void> write_preview_page(const PreviewJob& job,
     const Totals totals = totals_of(job);
     PageOutput page(sink);
     std::string& out = page.text();
-    out +=
-        "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        // No favicon request: the page must not reach for anything.
-        "<link rel=\"icon\" href=\"data:,\">\n<title>";
-    out += escape_html(job.source_name + " - Sontrak 预览");
-    out += "</title>\n<style>\n";
-    out += page_style;
-    append_change_style(out, job);
-    out += "</style>\n</head>\n<body>\n";
-    out += origin_mark_svg();
-    out += "\n<h1>Sontrak 预览</h1>\n<p class=\"source\">";
-    out += escape_html(job.source_name);
-    out += job.from_panel_list ? "：Mirelda 板件清单，已在内存中转换后预览" : "：Sontrak 生产文件";
-    out += "</p>\n";
-    if (!job.change.empty()) out += "<p id=\"change\">" + escape_html(job.change) + "</p>\n";
-    append_summary(out, job, totals);
-    if (!job.job_log.empty()) {
-        out += "<details class=\"job-log\"><summary>转换记录</summary><ul>";
-        for (const std::string& line : job.job_log) out += "<li>" + escape_html(line) + "</li>";
-        out += "</ul></details>\n";
-    }
-    append_legend(out);
-    out += "\n";
-    append_controls(out, totals, job.cards.size());
-    out +=
-        "<main id=\"panels\"><noscript>板件由页面脚本绘制，请允许脚本运行。</noscript></main>\n"
-        "<dialog id=\"viewer\" aria-label=\"板件大图\"><button id=\"viewer-close\" type=\"button\" "
-        "title=\"close\">关闭</button><div id=\"viewer-body\"></div></dialog>\n"
-        "<script id=\"panel-data\" type=\"text/plain\">";
+    append_page_top(out, job, totals);
     // One card a line, so that the page parses only the cards it shows; the
     // last line holds what the filters and the search need of every card.
     for (const PanelCard& card : job.cards) {
