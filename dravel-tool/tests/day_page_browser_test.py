@@ -22,7 +22,7 @@ import time
 import urllib.parse
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "viewer", "tests"))
-from browser_test import SKIPPED, WebDriver, check_console, chromium_binary, plate  # noqa: E402
+from browser_test import SKIPPED, WebDriver, browser_programs, check_console, plate  # noqa: E402
 
 # A name that would run a script if the page read it as markup.
 HOSTILE_NAME = "坏</td><img src=x onerror=\"window.injected=1\"><!--'&<b>.xml"
@@ -193,11 +193,10 @@ def main():
     if not arguments.writer and not arguments.tool:
         parser.error("--writer or --tool is needed")
 
-    binary = chromium_binary()
-    chromedriver = shutil.which("chromedriver")
-    if binary is None or chromedriver is None:
-        print("skipped: chromium and chromedriver are needed (Debian packages chromium, chromium-driver)")
+    programs = browser_programs()
+    if programs is None:
         return SKIPPED
+    binary, chromedriver = programs
 
     work = os.path.abspath(arguments.work)
     shutil.rmtree(work, ignore_errors=True)

@@ -23,7 +23,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "viewer", "tests"))
 sys.path.insert(0, HERE)
-from browser_test import SKIPPED, WebDriver, check_console, chromium_binary, plate  # noqa: E402
+from browser_test import SKIPPED, WebDriver, browser_programs, check_console, plate  # noqa: E402
 from day_page_browser_test import ROWS, panel_list  # noqa: E402
 
 JOB = "衣柜 订单.xml"
@@ -105,11 +105,10 @@ def main():
     parser.add_argument("--tool", required=True, help="dravel-tool")
     parser.add_argument("--work", required=True)
     arguments = parser.parse_args()
-    binary = chromium_binary()
-    chromedriver = shutil.which("chromedriver")
-    if binary is None or chromedriver is None:
-        print("skipped: chromium and chromedriver are needed (Debian packages chromium, chromium-driver)")
+    programs = browser_programs()
+    if programs is None:
         return SKIPPED
+    binary, chromedriver = programs
 
     work = os.path.abspath(arguments.work)
     tool = os.path.abspath(arguments.tool)

@@ -49,6 +49,16 @@ def chromium_binary():
     return None
 
 
+def browser_programs():
+    """Chromium and its driver, or None, said why, where the machine lacks them."""
+    binary = chromium_binary()
+    chromedriver = shutil.which("chromedriver")
+    if binary is None or chromedriver is None:
+        print("skipped: chromium and chromedriver are needed (Debian packages chromium, chromium-driver)")
+        return None
+    return binary, chromedriver
+
+
 class WebDriver:
     def __init__(self, chromedriver, binary, profile):
         with socket.socket() as probe:
@@ -531,11 +541,10 @@ def main():
     if not arguments.page_tests and not (arguments.viewer and arguments.sample):
         parser.error("--viewer and --sample, or --page-tests, are needed")
 
-    binary = chromium_binary()
-    chromedriver = shutil.which("chromedriver")
-    if binary is None or chromedriver is None:
-        print("skipped: chromium and chromedriver are needed (Debian packages chromium, chromium-driver)")
+    programs = browser_programs()
+    if programs is None:
         return SKIPPED
+    binary, chromedriver = programs
 
     os.makedirs(arguments.work, exist_ok=True)
     documents = [(arguments.sample, "sample", True)] if arguments.viewer else []
