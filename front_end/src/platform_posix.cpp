@@ -101,9 +101,10 @@ void flush_folder(const std::string& file) {
 // The temporary file that an interruption has to remove. A signal handler
 // can reach nothing but process-wide state, so this is the one such record:
 // the path of the StagedFile being written (our programs write one output
-// at a time; a second one at once goes unrecorded). It is set once the file
-// exists and cleared only after the file has been renamed or removed, so the
-// handler finds either a file to remove or, at worst, a name that is gone.
+// at a time; a second one at once goes unrecorded). It is set just before
+// the file is made and cleared only after the file has been renamed or
+// removed, so the handler finds either a file to remove or, at worst, a name
+// that is not there.
 std::atomic<const char*> interrupted_temporary{nullptr};
 static_assert(std::atomic<const char*>::is_always_lock_free);
 
@@ -347,16 +348,19 @@ Result<StagedFile> StagedFile::create(const std::string& target) {
     if (existing && ::access(state->target.c_str(), W_OK) != 0) return fail(os_error_text(errno));
 
     for (int attempt = 1;; ++attempt) {
-        std::string temporary = staging_path(state->target, PathStyle::posix, unguessable_number());
+        state->temporary = staging_path(state->target, PathStyle::posix, unguessable_number());
+        // Recorded before it is made: an interruption between the making and
+        // the record would leave the file behind, while one before the making
+        // only finds a name that is not there yet.
+        state->record_temporary();
         // O_EXCL never follows a link and never opens a file that is there.
-        state->file =
-            Descriptor(::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-        if (state->file.is_open()) {
-            state->temporary = std::move(temporary);
-            state->record_temporary();
-            break;
-        }
-        if (errno != EEXIST || attempt == 16) return fail(os_error_text(errno));
+        state->file = Descriptor(
+            ::open(state->temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+        if (state->file.is_open()) break;
+        const int error = errno;
+        state->forget_temporary();
+        state->temporary.clear();
+        if (error != EEXIST || attempt == 16) return fail(os_error_text(error));
     }
     if (existing) {
         // The new file takes the old one's owner where that is allowed, and
