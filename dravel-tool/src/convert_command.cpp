@@ -14,6 +14,7 @@
 #include "front_end/output_path.h"
 #include "front_end/platform.h"
 #include "job/job_run.h"
+#include "job_diff.h"
 #include "job_lines.h"
 #include "progress_line.h"
 #include "viewer/preview_page.h"
@@ -51,8 +52,7 @@ JobKeys job_keys(std::string_view input) {
     const ReportSink collect = [&](const ReportEvent& event) -> Result<void> {
         if (const auto* panel = std::get_if<PanelReport>(&event)) {
             keys.all.push_back(panel->key);
-            if (panel->key != "idx-" + integer_text(panel->element_index))
-                keys.barcodes.push_back(panel->key);
+            if (has_own_barcode(*panel)) keys.barcodes.push_back(panel->key);
         }
         return success();
     };

@@ -169,11 +169,11 @@ std::string kind_summary(const JobDiff& diff, ChangeKind kind, const char* verb,
     return text + "）";
 }
 
-std::string stand_in_key(std::uint64_t element_index) {
-    return "idx-" + integer_text(element_index);
-}
-
 }  // namespace
+
+bool has_own_barcode(const PanelReport& report) {
+    return report.key != "idx-" + integer_text(report.element_index);
+}
 
 PanelVersion panel_version(const PanelReport& report, Direction direction) {
     PanelVersion version;
@@ -181,7 +181,7 @@ PanelVersion panel_version(const PanelReport& report, Direction direction) {
     version.key = report.key;
     // A key that a real barcode would hardly be: the core's stand-in for a
     // panel without one.
-    version.has_barcode = report.key != stand_in_key(report.element_index);
+    version.has_barcode = has_own_barcode(report);
     version.name = report.name;
     if (direction == Direction::forward) {
         if (report.outcome == PanelOutcome::converted) version.machine_text = report.text;

@@ -44,6 +44,10 @@ Result<JobVersion> read_job_version(std::string_view bytes, const VersionProgres
 // The version of a panel as one report tells it.
 PanelVersion panel_version(const PanelReport& report, Direction direction);
 
+// Whether the panel's key is its own barcode rather than the stand-in the
+// core gives a panel without one ("idx-N").
+bool has_own_barcode(const PanelReport& report);
+
 struct Difference {
     enum class Kind {
         value,    // an attribute: `before` and `after` as written, none when absent
