@@ -320,7 +320,7 @@ public:
         return see_(panel);
     }
 
-    Result<void> hear(const PanelReport& panel, Seen seen) override {
+    Result<void> hear(const PanelReport& panel, Seen&& seen) override {
         EXPECT_EQ(seen, see_(panel));
         heard.push_back(panel.number);
         if (panel.number == fail_at_) return fail("听者停止");

@@ -211,7 +211,7 @@ public:
         return panel_version(report, job_.direction);
     }
 
-    Result<void> hear(const PanelReport& report, PanelVersion version) override {
+    Result<void> hear(const PanelReport& report, PanelVersion&& version) override {
         job_.panels.push_back(std::move(version));
         if (progress_) progress_(report.number, selected_, report.name);
         return success();

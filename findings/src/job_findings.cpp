@@ -1,5 +1,6 @@
 #include "findings/job_findings.h"
 
+#include <iterator>
 #include <utility>
 #include <variant>
 
@@ -113,25 +114,30 @@ JudgedPanel JobChecker::judge_alone(const PanelReport& report) const {
 }
 
 const PanelView* JobChecker::panel(const PanelReport& report) {
-    return panel(report, judge_alone(report));
+    judged_ = judge_alone(report);
+    return panel(report, judged_);
 }
 
-const PanelView* JobChecker::panel(const PanelReport& report, JudgedPanel judged_alone) {
-    judged_ = std::move(judged_alone);
-    const JudgedPanel& judged = judged_;
+const PanelView* JobChecker::panel(const PanelReport& report, JudgedPanel& judged) {
     const PanelView* sontrak = judged.sontrak ? &*judged.sontrak : nullptr;
 
     PanelFindings panel;
     panel.number = report.number;
-    panel.barcode = judged.barcode;
+    panel.barcode = std::move(judged.barcode);
     panel.name = report.own_name;
     if (report.outcome != PanelOutcome::converted) {
         panel.skipped = true;
         panel.findings.push_back(skip_finding(report, job_.direction));
     }
     if (sontrak != nullptr) {
-        panel.findings.insert(panel.findings.end(), judged.findings.begin(), judged.findings.end());
-        if (judged.barcode.empty()) {
+        if (panel.findings.empty()) {
+            panel.findings = std::move(judged.findings);
+        } else {
+            panel.findings.insert(panel.findings.end(),
+                                  std::make_move_iterator(judged.findings.begin()),
+                                  std::make_move_iterator(judged.findings.end()));
+        }
+        if (panel.barcode.empty()) {
             const char* attribute = barcode_attribute();
             panel.findings.push_back(
                 finding(Rule::empty_barcode, std::string("没有条码 ") + attribute, attribute));

@@ -62,8 +62,8 @@ public:
         return checker_.judge_alone(panel);
     }
 
-    Result<void> hear(const PanelReport& panel, JudgedPanel judged) override {
-        checker_.panel(panel, std::move(judged));
+    Result<void> hear(const PanelReport& panel, JudgedPanel&& judged) override {
+        checker_.panel(panel, judged);
         return success();
     }
 

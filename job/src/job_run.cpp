@@ -82,8 +82,8 @@ public:
         return checker_.judge_alone(panel);
     }
 
-    Result<void> hear(const PanelReport& panel, findings::JudgedPanel judged_alone) override {
-        const findings::PanelView* judged = checker_.panel(panel, std::move(judged_alone));
+    Result<void> hear(const PanelReport& panel, findings::JudgedPanel&& judged_alone) override {
+        const findings::PanelView* judged = checker_.panel(panel, judged_alone);
         if (preview_) preview_->panel(panel, judged);
         if (request_.on_panel) request_.on_panel(panel);
         // The panel is named as its findings name it, so that an unnamed one

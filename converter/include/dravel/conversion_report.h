@@ -151,18 +151,19 @@ public:
     // report's `text` and `source` are valid during the call.
     virtual Prepared prepare(const PanelReport& panel) const = 0;
     // On the calling thread, in panel order, before the report sink gets the
-    // panel; the report's `text` and `source` are valid during the call. An
-    // error ends the conversion as the report sink's does.
-    virtual Result<void> hear(const PanelReport& panel, Prepared prepared) = 0;
+    // panel; the report's `text` and `source` are valid during the call, and
+    // `prepared` is the listener's to keep. An error ends the conversion as
+    // the report sink's does.
+    virtual Result<void> hear(const PanelReport& panel, Prepared&& prepared) = 0;
 
     void make_room(std::size_t places) final { prepared_.assign(places, std::nullopt); }
     void prepare_in(std::size_t place, const PanelReport& panel) final {
         prepared_[place].emplace(prepare(panel));
     }
     Result<void> hear_from(std::size_t place, const PanelReport& panel) final {
-        Prepared prepared = std::move(*prepared_[place]);
+        Result<void> heard = hear(panel, std::move(*prepared_[place]));
         prepared_[place].reset();
-        return hear(panel, std::move(prepared));
+        return heard;
     }
 
 private:

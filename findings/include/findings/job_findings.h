@@ -70,18 +70,19 @@ public:
     // listener's preparation on the converting threads (after `start`);
     // `panel` then only joins it to the job.
     JudgedPanel judge_alone(const PanelReport& report) const;
-    // Joins a panel judged alone to the job; gives the Sontrak panel it
-    // judged, null when there is none (a plate that was skipped). Valid
-    // until the next call.
-    const PanelView* panel(const PanelReport& report, JudgedPanel judged);
-    // Judges one panel whole, on the calling thread.
+    // Joins a panel judged alone to the job, taking its findings; gives its
+    // Sontrak panel, null when there is none (a plate that was skipped),
+    // which lives in `judged`.
+    const PanelView* panel(const PanelReport& report, JudgedPanel& judged);
+    // Judges one panel whole, on the calling thread; the Sontrak panel
+    // given is valid until the next call.
     const PanelView* panel(const PanelReport& report);
     JobFindings finish(const ReportEnd& end);
 
 private:
     const char* barcode_attribute() const;
 
-    JudgedPanel judged_;  // the panel judged last
+    JudgedPanel judged_;  // the panel judged last on the calling thread
     JobFindings job_;
     std::map<std::string, std::vector<std::size_t>, std::less<>> holders_;  // Barcode0 -> panels
 };
