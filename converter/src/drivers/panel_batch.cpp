@@ -15,6 +15,26 @@ namespace {
 constexpr std::size_t large_panel_text = std::size_t{1} << 20;
 constexpr std::size_t large_panel_elements = std::size_t{1} << 16;
 
+// Each listener's preparation of a panel, its text and tree lent for the
+// call, on the thread that converted it.
+void prepare_for_listeners(const ReportListeners& report, std::size_t place, PanelReport& record,
+                           std::string_view text, const PanelSource& source) {
+    if (record.outcome == PanelOutcome::converted) record.text = text;
+    record.source = &source;
+    for (AnyPanelListener* listener : report.panels) listener->prepare_in(place, record);
+    record.text = {};
+    record.source = nullptr;
+}
+
+// The listeners in their order, then the sink; the first error stops it.
+Result<void> tell_listeners(const ReportListeners& report, std::size_t place,
+                            const PanelReport& record) {
+    for (AnyPanelListener* listener : report.panels) {
+        if (auto heard = listener->hear_from(place, record); !heard) return heard;
+    }
+    return report.sink ? report.sink(record) : success();
+}
+
 }  // namespace
 
 bool is_selection(const std::optional<BarcodeList>& barcodes) {
@@ -119,12 +139,7 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
         record.zero_width = result.zero_width;
         record.zero_depth = result.zero_depth;
         if (!report.panels.empty()) {
-            if (record.outcome == PanelOutcome::converted) record.text = slot.text;
-            record.source = &slot.source;
-            for (AnyPanelListener* listener : report.panels)
-                listener->prepare_in(slot_index, record);
-            record.text = {};
-            record.source = nullptr;
+            prepare_for_listeners(report, slot_index, record, slot.text, slot.source);
         }
     };
 
@@ -141,10 +156,7 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
             record.text = slot.text;
         }
         record.source = &slot.source;
-        for (AnyPanelListener* listener : report.panels) {
-            if (outcome) outcome = listener->hear_from(slot_index, record);
-        }
-        if (outcome && report.sink) outcome = report.sink(record);
+        if (outcome && listening) outcome = tell_listeners(report, slot_index, record);
         record.text = {};
         record.source = nullptr;
         record.produced.reset();
