@@ -12,6 +12,7 @@
 #include "base/output_text.h"
 #include "base/point.h"
 #include "findings/panel_geometry.h"
+#include "page_data.h"
 #include "viewer/html_text.h"
 #include "viewer/json_writer.h"
 
@@ -37,29 +38,6 @@ using findings::slot_corners;
 using findings::VertexPath;
 
 namespace {
-
-// The members of a drawing and of its faces, as the page's script reads them:
-// one letter each, as the data of thousands of panels repeats them.
-namespace drawing_key {
-constexpr std::string_view view_box = "v";      // [x, y, width, height] around every face
-constexpr std::string_view font_size = "s";     // the size of the texts, in the document's units
-constexpr std::string_view origin_scale = "o";  // the origin mark's scale
-constexpr std::string_view faces = "f";         // the faces, side by side in document order
-}  // namespace drawing_key
-
-namespace face_key {
-constexpr std::string_view shift = "x";    // where the face starts along x
-constexpr std::string_view label = "l";    // "Face0" and so on, for the facts
-constexpr std::string_view barcode = "b";  // the face's own barcode
-constexpr std::string_view counts = "k";   // VerticalDrill, HorizontalDrill, Slot, PLInnerLine
-constexpr std::string_view caption = "c";  // [x, y, caption] above the face
-constexpr std::string_view outline = "o";  // [OutLine path, vertices]
-constexpr std::string_view cutting_outline = "u";  // [CuttingOutLine path, vertices]
-constexpr std::string_view edges = "p";            // PLOutLine: [line type, path or runs, edges]
-constexpr std::string_view edge_texts = "t";       // [x, y, text, x, y, text, ...] of long edges
-constexpr std::string_view inner_lines = "i";      // [outside, path, hover text(, x, y, depth)]
-constexpr std::string_view features = "v";         // [kind, outside, shape, [values], geometry...]
-}  // namespace face_key
 
 // Everything is drawn in the document's units; the page scales the whole
 // drawing. SVG's y axis points down, so every y is negated on the way out.
@@ -482,19 +460,6 @@ double text_size_for(const std::vector<Box>& geometry) {
 }
 
 }  // namespace
-
-std::string origin_mark_svg() {
-    // Drawn at size 1: the arrows of both axes, with their letters.
-    return "<svg class=\"defs\" width=\"0\" height=\"0\" aria-hidden=\"true\"><defs><g "
-           "id=\"origin-mark\" "
-           "class=\"axes\"><title>原点 (0, 0)：x 向右，y 向上</title><polyline points=\"1,0 0,0 "
-           "0,-1\"/>"
-           "<polygon points=\"1.3,0 1,-0.15 1,0.15\"/><polygon points=\"0,-1.3 0.15,-1 -0.15,-1\"/>"
-           "<text class=\"axis-label\" x=\"1.45\" y=\"0.17\" font-size=\"0.5\" "
-           "text-anchor=\"start\">x</text>"
-           "<text class=\"axis-label\" x=\"0\" y=\"-1.45\" "
-           "font-size=\"0.5\">y</text></g></defs></svg>";
-}
 
 void write_title_shapes(JsonWriter& json, const TitleShapes& shapes) {
     json.begin_array();

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <initializer_list>
 #include <iterator>
 
 #include "base/output_text.h"
 #include "findings/finding_text.h"
+#include "page_data.h"
 #include "page_text.h"
 #include "viewer/html_text.h"
 #include "viewer/json_writer.h"
@@ -25,27 +27,6 @@ using findings::Rule;
 using findings::Severity;
 
 namespace {
-
-// The cards' data and what they share, as the page's script reads them: one
-// letter a member of a card, as the data of thousands of cards repeats them.
-namespace card_key {
-constexpr std::string_view number = "n";    // the card's number, as in the finding list's links
-constexpr std::string_view errors = "e";    // how many errors
-constexpr std::string_view warnings = "w";  // how many warnings
-constexpr std::string_view name = "m";      // the panel's or the skipped plate's name as written
-constexpr std::string_view findings = "f";  // [[1 error | 0 warning, text], ...]
-constexpr std::string_view log = "l";       // positions in the shared lines, [position] for a note
-constexpr std::string_view facts = "z";     // [Barcode0, Barcode1, W, D, T, material, FBFace]
-constexpr std::string_view drawing = "d";   // the panel's drawing (write_drawing_data)
-}  // namespace card_key
-
-namespace job_key {
-constexpr std::string_view cards = "cards";    // [number, errors, warnings, search key] a card
-constexpr std::string_view shapes = "shapes";  // the hover texts' attribute names
-constexpr std::string_view lines = "lines";    // the conversion's lines the cards point into
-constexpr std::string_view words =
-    "words";  // [unnamed, error, warning, note]: every program's words
-}  // namespace job_key
 
 // How many lines of the finding list show before the rest is folded away:
 // about one screen together with the heading and the counts.
@@ -77,65 +58,6 @@ std::string number_shown(double value) {
 
 std::string written(const std::optional<std::string>& value) {
     return value ? *value : std::string("—");
-}
-
-// A small sample of each kind of mark, drawn with the page's own classes.
-void append_legend_item(std::string& out, std::string_view swatch, std::string_view text) {
-    out += "<li><svg viewBox=\"0 0 44 24\">";
-    out += swatch;
-    out += "</svg> ";
-    out += escape_html(text);
-    out += "</li>";
-}
-
-void append_legend(std::string& out) {
-    out +=
-        "<details class=\"legend\"><summary>图例与检查规则</summary>"
-        "<p>每张图按文件自身的坐标等比例绘制：x 向右，y 向上（y 越大画得越高）。(0, 0) "
-        "处的箭头是原点；"
-        "y 从 0 到 -D 的板件画在原点下方。每个面按自己的坐标绘制，Face5 是从背面看的反面。"
-        "点击卡片查看大图，鼠标停在标记上可看它的全部属性。</p><ul>";
-    append_legend_item(out, "<rect class=\"outline\" x=\"2\" y=\"3\" width=\"40\" height=\"18\"/>",
-                       "外轮廓 OutLine");
-    append_legend_item(
-        out, "<rect class=\"cutting-outline\" x=\"4\" y=\"5\" width=\"36\" height=\"14\"/>",
-        "开料轮廓 CuttingOutLine（虚线）");
-    append_legend_item(out, "<line class=\"edge lt0\" x1=\"2\" y1=\"12\" x2=\"42\" y2=\"12\"/>",
-                       "PLOutLine 边，LineType 0，板内写有封边 FB");
-    append_legend_item(out, "<line class=\"edge lt1\" x1=\"2\" y1=\"12\" x2=\"42\" y2=\"12\"/>",
-                       "PLOutLine 边，LineType 1");
-    append_legend_item(out,
-                       "<line class=\"edge lt-other\" x1=\"2\" y1=\"12\" x2=\"42\" y2=\"12\"/>",
-                       "PLOutLine 边，其他 LineType");
-    append_legend_item(out, "<g class=\"inner-line\"><path d=\"M4 20 L14 4 L30 4 L40 20 Z\"/></g>",
-                       "内部线 PLInnerLine，标有深度");
-    append_legend_item(out, "<circle class=\"vertical-drill\" cx=\"22\" cy=\"12\" r=\"8\"/>",
-                       "垂直孔 VerticalDrill：直径为 Size_x 的圆");
-    append_legend_item(
-        out,
-        "<g class=\"horizontal-drill\"><polygon class=\"arrow\" points=\"14,12 4,6 4,18\"/>"
-        "<polygon class=\"body\" points=\"14,8 42,8 42,16 14,16\"/></g>",
-        "水平孔 HorizontalDrill：箭头在板边外，指向 Angle 方向；虚线孔深 Size_x、宽 Size_y");
-    append_legend_item(out, "<rect class=\"slot\" x=\"4\" y=\"8\" width=\"36\" height=\"8\"/>",
-                       "槽 Slot：沿 Angle 长 Size_x，宽 Size_y");
-    append_legend_item(out,
-                       "<rect class=\"slot outside\" x=\"4\" y=\"8\" width=\"36\" height=\"8\"/>",
-                       "超出外轮廓范围的标记");
-    out +=
-        "</ul><p><b>错误</"
-        "b>：数值缺失、无法读取或不是有限数（NaN、inf）；厚度为 0；面没有外轮廓；"
-        "没有转换出任何板件。"
-        "<b>警告</b>：板件被跳过；垂直孔、槽或内部线超出外轮廓的范围（其外接矩形）";
-    out += number_shown(outline_tolerance);
-    out +=
-        " 以上（水平孔只看入口点）；开料轮廓偏离外轮廓超过该板最厚的封边"
-        "（FBFace，另加 ";
-    out += number_shown(banding_rounding);
-    out +=
-        " 的舍入）；多块板件的 Barcode0 "
-        "相同，或没有 Barcode0。<b>";
-    out += findings::severity_word(Severity::note);
-    out += "</b>：转换时的镜像、翻面与双面加工，不算问题。</p></details>";
 }
 
 std::string search_key(const PanelView& panel) {
@@ -264,28 +186,6 @@ void append_summary(std::string& out, const PreviewJob& job, const Totals& total
     out += "</section>\n";
 }
 
-void append_controls(std::string& out, const Totals& totals, std::size_t cards) {
-    out +=
-        "<div id=\"controls\"><span id=\"filters\" role=\"group\" aria-label=\"筛选\">"
-        "<button type=\"button\" data-filter=\"errors\" aria-pressed=\"false\" "
-        "title=\"errors\">有错误的板件 (" +
-        number_of(totals.cards_with_errors) +
-        ")</button> <button type=\"button\" data-filter=\"warnings\" aria-pressed=\"false\" "
-        "title=\"warnings\">"
-        "有警告的板件 (" +
-        number_of(totals.cards_with_warnings) +
-        ")</button> <button type=\"button\" data-filter=\"all\" aria-pressed=\"true\" title=\"all "
-        "panels\">"
-        "全部板件 (" +
-        number_of(cards) +
-        ")</button></span>"
-        "<input id=\"search\" type=\"search\" placeholder=\"按名称或条码搜索\" "
-        "aria-label=\"按名称或条码搜索\" "
-        "title=\"search by name or barcode\"> <button id=\"previous\" "
-        "type=\"button\">上一页</button> "
-        "<button id=\"next\" type=\"button\">下一页</button> <span id=\"status\"></span></div>\n";
-}
-
 // The page's text, handed on to the sink a mebibyte at a time: the page of a
 // large job is never held whole.
 class PageOutput {
@@ -405,39 +305,75 @@ void append_change_style(std::string& out, const PreviewJob& job) {
             "#change { background: #e3f2fd; border: 1px solid #1565c0; padding: 0.3rem 0.6rem; }\n";
 }
 
+// A part of the page's skeleton with each {{name}} in it replaced by its
+// field's text; a name without a field stays as it is written.
+struct Field {
+    std::string_view name;
+    std::string_view text;
+};
+
+void append_filled(std::string& out, std::string_view part, std::initializer_list<Field> fields) {
+    for (std::size_t at = part.find("{{"); at != std::string_view::npos; at = part.find("{{")) {
+        const std::size_t end = part.find("}}", at);
+        if (end == std::string_view::npos) break;
+        const std::string_view name = part.substr(at + 2, end - at - 2);
+        const auto* field = std::find_if(fields.begin(), fields.end(),
+                                         [&](const Field& f) { return f.name == name; });
+        out += part.substr(0, field == fields.end() ? end + 2 : at);
+        if (field != fields.end()) out += field->text;
+        part.remove_prefix(end + 2);
+    }
+    out += part;
+}
+
+// The skeleton before and after the cards' data.
+struct PageParts {
+    std::string_view top;
+    std::string_view end;
+};
+
+PageParts page_parts() {
+    constexpr std::string_view data = "{{data}}";
+    const std::size_t at = page_template.find(data);
+    return {page_template.substr(0, at), page_template.substr(at + data.size())};
+}
+
+std::string job_log_of(const PreviewJob& job) {
+    if (job.job_log.empty()) return {};
+    std::string out = "<details class=\"job-log\"><summary>转换记录</summary><ul>";
+    for (const std::string& line : job.job_log) out += "<li>" + escape_html(line) + "</li>";
+    out += "</ul></details>\n";
+    return out;
+}
+
 // Everything the page shows before the cards' data: its head, the summary,
 // the job's log, the legend, the controls and the opening of the data.
-void append_page_top(std::string& out, const PreviewJob& job, const Totals& totals) {
-    out +=
-        "<!DOCTYPE html>\n<html lang=\"zh-CN\">\n<head>\n<meta charset=\"utf-8\">\n"
-        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-        // No favicon request: the page must not reach for anything.
-        "<link rel=\"icon\" href=\"data:,\">\n<title>";
-    out += escape_html(job.source_name + " - Sontrak 预览");
-    out += "</title>\n<style>\n";
-    out += page_style;
-    append_change_style(out, job);
-    out += "</style>\n</head>\n<body>\n";
-    out += origin_mark_svg();
-    out += "\n<h1>Sontrak 预览</h1>\n<p class=\"source\">";
-    out += escape_html(job.source_name);
-    out += job.from_panel_list ? "：Mirelda 板件清单，已在内存中转换后预览" : "：Sontrak 生产文件";
-    out += "</p>\n";
-    if (!job.change.empty()) out += "<p id=\"change\">" + escape_html(job.change) + "</p>\n";
-    append_summary(out, job, totals);
-    if (!job.job_log.empty()) {
-        out += "<details class=\"job-log\"><summary>转换记录</summary><ul>";
-        for (const std::string& line : job.job_log) out += "<li>" + escape_html(line) + "</li>";
-        out += "</ul></details>\n";
-    }
-    append_legend(out);
-    out += "\n";
-    append_controls(out, totals, job.cards.size());
-    out +=
-        "<main id=\"panels\"><noscript>板件由页面脚本绘制，请允许脚本运行。</noscript></main>\n"
-        "<dialog id=\"viewer\" aria-label=\"板件大图\"><button id=\"viewer-close\" type=\"button\" "
-        "title=\"close\">关闭</button><div id=\"viewer-body\"></div></dialog>\n"
-        "<script id=\"panel-data\" type=\"text/plain\">";
+void append_page_top(std::string& out, std::string_view top, const PreviewJob& job,
+                     const Totals& totals) {
+    std::string change_style;
+    append_change_style(change_style, job);
+    std::string summary;
+    append_summary(summary, job, totals);
+    const std::string change = job.change.empty()
+                                   ? std::string()
+                                   : "<p id=\"change\">" + escape_html(job.change) + "</p>\n";
+    append_filled(out, top,
+                  {{"source", escape_html(job.source_name)},
+                   {"style", page_style},
+                   {"change_style", change_style},
+                   {"source_kind", job.from_panel_list ? "：Mirelda 板件清单，已在内存中转换后预览"
+                                                       : "：Sontrak 生产文件"},
+                   {"change", change},
+                   {"summary", summary},
+                   {"job_log", job_log_of(job)},
+                   {"error", findings::severity_word(Severity::error)},
+                   {"warning", findings::severity_word(Severity::warning)},
+                   {"note", findings::severity_word(Severity::note)},
+                   {"outline_tolerance", number_shown(outline_tolerance)},
+                   {"banding_rounding", number_shown(banding_rounding)},
+                   {"cards_with_errors", number_of(totals.cards_with_errors)},
+                   {"cards_with_warnings", number_of(totals.cards_with_warnings)},
+                   {"cards", number_of(job.cards.size())}});
 }
 
 }  // namespace
@@ -477,7 +413,8 @@ Result<void> write_preview_page(const PreviewJob& job,
     const Totals totals = totals_of(job);
     PageOutput page(sink);
     std::string& out = page.text();
-    append_page_top(out, job, totals);
+    const PageParts parts = page_parts();
+    append_page_top(out, parts.top, job, totals);
     // One card a line, so that the page parses only the cards it shows; the
     // last line holds what the filters and the search need of every card.
     for (const PanelCard& card : job.cards) {
@@ -519,9 +456,7 @@ Result<void> write_preview_page(const PreviewJob& job,
     // search; a link to #panel-N opens card N enlarged, wherever it is. Cards
     // are built from their data only when shown, and only through the DOM:
     // the document's texts are set as text and never read as markup.
-    out += "</script>\n<script>\n";
-    out += page_script;
-    out += "</script>\n</body>\n</html>\n";
+    append_filled(out, parts.end, {{"script", page_script}});
     return page.flush(true);
 }
 

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "base/json_text.h"
+#include "findings/finding_text.h"
 
+#include <array>
+#include <charconv>
 #include <string>
 
 #include "front_end/platform.h"
@@ -62,6 +65,36 @@ TEST(PreviewPage, UserTextNeverBreaksOutOfTheMarkupOrTheScript) {
     EXPECT_NE(data.find("}\n{\"cards\":[[1,4,1," + name.substr(0, name.size() - 1) + "\\n"),
               std::string::npos);
     EXPECT_EQ(occurrences(data, "\n"), 1u);
+}
+
+// Every place of the skeleton is filled, whatever the job leaves out: the
+// legend's tolerances and words are the findings library's own.
+TEST(PreviewPage, TheSkeletonIsFilledEverywhere) {
+    const auto shortest = [](double value) {
+        std::array<char, 32> digits{};
+        const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), value).ptr;
+        return std::string(digits.data(), end);
+    };
+    for (const bool full : {false, true}) {
+        PreviewJob job;
+        job.source_name = "job.xml";
+        add_card(job, 1, nullptr, "plate", {});
+        if (full) {
+            job.from_panel_list = true;
+            job.change = "changed";
+            job.job_log = {"a line"};
+            job.cards[0].findings = {finding(Rule::outside_outline, "w")};
+        }
+        const std::string page = preview_page(job);
+        EXPECT_EQ(page.find("{{"), std::string::npos) << full;
+        EXPECT_NE(page.find("（其外接矩形）" + shortest(outline_tolerance) + " 以上"),
+                  std::string::npos);
+        EXPECT_NE(page.find("另加 " + shortest(banding_rounding) + " 的舍入"), std::string::npos);
+        EXPECT_NE(page.find("<b>" + std::string(severity_word(Severity::note)) + "</b>："),
+                  std::string::npos);
+        EXPECT_TRUE(page.starts_with("<!DOCTYPE html>\n<html lang=\"zh-CN\">\n"));
+        EXPECT_TRUE(page.ends_with("})();\n</script>\n</body>\n</html>\n"));
+    }
 }
 
 TEST(PreviewPage, SummaryCountsAreMachineReadableAndACleanJobSaysSo) {
