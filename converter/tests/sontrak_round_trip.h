@@ -63,8 +63,7 @@ inline std::string describe(const PanelView& panel) {
     };
     out << panel.number << " [" << panel.name << "] [" << panel.barcode0 << "] [" << panel.barcode1
         << "] [" << panel.material << "] [" << panel.remark << "] [" << panel.cabinet_name << "] ["
-        << panel.cabinet_code << "] [" << panel.cabinet_index << "] [" << panel.sub_order_number
-        << "] ";
+        << panel.cabinet_code << "] [" << panel.sub_order_number << "] ";
     for (const auto* text : {&panel.width, &panel.depth, &panel.thickness, &panel.cut_width,
                              &panel.cut_depth, &panel.fb_face}) {
         optional(*text);

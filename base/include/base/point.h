@@ -32,14 +32,18 @@ inline bool same_place(Point a, Point b) {
 // `point_of` gives an element's position, for paths whose vertices carry more.
 template <class Points, class PointOf = std::identity>
 double twice_signed_area(const Points& points, PointOf point_of = {}) {
-    double sum = 0;
     const std::size_t count = std::size(points);
-    for (std::size_t i = 0; i < count; ++i) {
+    if (count == 0) return 0;
+    // Summed edge by edge from the first point's, the closing edge last.
+    double sum = 0;
+    for (std::size_t i = 0; i + 1 < count; ++i) {
         const Point a = point_of(points[i]);
-        const Point b = point_of(points[(i + 1) % count]);
+        const Point b = point_of(points[i + 1]);
         sum += a.x * b.y - b.x * a.y;
     }
-    return sum;
+    const Point last = point_of(points[count - 1]);
+    const Point first = point_of(points[0]);
+    return sum + (last.x * first.y - first.x * last.y);
 }
 
 }  // namespace dravel

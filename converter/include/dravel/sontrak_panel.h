@@ -86,8 +86,7 @@ struct PanelView {
     std::string material;
     std::string remark;
     std::string cabinet_name;      // CstName
-    std::string cabinet_code;      // CstCode
-    std::string cabinet_index;     // CstIndex
+    std::string cabinet_code;      // CstCode, or CstIndex where CstCode is empty
     std::string sub_order_number;  // SubOrderNO
     std::vector<FaceView> faces;
 };

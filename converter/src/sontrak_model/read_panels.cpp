@@ -219,7 +219,7 @@ PanelView read_panel(xml::Node panel_node, std::size_t number) {
     panel.remark = text("Remark");
     panel.cabinet_name = text("CstName");
     panel.cabinet_code = text("CstCode");
-    panel.cabinet_index = text("CstIndex");
+    if (panel.cabinet_code.empty()) panel.cabinet_code = text("CstIndex");
     panel.sub_order_number = text("SubOrderNO");
     for (const xml::Node face : panel_node.children("PanelFace")) {
         panel.faces.push_back(read_face(face));

@@ -88,7 +88,7 @@ PanelValues read_panel_values(const PanelView& panel) {
     values.barcode1 = panel.barcode1;
     values.remark = panel.remark;
     values.cabinet_name = panel.cabinet_name;
-    values.cabinet_code = text_or(panel.cabinet_code, panel.cabinet_index);
+    values.cabinet_code = panel.cabinet_code;
     values.sub_order_number = text_or(panel.sub_order_number, "1");
     values.banding = split_banding(panel.fb_face.value_or(""));
     return values;
