@@ -14,6 +14,8 @@ converter's speed is judged by, each beside its goal:
 - cost per doubling of plates along the plate sizes (dravel's wall time);
 - the preview: sontrak-view making the page of a 5,000-plate job against
   dravel converting it, wall time and peak;
+- the hot folder: the processor time (user + system) of dravel-tool watch
+  FOLDER --once on one 5,000-plate job ÷ sontrak-view's on the same job;
 - the flush hidden behind the conversion: on PLATES, dravel writing its
   document (flushed, then put in place) ÷ dravel writing it to /dev/null;
 - instructions (callgrind, whole processes, which no load of the machine
@@ -37,6 +39,7 @@ import filecmp
 import math
 import os
 import re
+import shutil
 import statistics
 import subprocess
 import sys
@@ -84,6 +87,7 @@ class Bench:
         self.out = {name: os.path.join(work, f"out-{name}.xml")
                     for name in ("dravel", "one", "two", "copy")}
         self.page = os.path.join(work, "page.html")
+        self.hot_folder = os.path.join(work, "hot")
         dravel = os.path.join(build, "converter", "dravel")
         convert_file = os.path.join(build, "bench", "convert_file")
         self.commands = {
@@ -94,6 +98,9 @@ class Bench:
             "one": lambda path: [convert_file, path, self.out["one"], "--stream", "--threads", "1"],
             "two": lambda path: [convert_file, path, self.out["two"], "--stream", "--threads", "2"],
             "view": lambda path: [os.path.join(build, "viewer", "sontrak-view"), path, self.page],
+            # One job in a hot folder of its own, taken at once (no settling).
+            "watch": lambda path: [os.path.join(build, "dravel-tool", "dravel-tool"), "watch", self.hot_folder,
+                                   "--once", "--settle-ms", "0"],
             # Runs after dravel in the same paired run: it copies that run's document.
             "copy": lambda path: ["dd", f"if={self.out['dravel']}", f"of={self.out['copy']}", "bs=8M",
                                   "conv=fdatasync", "status=none"],
@@ -127,6 +134,10 @@ class Bench:
                 output = self.page if program == "view" else self.out.get(program)
                 if output and os.path.exists(output):
                     os.remove(output)
+                if program == "watch":
+                    shutil.rmtree(self.hot_folder, ignore_errors=True)
+                    os.makedirs(self.hot_folder)
+                    shutil.copy(path, os.path.join(self.hot_folder, "job.xml"))
                 for key, value in measure(self.commands[program](path), self.work).items():
                     sample[f"{program} {key}"] = value
             # Only the last run's documents are compared.
@@ -135,7 +146,7 @@ class Bench:
             for a in programs:
                 for b in programs:
                     if a != b:
-                        for key in ("wall", "peak"):
+                        for key in ("wall", "cpu", "peak"):
                             sample[f"{a}/{b} {key}"] = sample[f"{a} {key}"] / sample[f"{b} {key}"]
             samples.append(sample)
         medians = {key: statistics.median(s[key] for s in samples) for key in samples[0]}
@@ -149,7 +160,7 @@ class Figures:
 
     def __init__(self):
         self.kinds = {kind: [] for kind in ("R_in", "memory ratio", "two-thread speedup", "cost per doubling",
-                                            "preview wall ratio", "preview memory ratio", "flush",
+                                            "preview wall ratio", "preview memory ratio", "hot folder", "flush",
                                             "instructions")}
 
     def add(self, name, value, goal, at_most=True):
@@ -263,6 +274,17 @@ def main():
           f"| {m['view/dravel peak']:.2f} |")
     figures.add("preview wall ratio, sontrak-view ÷ dravel", m["view/dravel wall"], 1.5)
     figures.add("preview memory ratio, sontrak-view ÷ dravel", m["view/dravel peak"], 2.0)
+
+    print()
+    print(f"The hot folder, one {commas(PREVIEW_PLATES)}-plate job: dravel-tool watch FOLDER --once against "
+          "sontrak-view IN PAGE.html, processor time (user + system).")
+    print()
+    print("| watch --once cpu / wall | sontrak-view cpu / wall | cpu ratio |")
+    print("|---|---|---|")
+    m = bench.row(bench.input("--plates", str(PREVIEW_PLATES)), ("watch", "view"))
+    print(f"| {m['watch cpu']:.3f} s / {m['watch wall']:.3f} s | {m['view cpu']:.3f} s / {m['view wall']:.3f} s "
+          f"| {m['watch/view cpu']:.2f} |")
+    figures.add("hot folder, watch --once ÷ sontrak-view, processor time", m["watch/view cpu"], 1.3)
 
     print()
     print(f"The flush hidden behind the conversion, {commas(plates)} plates: dravel IN OUT (flushed, then put "

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dravel/convert_document.h"
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string_view bytes = input.value();
+    const dravel::ConversionOptions options{
+        .direction = reverse ? dravel::Direction::reverse : dravel::Direction::forward,
+        .barcodes = std::move(barcodes),
+        .threads = threads};
 
     const std::string out = argv[2];
     if (stream) {
@@ -75,19 +80,18 @@ int main(int argc, char** argv) {
         std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
         // No report, as dravel asks for none: nothing but the document is made.
         auto streamed = dravel::convert_with_report(
-            bytes, reverse ? dravel::Direction::reverse : dravel::Direction::forward,
-            barcodes ? &*barcodes : nullptr,
+            bytes, options,
             [file](std::string_view piece) -> dravel::Result<void> {
                 if (std::fwrite(piece.data(), 1, piece.size(), file) == piece.size())
                     return dravel::success();
                 return dravel::fail("write failed");
             },
-            dravel::ReportSink{}, threads);
+            dravel::ReportSink{});
         const bool closed = std::fclose(file) == 0;
         if (!streamed) std::fprintf(stderr, "%s\n", streamed.error().c_str());
         return streamed && closed ? 0 : 2;
     }
-    auto result = dravel::convert_document(bytes, reverse, barcodes, threads);
+    auto result = dravel::convert_document(bytes, options);
     std::string report;
     if (!result) {
         report = "error: " + result.error() + "\n";

@@ -5,9 +5,11 @@
 # and on one plate of 20,000 grooves or contour vertices), dravel writing its
 # flushed file against writing to /dev/null on [plates] plates, peak memory
 # against pugixml's on plates/10, plates/2 and plates, the conversion on two
-# threads against one, the cost per doubling of plates, and sontrak-view
-# against dravel on a 5,000-plate job (bench/bench_runs.py); wall times
-# against pugixml's are printed for information. Then the stage benchmarks.
+# threads against one, the cost per doubling of plates, sontrak-view
+# against dravel on a 5,000-plate job, and the processor time of the hot
+# folder (dravel-tool watch --once) on that job against sontrak-view's
+# (bench/bench_runs.py); wall times against pugixml's are printed for
+# information. Then the stage benchmarks.
 # The machine's load is printed before and after, for quoting the figures
 # with it: wall-time figures hold only on a quiet machine, instruction counts
 # on any.
@@ -27,7 +29,7 @@ if ((${#missing[@]})); then
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}"
 fi
-targets=(dravel convert_file generate_panels pugixml_parse sontrak-view)
+targets=(dravel dravel-tool convert_file generate_panels pugixml_parse sontrak-view)
 [ "${DRAVEL_BENCH_STAGES:-1}" = 0 ] || targets+=(converter_bench)
 cmake --preset default >/dev/null
 cmake --build --preset default --target "${targets[@]}" >/dev/null

@@ -127,7 +127,8 @@ bool is_above_one(const DecimalShape& shape) {
 // every number of a panel list takes: the digits make an integer below 2^53
 // and the divisor a power of ten up to 10^15, both exact doubles, so one
 // division rounds exactly once, to the double nearest to the decimal value.
-std::optional<double> parse_plain_decimal(std::string_view body) {
+// Inlined into its two callers: a call cost a fifth of reading a number.
+[[gnu::always_inline]] inline std::optional<double> parse_plain_decimal(std::string_view body) {
     static constexpr double powers_of_ten[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const char* p = body.data();
@@ -136,8 +137,10 @@ std::optional<double> parse_plain_decimal(std::string_view body) {
     std::uint64_t mantissa = 0;
     const auto read_digits = [&] {
         const char* const first = p;
-        for (; p != end && is_digit(*p); ++p) {
-            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+        for (; p != end; ++p) {
+            const auto digit = static_cast<unsigned char>(*p - '0');
+            if (digit > 9) break;
+            mantissa = mantissa * 10 + digit;
         }
         return static_cast<std::size_t>(p - first);
     };

@@ -19,13 +19,14 @@
 namespace {
 
 // What the preview and the tool do with a job; the counts must add up.
-void judge(std::string_view input, const dravel::BarcodeList* barcodes) {
+void judge(std::string_view input, const std::optional<dravel::BarcodeList>& barcodes) {
     using namespace dravel;
     findings::JobChecker checker;
     bool forward = true;
     std::uint64_t reported = 0;
     const auto end = convert_with_report(
-        input, Direction::by_content, barcodes, [](std::string_view) { return success(); },
+        input, {.direction = Direction::by_content, .barcodes = barcodes},
+        [](std::string_view) { return success(); },
         [&](const ReportEvent& event) -> Result<void> {
             if (const auto* start = std::get_if<ReportStart>(&event)) {
                 forward = start->direction == Direction::forward;
@@ -75,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             list = comma == std::string_view::npos ? std::string_view{} : list.substr(comma + 1);
         }
     }
-    judge(input, barcodes ? &*barcodes : nullptr);
+    judge(input, barcodes);
     const auto result = dravel::convert_document(input, (mode & 1) != 0, std::move(barcodes));
     // A failure is one line of text; a success never converts more than it selects.
     if (!result.ok() &&

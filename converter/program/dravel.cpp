@@ -59,7 +59,7 @@ int convert_and_write(const std::string& input_path, const std::string* output_a
         to_stdout ? DocumentWriter::to_standard_output() : DocumentWriter::to_file(output_path);
     // Nobody reads the log here: no report, so no log text is built.
     auto converted = convert_with_report(
-        input.value(), Direction::forward, nullptr,
+        input.value(), {.direction = Direction::forward},
         [&output](std::string_view piece) { return output.write(piece); }, ReportSink{});
     if (!converted) return end_with_error(converted.failure());
     if (auto finished = output.finish(); !finished) return end_with_error(finished.failure());

@@ -339,7 +339,7 @@ TEST(ConvertPanel, ZeroSizeIsLoggedWithTheRawNameAndSkipped) {
 
         std::vector<PanelReport> panels;
         auto reported = convert_with_report(
-            xml, Direction::reverse, nullptr, [](std::string_view) { return success(); },
+            xml, {.direction = Direction::reverse}, [](std::string_view) { return success(); },
             [&panels](const ReportEvent& event) {
                 if (const auto* panel = std::get_if<PanelReport>(&event)) panels.push_back(*panel);
                 return success();

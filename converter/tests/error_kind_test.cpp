@@ -45,8 +45,9 @@ TEST(ErrorKind, EachFailureOfTheEntrySaysItsKind) {
         EXPECT_EQ(collected.error_kind(), c.kind);
         EXPECT_TRUE(collected.error().starts_with(c.text)) << collected.error();
 
-        const auto streamed = stream_document(c.bytes, c.direction, c.barcodes,
-                                              [](std::string_view) { return success(); });
+        const auto streamed =
+            stream_document(c.bytes, {.direction = c.direction, .barcodes = c.barcodes},
+                            [](std::string_view) { return success(); });
         ASSERT_FALSE(streamed.ok());
         EXPECT_EQ(streamed.error_kind(), c.kind);
         EXPECT_EQ(streamed.error(), collected.error());
@@ -60,8 +61,8 @@ TEST(ErrorKind, TheCallersOwnErrorComesBackWithItsKind) {
     const ReportSink refuse = [](const ReportEvent&) -> Result<void> {
         return fail(ErrorKind::wrong_direction, "另一种文件");
     };
-    const BarcodeList none;
-    const auto told = convert_with_report(bytes, Direction::by_content, &none, {}, refuse);
+    const auto told = convert_with_report(
+        bytes, {.direction = Direction::by_content, .barcodes = BarcodeList{}}, {}, refuse);
     ASSERT_FALSE(told.ok());
     EXPECT_EQ(told.error_kind(), ErrorKind::wrong_direction);
     EXPECT_EQ(told.error(), "另一种文件");

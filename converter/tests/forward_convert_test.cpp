@@ -28,9 +28,8 @@ struct DriverRun {
     std::vector<std::string> log;
 };
 
-DriverRun run_forward(const std::string& text, const BarcodeList* barcodes = nullptr) {
-    auto output = convert_document(text, false,
-                                   barcodes ? std::optional<BarcodeList>(*barcodes) : std::nullopt);
+DriverRun run_forward(const std::string& text, std::optional<BarcodeList> barcodes = std::nullopt) {
+    auto output = convert_document(text, false, std::move(barcodes));
     std::vector<std::string> log;
     if (output) log = output.value().log;
     return {std::move(output), std::move(log)};
@@ -40,7 +39,7 @@ DriverRun run_forward(const std::string& text, const BarcodeList* barcodes = nul
 Result<std::string> quiet_document(std::string_view text, Direction direction) {
     std::string document;
     auto end = convert_with_report(
-        text, direction, nullptr,
+        text, {.direction = direction},
         [&document](std::string_view piece) {
             document += piece;
             return success();
@@ -98,7 +97,7 @@ TEST(ForwardConvert, FramesThePerPlateConversionInOrder) {
                   R"(<plate platenickname="B" width="600" depth="0"/>)"
                   R"(<plate platenickname="C" width="NaN" depth="-5"/>)");
     const xml::Document document = parse(text);
-    const std::vector<xml::Node> plates = select_plates(document, nullptr);
+    const std::vector<xml::Node> plates = select_plates(document, std::nullopt);
     ASSERT_EQ(plates.size(), 3u);
 
     std::vector<std::string> expected_log{"找到 3 块板件，开始转换...", "  [1/3] 转换: A"};
@@ -160,7 +159,7 @@ TEST(SelectPlates, FindsPlatesAnywhereIncludingTheRoot) {
         R"(<other><plate numbercode="deep"/></other></plate>)";
     const xml::Document document = parse(text);
     std::vector<std::string> keys;
-    for (const xml::Node plate : select_plates(document, nullptr)) {
+    for (const xml::Node plate : select_plates(document, std::nullopt)) {
         keys.push_back(plate_key(plate, 0));
     }
     EXPECT_EQ(keys, (std::vector<std::string>{"root", "inner", "deep"}));
@@ -182,7 +181,7 @@ TEST(PlateKey, FirstPresentAttributeDecidesTrimmedOrIndex) {
         R"(<plate p:numbercode="Q" xmlns:p="urn:p"/>)"  // prefixed attributes are not looked at
         "</plates>";
     const xml::Document document = parse(text);
-    const std::vector<xml::Node> plates = select_plates(document, nullptr);
+    const std::vector<xml::Node> plates = select_plates(document, std::nullopt);
     ASSERT_EQ(plates.size(), 7u);
     const char* expected[] = {"A1", "idx-1", "N", "P", "idx-4", "idx-5", "idx-6"};
     for (std::size_t i = 0; i < plates.size(); ++i) {
@@ -194,42 +193,39 @@ TEST(SelectPlates, BarcodesSelectByExactKeyInDocumentOrder) {
     const std::string text = in_patchs(
         R"(<plate numbercode="B"/><plate numbercode=" A "/><plate numbercode="B"/><plate/>)");
     const xml::Document document = parse(text);
-    const auto keys_of = [&](const BarcodeList* barcodes) {
+    const auto keys_of = [&](const std::optional<BarcodeList>& barcodes) {
         std::vector<std::string> keys;
         for (const xml::Node plate : select_plates(document, barcodes)) {
             keys.push_back(plate_key(plate, 0) + "@" + integer_text(plate.index()));
         }
         return keys;
     };
-    const BarcodeList by_key{"idx-3", "B"};
-    EXPECT_EQ(keys_of(&by_key), (std::vector<std::string>{"B@3", "B@5", "idx-0@6"}));
-    const BarcodeList untrimmed{" A "};  // entries are compared as they stand
-    EXPECT_TRUE(keys_of(&untrimmed).empty());
-    const BarcodeList empty;
-    EXPECT_EQ(keys_of(&empty).size(), 4u);
-    EXPECT_EQ(keys_of(nullptr).size(), 4u);
+    EXPECT_EQ(keys_of(BarcodeList{"idx-3", "B"}),
+              (std::vector<std::string>{"B@3", "B@5", "idx-0@6"}));
+    // Entries are compared as they stand.
+    EXPECT_TRUE(keys_of(BarcodeList{" A "}).empty());
+    EXPECT_EQ(keys_of(BarcodeList{}).size(), 4u);
+    EXPECT_EQ(keys_of(std::nullopt).size(), 4u);
 }
 
 TEST(ForwardConvert, BarcodeSelectionMessages) {
     const std::string text = in_patchs(
         R"(<plate numbercode="B" width="0" depth="1"/><plate numbercode="C" width="0" depth="1"/>)");
 
-    const BarcodeList repeated{"C", "C", "none"};  // duplicates are counted
-    const DriverRun selected = run_forward(text, &repeated);
+    // Duplicates are counted.
+    const DriverRun selected = run_forward(text, BarcodeList{"C", "C", "none"});
     ASSERT_TRUE(selected.output.ok());
     EXPECT_EQ(selected.log.front(), "已选 1 块板件，开始转换（共指定 3 个条码）...");
     EXPECT_EQ(selected.log.back(), "转换完成: 成功 0/1 块");
     EXPECT_EQ(selected.output.value().warnings,
               std::vector<std::string>{"板件 '板件1' 尺寸为0，跳过"});
 
-    const BarcodeList empty;
-    const DriverRun all = run_forward(text, &empty);
+    const DriverRun all = run_forward(text, BarcodeList{});
     ASSERT_TRUE(all.output.ok());
     EXPECT_EQ(all.log.front(), "找到 2 块板件，开始转换...");
     EXPECT_EQ(all.output.value().total, 2u);
 
-    const BarcodeList unknown{"X"};
-    const DriverRun none = run_forward(text, &unknown);
+    const DriverRun none = run_forward(text, BarcodeList{"X"});
     ASSERT_FALSE(none.output.ok());
     EXPECT_EQ(none.output.error(), "未找到任何板件 (<plate>) 数据");
 }

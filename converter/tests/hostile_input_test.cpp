@@ -440,8 +440,8 @@ TEST(HostileInput, FaultsInsidePanelsAreTheDocumentsFirst) {
             const auto tree = xml::parse_document(text);
             ASSERT_FALSE(tree.ok()) << fault;
             for (const unsigned threads : {1u, 3u}) {
-                const auto result =
-                    convert_document(text, Direction::by_content, std::nullopt, threads);
+                const auto result = convert_document(
+                    text, {.direction = Direction::by_content, .threads = threads});
                 ASSERT_FALSE(result.ok()) << fault << " in plate " << at;
                 EXPECT_EQ(result.error_kind(), ErrorKind::xml);
                 EXPECT_EQ(result.error(), std::string(xml_parse_failure) + tree.error())

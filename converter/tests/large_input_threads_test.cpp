@@ -108,9 +108,9 @@ TEST(LargeInput, OutlinesInHalvesAsInOnePass) {
 TEST(LargeInput, ConvertsOnTwoThreadsAsOnOne) {
     for (const Case& c : cases()) {
         SCOPED_TRACE(c.what);
-        const std::string one = conversion_text(convert_document(c.text, false, std::nullopt, 1));
+        const std::string one = conversion_text(convert_document(c.text, {.threads = 1}));
         EXPECT_EQ(one.starts_with("error: "), !c.converts) << one.substr(0, 200);
-        EXPECT_EQ(conversion_text(convert_document(c.text, false, std::nullopt, 2)), one);
+        EXPECT_EQ(conversion_text(convert_document(c.text, {.threads = 2})), one);
     }
     // Decoded text that is not the input's bytes: the outline of the bytes
     // is not kept.
@@ -120,9 +120,9 @@ TEST(LargeInput, ConvertsOnTwoThreadsAsOnOne) {
         utf16 += c;
         utf16 += '\0';
     }
-    const std::string one = conversion_text(convert_document(utf16, false, std::nullopt, 1));
-    EXPECT_EQ(conversion_text(convert_document(list, false, std::nullopt, 1)), one);
-    EXPECT_EQ(conversion_text(convert_document(utf16, false, std::nullopt, 2)), one);
+    const std::string one = conversion_text(convert_document(utf16, {.threads = 1}));
+    EXPECT_EQ(conversion_text(convert_document(list, {.threads = 1})), one);
+    EXPECT_EQ(conversion_text(convert_document(utf16, {.threads = 2})), one);
 }
 
 }  // namespace

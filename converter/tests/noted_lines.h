@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "dravel/conversion_report.h"
@@ -20,7 +21,7 @@ struct Logged {
     std::vector<std::string> lines(std::string_view name = "") const {
         std::vector<std::string> rendered;
         for (const PanelNote& note : notes) {
-            if (note.kind != PanelNoteKind::outline_from_size) {
+            if (!std::holds_alternative<OutlineFromSizeNote>(note)) {
                 rendered.push_back(note_line(note, name));
             }
         }

@@ -5,7 +5,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -119,7 +118,7 @@ Outcome outcome(const Result<ConversionResult>& result) {
 
 TEST(ParallelConversion, EveryThreadCountGivesTheOneThreadResult) {
     const std::string list = mixed_plate_list();
-    const Outcome forward = outcome(convert_document(list, false, std::nullopt, 1));
+    const Outcome forward = outcome(convert_document(list, {.threads = 1}));
     ASSERT_EQ(forward.error, "");
     ASSERT_GT(forward.converted, 200u);
     ASSERT_FALSE(forward.warnings.empty());
@@ -127,11 +126,13 @@ TEST(ParallelConversion, EveryThreadCountGivesTheOneThreadResult) {
     const BarcodeList selection = {"B002", " 880000000005", "Z1", "idx-7", "nothing"};
     for (const unsigned threads : {2u, 3u, 8u, 0u}) {
         SCOPED_TRACE(threads);
-        EXPECT_EQ(outcome(convert_document(list, false, std::nullopt, threads)), forward);
-        EXPECT_EQ(outcome(convert_document(list, false, selection, threads)),
-                  outcome(convert_document(list, false, selection, 1)));
-        EXPECT_EQ(outcome(convert_document(forward.document, true, std::nullopt, threads)),
-                  outcome(convert_document(forward.document, true, std::nullopt, 1)));
+        EXPECT_EQ(outcome(convert_document(list, {.threads = threads})), forward);
+        EXPECT_EQ(outcome(convert_document(list, {.barcodes = selection, .threads = threads})),
+                  outcome(convert_document(list, {.barcodes = selection, .threads = 1})));
+        EXPECT_EQ(outcome(convert_document(forward.document,
+                                           {.direction = Direction::reverse, .threads = threads})),
+                  outcome(convert_document(forward.document,
+                                           {.direction = Direction::reverse, .threads = 1})));
     }
 }
 
@@ -139,21 +140,22 @@ TEST(StreamDocument, HandsOnTheDocumentInPiecesOrStopsAtTheSinksError) {
     const std::string list = mixed_plate_list();
     for (const bool reverse : {false, true}) {
         const std::string input =
-            reverse ? convert_document(list, false, std::nullopt, 1).value().document : list;
-        const Outcome whole = outcome(convert_document(input, reverse, std::nullopt, 1));
+            reverse ? convert_document(list, {.threads = 1}).value().document : list;
+        const Direction direction = reverse ? Direction::reverse : Direction::forward;
+        const Outcome whole =
+            outcome(convert_document(input, {.direction = direction, .threads = 1}));
         for (const unsigned threads : {1u, 4u}) {
             SCOPED_TRACE(testing::Message()
                          << "reverse " << reverse << ", " << threads << " threads");
             std::string streamed;
             std::size_t pieces = 0;
-            auto result = stream_document(
-                input, reverse, std::nullopt,
-                [&](std::string_view piece) -> Result<void> {
+            const ConversionOptions options{.direction = direction, .threads = threads};
+            auto result =
+                stream_document(input, options, [&](std::string_view piece) -> Result<void> {
                     streamed += piece;
                     ++pieces;
                     return success();
-                },
-                threads);
+                });
             ASSERT_TRUE(result.ok());
             EXPECT_EQ(result.value().document, "");
             EXPECT_GT(pieces, 100u);
@@ -162,13 +164,10 @@ TEST(StreamDocument, HandsOnTheDocumentInPiecesOrStopsAtTheSinksError) {
 
             // A sink that fails part-way ends the conversion with its own words.
             pieces = 0;
-            auto failed = stream_document(
-                input, reverse, std::nullopt,
-                [&](std::string_view) -> Result<void> {
-                    if (++pieces < 50) return success();
-                    return fail("无法写入 out.xml: disk full");
-                },
-                threads);
+            auto failed = stream_document(input, options, [&](std::string_view) -> Result<void> {
+                if (++pieces < 50) return success();
+                return fail("无法写入 out.xml: disk full");
+            });
             ASSERT_FALSE(failed.ok());
             EXPECT_EQ(failed.error(), "无法写入 out.xml: disk full");
             EXPECT_EQ(pieces, 50u);
@@ -181,7 +180,7 @@ TEST(StreamDocument, FailuresBeforeTheFirstPieceLeaveTheSinkUntouched) {
          {std::string_view("<patchs><plate>"), std::string_view("<patchs/>"),
           std::string_view("\xEF\xBB\xBF<a>\xFF")}) {
         bool called = false;
-        const auto result = stream_document(input, false, std::nullopt, [&](std::string_view) {
+        const auto result = stream_document(input, {}, [&](std::string_view) {
             called = true;
             return success();
         });
@@ -211,8 +210,15 @@ std::string event_line(const ReportEvent& event) {
                panel->own_name + " " + std::to_string(static_cast<int>(panel->outcome)) +
                (panel->zero_width ? " w0" : "") + (panel->zero_depth ? " d0" : "");
         for (const PanelNote& note : panel->notes) {
-            line += " note" + std::to_string(static_cast<int>(note.kind));
-            for (const std::uint64_t count : note.counts) line += "," + std::to_string(count);
+            line += " note" + std::to_string(note.index());
+            if (const auto* grooves = std::get_if<GroovesNote>(&note)) {
+                for (const std::uint64_t count : {grooves->round_slots, grooves->slots,
+                                                  grooves->through, grooves->inner_lines}) {
+                    line += "," + std::to_string(count);
+                }
+            } else if (const auto* arcs = std::get_if<ArcVerticesNote>(&note)) {
+                line += "," + std::to_string(arcs->vertices);
+            }
         }
         line += "\n";
         line += panel->text;
@@ -229,11 +235,12 @@ struct Reported {
     std::string error;
 };
 
-Reported report_of(std::string_view input, Direction direction, const BarcodeList* barcodes,
-                   unsigned threads, std::size_t fail_at_event = 0) {
+Reported report_of(std::string_view input, Direction direction,
+                   const std::optional<BarcodeList>& barcodes, unsigned threads,
+                   std::size_t fail_at_event = 0) {
     Reported reported;
     auto end = convert_with_report(
-        input, direction, barcodes,
+        input, {.direction = direction, .barcodes = barcodes, .threads = threads},
         [&reported](std::string_view piece) {
             reported.document += piece;
             return success();
@@ -242,26 +249,25 @@ Reported report_of(std::string_view input, Direction direction, const BarcodeLis
             reported.events.push_back(event_line(event));
             if (reported.events.size() == fail_at_event) return fail("停止");
             return success();
-        },
-        threads);
+        });
     if (!end) reported.error = end.error();
     return reported;
 }
 
 TEST(StreamDocument, ReportsTheSameEventsOnAnyNumberOfThreads) {
     const std::string list = mixed_plate_list();
-    const std::string production = convert_document(list, false, std::nullopt, 1).value().document;
+    const std::string production = convert_document(list, {.threads = 1}).value().document;
     const BarcodeList selection = {"B002", " 880000000005", "Z1", "idx-7", "nothing", "Z1"};
     struct Case {
         const std::string* input;
         Direction direction;
-        const BarcodeList* barcodes;
+        std::optional<BarcodeList> barcodes;
     };
-    for (const Case c :
-         {Case{&list, Direction::forward, nullptr}, Case{&list, Direction::forward, &selection},
-          Case{&production, Direction::reverse, nullptr},
-          Case{&production, Direction::by_content, nullptr},
-          Case{&list, Direction::by_content, &selection}}) {
+    for (const Case& c :
+         {Case{&list, Direction::forward, std::nullopt}, Case{&list, Direction::forward, selection},
+          Case{&production, Direction::reverse, std::nullopt},
+          Case{&production, Direction::by_content, std::nullopt},
+          Case{&list, Direction::by_content, selection}}) {
         const Reported one = report_of(*c.input, c.direction, c.barcodes, 1);
         ASSERT_EQ(one.error, "");
         ASSERT_GT(one.events.size(), 2u);
@@ -273,20 +279,19 @@ TEST(StreamDocument, ReportsTheSameEventsOnAnyNumberOfThreads) {
         }
         // The document is the one the plain entry gives for the direction taken.
         const bool reverse = c.input == &production;
-        const auto plain = convert_document(
-            *c.input, reverse, c.barcodes ? std::optional<BarcodeList>(*c.barcodes) : std::nullopt);
+        const auto plain = convert_document(*c.input, reverse, c.barcodes);
         EXPECT_EQ(one.document, plain.value().document);
         EXPECT_TRUE(one.events.front().starts_with(reverse ? "start 1" : "start 0"));
     }
 
     // What the selection missed is named once each, in the order given.
-    const Reported selected = report_of(list, Direction::forward, &selection, 2);
+    const Reported selected = report_of(list, Direction::forward, selection, 2);
     EXPECT_EQ(selected.events.front(),
               "start 0 320 80 6 missing: 880000000005 missing:idx-7 missing:nothing");
 
     // A report sink's error ends the conversion with its own words.
     for (const unsigned threads : {1u, 4u}) {
-        const Reported stopped = report_of(list, Direction::forward, nullptr, threads, 5);
+        const Reported stopped = report_of(list, Direction::forward, std::nullopt, threads, 5);
         EXPECT_EQ(stopped.error, "停止");
         EXPECT_EQ(stopped.events.size(), 5u);
     }
@@ -299,56 +304,95 @@ std::string seen_by_preparation(const PanelReport& panel) {
     return integer_text(panel.number) + " " + root + " " + std::string(panel.text);
 }
 
-// The report's events of a conversion with a preparation, each panel's
-// checked against what its preparation made; how many panels were prepared.
-struct PreparedRun {
-    std::vector<std::string> events;
-    std::size_t panels = 0;
-    std::size_t prepared = 0;
+std::uint64_t element_of(const PanelReport& panel) { return panel.element_index; }
+
+// Prepares each panel into what `see` makes of it, on whichever thread
+// converted it, and checks that the same comes back with that panel and no
+// other; notes the panels heard, in the order heard.
+template <class Seen>
+class Witness final : public PanelListener<Seen> {
+public:
+    explicit Witness(Seen (*see)(const PanelReport&), std::uint64_t fail_at = 0)
+        : see_(see), fail_at_(fail_at) {}
+
+    Seen prepare(const PanelReport& panel) const override {
+        ++prepared;
+        return see_(panel);
+    }
+
+    Result<void> hear(const PanelReport& panel, Seen seen) override {
+        EXPECT_EQ(seen, see_(panel));
+        heard.push_back(panel.number);
+        if (panel.number == fail_at_) return fail("听者停止");
+        return success();
+    }
+
+    std::vector<std::uint64_t> heard;
+    mutable std::atomic<std::size_t> prepared{0};
+
+private:
+    Seen (*see_)(const PanelReport&);
+    std::uint64_t fail_at_;
 };
 
-PreparedRun run_with_preparation(const std::string& input, unsigned threads) {
-    PreparedRun run;
-    std::atomic<std::size_t> prepared{0};
-    auto end = convert_with_report(
-        input, Direction::by_content, nullptr, [](std::string_view) { return success(); },
-        [&](const ReportEvent& event) -> Result<void> {
-            run.events.push_back(event_line(event));
-            if (const auto* panel = std::get_if<PanelReport>(&event)) {
-                ++run.panels;
-                EXPECT_NE(panel->prepared, nullptr);
-                if (panel->prepared) {
-                    EXPECT_EQ(*static_cast<const std::string*>(panel->prepared.get()),
-                              seen_by_preparation(*panel));
-                }
-            }
-            return success();
-        },
-        threads,
-        [&](const PanelReport& panel) -> std::shared_ptr<const void> {
-            ++prepared;
-            return std::make_shared<const std::string>(seen_by_preparation(panel));
-        });
-    EXPECT_TRUE(end.ok()) << end.error();
-    run.prepared = prepared.load();
-    return run;
-}
-
-TEST(StreamDocument, EachPanelsPreparationReachesItsOwnReport) {
-    // The preparation sees the panel as the sink will (its text and its
-    // tree), on whichever thread converted it; what it made must come back
-    // with that panel's report and no other, and the report's own events
-    // stay those of a conversion without it.
+TEST(StreamDocument, EachListenerHearsEachPanelWithWhatItPrepared) {
+    // Two listeners with records of their own kinds: each must get back what
+    // it made of a panel with that panel, in panel order, before the sink
+    // gets the panel; the report's own events stay those of a conversion
+    // without listeners.
     const std::string list = mixed_plate_list();
-    const std::string production = convert_document(list, false, std::nullopt, 1).value().document;
+    const std::string production = convert_document(list, {.threads = 1}).value().document;
     for (const std::string* input : {&list, &production}) {
         for (const unsigned threads : {1u, 4u}) {
             SCOPED_TRACE(threads);
-            const PreparedRun run = run_with_preparation(*input, threads);
-            EXPECT_GT(run.panels, 2u);
-            EXPECT_EQ(run.prepared, run.panels);
-            EXPECT_EQ(run.events,
-                      report_of(*input, Direction::by_content, nullptr, threads).events);
+            Witness<std::string> texts(seen_by_preparation);
+            Witness<std::uint64_t> elements(element_of);
+            std::vector<std::string> events;
+            std::vector<std::uint64_t> numbers;
+            auto end = convert_with_report(
+                *input,
+                {.direction = Direction::by_content,
+                 .threads = threads,
+                 .listeners = {&texts, &elements}},
+                [](std::string_view) { return success(); },
+                [&](const ReportEvent& event) -> Result<void> {
+                    events.push_back(event_line(event));
+                    if (const auto* panel = std::get_if<PanelReport>(&event)) {
+                        numbers.push_back(panel->number);
+                        EXPECT_EQ(texts.heard.size(), numbers.size());
+                        EXPECT_EQ(elements.heard.size(), numbers.size());
+                    }
+                    return success();
+                });
+            ASSERT_TRUE(end.ok()) << end.error();
+            ASSERT_GT(numbers.size(), 2u);
+            EXPECT_EQ(texts.heard, numbers);
+            EXPECT_EQ(elements.heard, numbers);
+            EXPECT_EQ(texts.prepared.load(), numbers.size());
+            EXPECT_EQ(elements.prepared.load(), numbers.size());
+            EXPECT_EQ(events,
+                      report_of(*input, Direction::by_content, std::nullopt, threads).events);
+
+            // A listener's error ends the conversion with its own words; the
+            // listeners after it and the sink no longer hear that panel.
+            Witness<std::string> stopping(seen_by_preparation, 3);
+            Witness<std::uint64_t> after(element_of);
+            std::uint64_t reported = 0;
+            auto stopped = convert_with_report(
+                *input,
+                {.direction = Direction::by_content,
+                 .threads = threads,
+                 .listeners = {&stopping, &after}},
+                [](std::string_view) { return success(); },
+                [&](const ReportEvent& event) -> Result<void> {
+                    if (std::holds_alternative<PanelReport>(event)) ++reported;
+                    return success();
+                });
+            ASSERT_FALSE(stopped.ok());
+            EXPECT_EQ(stopped.error(), "听者停止");
+            EXPECT_EQ(stopping.heard, (std::vector<std::uint64_t>{1, 2, 3}));
+            EXPECT_EQ(after.heard, (std::vector<std::uint64_t>{1, 2}));
+            EXPECT_EQ(reported, 2u);
         }
     }
 }
@@ -357,7 +401,7 @@ TEST(StreamDocument, AnEmptySinkGetsTheReportWithoutTheDocument) {
     // Without a sink no text needs writing; the report must stay what it
     // is with one, but for the panels' texts, and carry every record.
     const std::string list = mixed_plate_list();
-    const std::string production = convert_document(list, false, std::nullopt, 1).value().document;
+    const std::string production = convert_document(list, {.threads = 1}).value().document;
     const auto without_text = [](std::vector<std::string> events) {
         for (std::string& line : events) line = line.substr(0, line.find('\n'));
         return events;
@@ -368,16 +412,16 @@ TEST(StreamDocument, AnEmptySinkGetsTheReportWithoutTheDocument) {
             std::vector<std::string> events;
             std::size_t records = 0;
             auto end = convert_with_report(
-                *input, Direction::by_content, nullptr, DocumentSink{},
+                *input, {.direction = Direction::by_content, .threads = threads}, DocumentSink{},
                 [&](const ReportEvent& event) -> Result<void> {
                     events.push_back(event_line(event));
                     const auto* panel = std::get_if<PanelReport>(&event);
                     if (panel != nullptr && panel->produced) ++records;
                     return success();
-                },
-                threads);
+                });
             ASSERT_TRUE(end.ok()) << end.error();
-            const Reported with_sink = report_of(*input, Direction::by_content, nullptr, threads);
+            const Reported with_sink =
+                report_of(*input, Direction::by_content, std::nullopt, threads);
             EXPECT_EQ(without_text(events), without_text(with_sink.events));
             // A plate list's converted plates each lend their record.
             EXPECT_EQ(records, input == &list ? end.value().converted : 0u);

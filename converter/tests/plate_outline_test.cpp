@@ -8,6 +8,7 @@
 #include <optional>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "geometry/contour.h"
@@ -102,7 +103,7 @@ TEST(PlateOutline, DefaultRectangleWithBandingTexts) {
         EXPECT_EQ(arcs_text(arcs_of(outline)), "- - - -") << children;
         // Noted, for the check of machining outside it, but no log line.
         ASSERT_EQ(logged.notes.size(), 1u);
-        EXPECT_EQ(logged.notes[0].kind, PanelNoteKind::outline_from_size);
+        EXPECT_TRUE(std::holds_alternative<OutlineFromSizeNote>(logged.notes[0]));
         EXPECT_TRUE(logged.lines().empty());
         // Adding the front banding 0 to the negated zero gives an ordinary zero.
         EXPECT_EQ(points_text(cutting_outline(outline, banding, 600, 400)),

@@ -138,7 +138,7 @@ TEST(SelectPanels, KeysAndSelection) {
     const xml::Document& doc = document.value();
 
     std::vector<std::string> keys;
-    for (const xml::Node panel : select_panels(doc, nullptr)) {
+    for (const xml::Node panel : select_panels(doc, std::nullopt)) {
         keys.push_back(panel_key(panel, keys.size()));
     }
     // The root counts, namespaces do not matter, and a prefixed Barcode0 is not Barcode0.
@@ -155,7 +155,7 @@ TEST(SelectPanels, KeysAndSelection) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.barcodes.empty() ? "(empty)" : c.barcodes.front());
-        EXPECT_EQ(select_panels(doc, &c.barcodes).size(), c.selected);
+        EXPECT_EQ(select_panels(doc, c.barcodes).size(), c.selected);
     }
 }
 
@@ -180,10 +180,9 @@ TEST(ReverseConvert, Failures) {
 }
 
 TEST(ReverseConvert, RunsWithoutAReportSink) {
-    const BarcodeList barcodes = {"A"};
     std::string document;
-    auto end = convert_with_report(R"(<PanelProduc Barcode0="A" W="0" D="1"/>)", Direction::reverse,
-                                   &barcodes,
+    auto end = convert_with_report(R"(<PanelProduc Barcode0="A" W="0" D="1"/>)",
+                                   {.direction = Direction::reverse, .barcodes = BarcodeList{"A"}},
                                    [&document](std::string_view piece) {
                                        document += piece;
                                        return success();

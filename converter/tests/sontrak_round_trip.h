@@ -97,7 +97,7 @@ struct BothWays {
 inline Result<BothWays> convert_both_ways(std::string_view list) {
     BothWays both;
     auto end = convert_with_report(
-        list, Direction::forward, nullptr, [](std::string_view) { return success(); },
+        list, {.direction = Direction::forward}, [](std::string_view) { return success(); },
         [&](const ReportEvent& event) -> Result<void> {
             const auto* panel = std::get_if<PanelReport>(&event);
             if (panel == nullptr || panel->outcome != PanelOutcome::converted) return success();

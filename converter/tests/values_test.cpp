@@ -105,7 +105,9 @@ TEST(NumberText, ThousandthsAndOtherValuesMatchTheDefinition) {
     for (const double value : {999999999999.999, 1e12, 1e12 - 0.001, 1e12 + 0.001, 0.001, 0.0005,
                                0.0015, 123456789012.345, 999999999999.9995, 4503599627370.496,
                                // Where the whole part gains a digit.
-                               9.999, 10.0, 99.999, 100.0, 999.999, 1000.0, 9999.999, 10000.0}) {
+                               9.999, 10.0, 99.999, 100.0, 999.999, 1000.0, 9999.999, 10000.0,
+                               99999.999, 100000.0, 999999.999, 1e6, 9999999.999, 1e7, 99999999.999,
+                               1e8, 100000001.001, 0.1, 0.01, 0.12, 0.102}) {
         check(value);
         check(std::nextafter(value, 0.0));
         check(std::nextafter(value, kInf));

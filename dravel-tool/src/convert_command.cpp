@@ -56,7 +56,7 @@ JobKeys job_keys(std::string_view input) {
         }
         return success();
     };
-    if (!convert_with_report(input, Direction::by_content, nullptr, DocumentSink{}, collect))
+    if (!convert_with_report(input, {.direction = Direction::by_content}, DocumentSink{}, collect))
         return {};
     return keys;
 }
@@ -240,7 +240,7 @@ FileResult convert_input(const Command& command, const std::string& input_path,
     ProgressLine progress(!command.quiet);
     JobRequest request;
     request.direction = how.direction;
-    if (!barcodes.value().empty()) request.barcodes = &barcodes.value();
+    request.barcodes = barcodes.value();
     request.on_start = [&](const ReportStart& start) -> Result<void> {
         if (destination) return success();
         const std::string output_path = output_for(start.direction);

@@ -305,10 +305,10 @@ private:
         if (job.preview) mark_changes(*job.preview, *diff_);
         // Only a panel list becomes a Sontrak document.
         if (current_.direction != Direction::forward) return;
-        const std::vector<std::string> barcodes = recut_barcodes(*diff_);
+        std::vector<std::string> barcodes = recut_barcodes(*diff_);
         if (barcodes.empty()) return;
         JobRequest request;
-        request.barcodes = &barcodes;
+        request.barcodes = std::move(barcodes);
         PreparedDocument& recut = recut_.emplace();
         request.on_start = [&](const ReportStart&) {
             return recut.open(in(folders_.done, recut_name(name_)));

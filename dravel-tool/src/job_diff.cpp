@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <memory>
 #include <set>
 #include <tuple>
 #include <utility>
@@ -192,31 +191,52 @@ PanelVersion panel_version(const PanelReport& report, Direction direction) {
     return version;
 }
 
+namespace {
+
+// Makes each panel's version on the thread that converted it; the start,
+// which says the direction, reaches the sink before any of them.
+class VersionReader final : public PanelListener<PanelVersion> {
+public:
+    VersionReader(JobVersion& job, const VersionProgress& progress)
+        : job_(job), progress_(progress) {}
+
+    Result<void> start(const ReportStart& start) {
+        job_.direction = start.direction;
+        selected_ = start.selected;
+        job_.panels.reserve(selected_);
+        return success();
+    }
+
+    PanelVersion prepare(const PanelReport& report) const override {
+        return panel_version(report, job_.direction);
+    }
+
+    Result<void> hear(const PanelReport& report, PanelVersion version) override {
+        job_.panels.push_back(std::move(version));
+        if (progress_) progress_(report.number, selected_, report.name);
+        return success();
+    }
+
+private:
+    JobVersion& job_;
+    const VersionProgress& progress_;
+    std::uint64_t selected_ = 0;
+};
+
+}  // namespace
+
 Result<JobVersion> read_job_version(std::string_view bytes, const VersionProgress& progress) {
     JobVersion job;
-    std::uint64_t selected = 0;
-    // Each panel's version is made on the thread that converted it; the
-    // start, which says the direction, reaches the sink before any of them.
-    const PanelPreparation prepare = [&job](const PanelReport& report) {
-        return std::static_pointer_cast<const void>(
-            std::make_shared<const PanelVersion>(panel_version(report, job.direction)));
-    };
-    const ReportSink report = [&](const ReportEvent& event) -> Result<void> {
-        if (const auto* start = std::get_if<ReportStart>(&event)) {
-            job.direction = start->direction;
-            selected = start->selected;
-            job.panels.reserve(selected);
-        } else if (const auto* panel = std::get_if<PanelReport>(&event)) {
-            job.panels.push_back(*std::static_pointer_cast<const PanelVersion>(panel->prepared));
-            if (progress) progress(panel->number, selected, panel->name);
-        }
+    VersionReader reader(job, progress);
+    const ReportSink report = [&reader](const ReportEvent& event) -> Result<void> {
+        if (const auto* start = std::get_if<ReportStart>(&event)) return reader.start(*start);
         return success();
     };
     // A sink that keeps nothing: without one a panel list's panels would
     // not be written, and their text is what the machine gets.
     const DocumentSink discard = [](std::string_view) { return success(); };
-    auto ended =
-        convert_with_report(bytes, Direction::by_content, nullptr, discard, report, 0, prepare);
+    auto ended = convert_with_report(
+        bytes, {.direction = Direction::by_content, .listeners = {&reader}}, discard, report);
     if (!ended) return std::move(ended).take_error();
     return job;
 }

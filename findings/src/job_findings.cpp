@@ -1,6 +1,7 @@
 #include "findings/job_findings.h"
 
 #include <utility>
+#include <variant>
 
 #include "base/output_text.h"
 #include "base/text_rules.h"
@@ -44,29 +45,27 @@ std::string own_barcode(const PanelReport& report, Direction direction) {
 }  // namespace
 
 std::optional<Finding> note_finding(const PanelNote& note) {
-    switch (note.kind) {
-        case PanelNoteKind::turned_over_shelf:
-            return finding(Rule::turned_over, "垂直孔全在反面，整板翻面（层板：X 镜像）");
-        case PanelNoteKind::turned_over_upright:
-            return finding(Rule::turned_over,
-                           "垂直孔全在反面，整板翻面（立板：轮廓和孔槽 Y 镜像）");
-        case PanelNoteKind::back_mirrored:
-            return finding(Rule::mirrored, "反面孔槽 X 镜像 (width−x)");
-        case PanelNoteKind::machined_both_faces:
-            return finding(Rule::mirrored, "双面都有垂直孔，反面不做 Y 镜像");
-        case PanelNoteKind::outline_reversed:
-        case PanelNoteKind::grooves:
-        case PanelNoteKind::arc_vertices:
-        case PanelNoteKind::outline_from_size: break;
+    if (std::holds_alternative<TurnedOverShelfNote>(note)) {
+        return finding(Rule::turned_over, "垂直孔全在反面，整板翻面（层板：X 镜像）");
+    }
+    if (std::holds_alternative<TurnedOverUprightNote>(note)) {
+        return finding(Rule::turned_over, "垂直孔全在反面，整板翻面（立板：轮廓和孔槽 Y 镜像）");
+    }
+    if (std::holds_alternative<BackMirroredNote>(note)) {
+        return finding(Rule::mirrored, "反面孔槽 X 镜像 (width−x)");
+    }
+    if (std::holds_alternative<MachinedBothFacesNote>(note)) {
+        return finding(Rule::mirrored, "双面都有垂直孔，反面不做 Y 镜像");
     }
     return std::nullopt;
 }
 
 namespace {
 
-bool has_note(const PanelReport& report, PanelNoteKind kind) {
+template <class Note>
+bool has_note(const PanelReport& report) {
     for (const PanelNote& note : report.notes) {
-        if (note.kind == kind) return true;
+        if (std::holds_alternative<Note>(note)) return true;
     }
     return false;
 }
@@ -79,25 +78,6 @@ void count(const std::vector<Finding>& findings, JobCounts& counts) {
             case Severity::note: ++counts.notes; break;
         }
     }
-}
-
-// What a panel's judging needs of that panel alone: the Sontrak panel the
-// machines get and the rules of it on its own.
-struct JudgedPanel {
-    std::optional<PanelView> sontrak;
-    std::string barcode;  // own_barcode
-    std::vector<Finding> findings;
-};
-
-JudgedPanel judge_alone(const PanelReport& report, Direction direction) {
-    JudgedPanel judged;
-    judged.barcode = own_barcode(report, direction);
-    judged.sontrak = sontrak_panel(report, direction);
-    if (judged.sontrak) {
-        judged.findings = panel_findings(*judged.sontrak, format_of(direction),
-                                         has_note(report, PanelNoteKind::outline_from_size));
-    }
-    return judged;
 }
 
 }  // namespace
@@ -118,19 +98,27 @@ Result<void> JobChecker::start(const ReportStart& start) {
     return success();
 }
 
-PanelPreparation JobChecker::preparation() const {
-    // The direction is read at each call: the content may decide it, and
-    // `start` has set it before any panel is converted.
-    return [this](const PanelReport& report) -> std::shared_ptr<const void> {
-        return std::make_shared<const JudgedPanel>(judge_alone(report, job_.direction));
-    };
+JudgedPanel JobChecker::judge_alone(const PanelReport& report) const {
+    // The content may decide the direction; `start` has set it before any
+    // panel is converted.
+    const Direction direction = job_.direction;
+    JudgedPanel judged;
+    judged.barcode = own_barcode(report, direction);
+    judged.sontrak = sontrak_panel(report, direction);
+    if (judged.sontrak) {
+        judged.findings = panel_findings(*judged.sontrak, format_of(direction),
+                                         has_note<OutlineFromSizeNote>(report));
+    }
+    return judged;
 }
 
 const PanelView* JobChecker::panel(const PanelReport& report) {
-    judged_ = report.prepared
-                  ? report.prepared
-                  : std::make_shared<const JudgedPanel>(judge_alone(report, job_.direction));
-    const auto& judged = *static_cast<const JudgedPanel*>(judged_.get());
+    return panel(report, judge_alone(report));
+}
+
+const PanelView* JobChecker::panel(const PanelReport& report, JudgedPanel judged_alone) {
+    judged_ = std::move(judged_alone);
+    const JudgedPanel& judged = judged_;
     const PanelView* sontrak = judged.sontrak ? &*judged.sontrak : nullptr;
 
     PanelFindings panel;

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/json_text.h"
@@ -51,33 +53,56 @@ std::vector<std::string> finding_lines(const JobFindings& job) {
     return lines;
 }
 
+// Judges each panel's own part on the converting threads, as the programs do.
+class Judging final : public PanelListener<JudgedPanel> {
+public:
+    explicit Judging(JobChecker& checker) : checker_(checker) {}
+
+    JudgedPanel prepare(const PanelReport& panel) const override {
+        return checker_.judge_alone(panel);
+    }
+
+    Result<void> hear(const PanelReport& panel, JudgedPanel judged) override {
+        checker_.panel(panel, std::move(judged));
+        return success();
+    }
+
+private:
+    JobChecker& checker_;
+};
+
 // Converts a job and gathers its findings as the programs do: each panel's
 // own part worked out on the converting threads and no document made, or,
 // with `prepare` false, all of it as the panels' reports come, beside the
 // document.
-JobFindings gather(const std::string& list, const BarcodeList* barcodes, bool prepare) {
+JobFindings gather(const std::string& list, const std::optional<BarcodeList>& barcodes,
+                   bool prepare) {
     JobChecker checker;
+    Judging judging(checker);
     JobFindings job;
     const DocumentSink discard = [](std::string_view) { return success(); };
-    auto end = convert_with_report(
-        list, Direction::by_content, barcodes, prepare ? DocumentSink{} : discard,
-        [&](const ReportEvent& event) -> Result<void> {
-            if (const auto* start = std::get_if<ReportStart>(&event)) return checker.start(*start);
-            if (const auto* panel = std::get_if<PanelReport>(&event)) {
-                checker.panel(*panel);
-            } else {
-                job = checker.finish(std::get<ReportEnd>(event));
-            }
-            return success();
-        },
-        prepare ? 4 : 1, prepare ? checker.preparation() : PanelPreparation{});
+    ConversionOptions options{.direction = Direction::by_content, .barcodes = barcodes};
+    options.threads = prepare ? 4 : 1;
+    if (prepare) options.listeners = {&judging};
+    auto end = convert_with_report(list, options, prepare ? DocumentSink{} : discard,
+                                   [&](const ReportEvent& event) -> Result<void> {
+                                       if (const auto* start = std::get_if<ReportStart>(&event))
+                                           return checker.start(*start);
+                                       if (const auto* panel = std::get_if<PanelReport>(&event)) {
+                                           if (!prepare) checker.panel(*panel);
+                                       } else {
+                                           job = checker.finish(std::get<ReportEnd>(event));
+                                       }
+                                       return success();
+                                   });
     EXPECT_TRUE(end.ok()) << end.error();
     return job;
 }
 
 // The findings of a job, which must not depend on where each panel's own
 // part was worked out, nor on whether the document is made.
-JobFindings check_list(const std::string& list, const BarcodeList* barcodes = nullptr) {
+JobFindings check_list(const std::string& list,
+                       const std::optional<BarcodeList>& barcodes = std::nullopt) {
     JobFindings prepared = gather(list, barcodes, true);
     EXPECT_EQ(finding_lines(prepared), finding_lines(gather(list, barcodes, false)));
     return prepared;
@@ -116,8 +141,7 @@ TEST(JobChecker, FindsWhatEachPanelAndTheWholeJobNeed) {
             "plateflag=\"层板\"",
             square + back_hole) +
         "</plates></patch></patchs>";
-    const BarcodeList barcodes = {"BC1", "BC2", "idx-3", "BC5", "BC9"};
-    const JobFindings job = check_list(list, &barcodes);
+    const JobFindings job = check_list(list, BarcodeList{"BC1", "BC2", "idx-3", "BC5", "BC9"});
 
     ASSERT_EQ(job.job.size(), 1u);
     EXPECT_EQ(job.job[0].rule, Rule::missing_barcode);

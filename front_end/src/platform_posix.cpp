@@ -13,11 +13,14 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -252,6 +255,172 @@ std::string identity_of(const struct stat& info) {
     return decimal(info.st_dev) + ":" + decimal(info.st_ino);
 }
 
+#if defined(__linux__)
+// Writes the rest of a large temporary file on a thread of its own and past
+// the system's cache (O_DIRECT): the conversion neither copies the document
+// into the cache (as costly as reading the input) nor waits for the disk,
+// and the flush before the rename finds the bytes already there. Where the
+// file system takes no direct writes, the thread writes through the cache.
+// Its first failure is kept and returned by the next call, with the text a
+// write of the calling thread would have given.
+class BackgroundWriter {
+public:
+    // Direct writes need the file's offsets, the lengths and the memory
+    // aligned; a page is enough for every disk this runs on, and any other
+    // refusal falls back to writing through the cache.
+    static constexpr std::size_t alignment = 4096;
+    static constexpr std::size_t block_size = std::size_t{4} << 20;
+
+    // Nothing when the thread or its memory cannot be had: the caller then
+    // writes as before. `offset` is aligned: the next byte's place.
+    static std::unique_ptr<BackgroundWriter> start(int file, std::uint64_t offset) {
+        auto writer = std::unique_ptr<BackgroundWriter>(new BackgroundWriter(file, offset));
+        if (!writer->filling_ || !writer->handed_) return nullptr;
+        const int flags = ::fcntl(file, F_GETFL);
+        writer->direct_ = flags != -1 && ::fcntl(file, F_SETFL, flags | O_DIRECT) == 0;
+        try {
+            writer->thread_ = std::thread([raw = writer.get()] { raw->run(); });
+        } catch (const std::exception&) {
+            writer->through_cache();
+            return nullptr;
+        }
+        return writer;
+    }
+
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+    ~BackgroundWriter() { stop(); }
+
+    Result<void> write(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const std::size_t taken = std::min(bytes.size(), block_size - filled_);
+            std::memcpy(filling_.get() + filled_, bytes.data(), taken);
+            filled_ += taken;
+            bytes.remove_prefix(taken);
+            if (filled_ == block_size) {
+                if (auto handed = hand_on(); !handed) return handed;
+            }
+        }
+        std::lock_guard lock(mutex_);
+        if (failure_) return fail(*failure_);
+        return success();
+    }
+
+    // Writes what is left and ends the thread.
+    Result<void> finish() {
+        {
+            std::unique_lock lock(mutex_);
+            idle_.wait(lock, [this] { return !busy_; });
+        }
+        stop();
+        if (failure_) return fail(*failure_);
+        // The last piece is seldom whole blocks: its unaligned end goes
+        // through the cache.
+        const std::size_t aligned = filled_ / alignment * alignment;
+        if (auto written = write_at(filling_.get(), aligned, offset_); !written) return written;
+        through_cache();
+        return write_at(filling_.get() + aligned, filled_ - aligned, offset_ + aligned);
+    }
+
+private:
+    struct FreeBlock {
+        void operator()(char* block) const { std::free(block); }
+    };
+    using Block = std::unique_ptr<char, FreeBlock>;
+
+    BackgroundWriter(int file, std::uint64_t offset)
+        : file_(file),
+          offset_(offset),
+          filling_(static_cast<char*>(std::aligned_alloc(alignment, block_size))),
+          handed_(static_cast<char*>(std::aligned_alloc(alignment, block_size))) {}
+
+    void through_cache() {
+        if (!direct_) return;
+        const int flags = ::fcntl(file_, F_GETFL);
+        if (flags != -1) (void)::fcntl(file_, F_SETFL, flags & ~O_DIRECT);
+        direct_ = false;
+    }
+
+    // Used by one thread at a time: the writing thread, or after it ended
+    // the caller.
+    Result<void> write_at(const char* data, std::size_t size, std::uint64_t offset) {
+        while (size > 0) {
+            const ssize_t written = ::pwrite(file_, data, std::min<std::size_t>(size, SSIZE_MAX),
+                                             static_cast<off_t>(offset));
+            if (written < 0 && errno == EINTR) continue;
+            if (written < 0 && errno == EINVAL && direct_) {
+                through_cache();
+                continue;
+            }
+            if (written < 0) return fail(os_error_text(errno));
+            if (written == 0) return fail("failed to write whole buffer");
+            data += written;
+            size -= static_cast<std::size_t>(written);
+            offset += static_cast<std::uint64_t>(written);
+            // What follows a short write is no longer aligned.
+            if (size > 0) through_cache();
+        }
+        return success();
+    }
+
+    Result<void> hand_on() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return !busy_; });
+        if (failure_) return fail(*failure_);
+        std::swap(filling_, handed_);
+        handed_size_ = filled_;
+        handed_offset_ = offset_;
+        offset_ += filled_;
+        filled_ = 0;
+        busy_ = true;
+        lock.unlock();
+        handed_on_.notify_one();
+        return success();
+    }
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            handed_on_.wait(lock, [this] { return busy_ || stopping_; });
+            if (!busy_) return;
+            lock.unlock();
+            Result<void> written = write_at(handed_.get(), handed_size_, handed_offset_);
+            lock.lock();
+            if (!written) failure_ = written.error();
+            busy_ = false;
+            idle_.notify_one();
+        }
+    }
+
+    void stop() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        handed_on_.notify_one();
+        thread_.join();
+    }
+
+    const int file_;
+    std::uint64_t offset_;  // where the filling block goes
+    Block filling_;
+    std::size_t filled_ = 0;
+    bool direct_ = false;
+
+    std::mutex mutex_;
+    std::condition_variable handed_on_;
+    std::condition_variable idle_;
+    Block handed_;  // the thread's while busy_
+    std::size_t handed_size_ = 0;
+    std::uint64_t handed_offset_ = 0;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::optional<std::string> failure_;
+    std::thread thread_;
+};
+#endif
+
 }  // namespace
 
 FileIdentity identify_file(const std::string& path) {
@@ -279,6 +448,10 @@ struct StagedFile::State {
     std::optional<Error> broken;
     std::uint64_t written = 0;  // bytes of the temporary file
     std::uint64_t queued = 0;   // of these, handed to the disk ahead of the flush
+#if defined(__linux__)
+    std::unique_ptr<BackgroundWriter> background;  // the rest of a large document
+    bool background_tried = false;
+#endif
 
     void record_temporary() {
         const char* expected = nullptr;
@@ -292,6 +465,9 @@ struct StagedFile::State {
 
     // Gives up the temporary file; the target was never touched.
     void discard() {
+#if defined(__linux__)
+        background.reset();  // its thread may still be writing to the file
+#endif
         (void)file.close();
         if (!temporary.empty()) {
             ::unlink(temporary.c_str());
@@ -377,14 +553,40 @@ Result<StagedFile> StagedFile::create(const std::string& target) {
 Result<void> StagedFile::write(std::string_view bytes) {
     State& state = *state_;
     if (state.broken) return *state.broken;
+#if defined(__linux__)
+    // A large document goes on to the disk while the rest is converted, so
+    // that the flush before the rename has little left to wait for; a small
+    // one is written whole before a thread would have started.
+    constexpr std::uint64_t large = std::uint64_t{8} << 20;
+    if (!state.temporary.empty() && !state.background_tried &&
+        state.written + bytes.size() >= large) {
+        constexpr std::size_t alignment = BackgroundWriter::alignment;
+        const std::size_t to_boundary = (alignment - state.written % alignment) % alignment;
+        const std::string_view head = bytes.substr(0, std::min(to_boundary, bytes.size()));
+        if (auto written = write_all_to(state.file.get(), head); !written)
+            return state.break_with(written.error());
+        state.written += head.size();
+        bytes.remove_prefix(head.size());
+        if (state.written % alignment == 0) {
+            state.background_tried = true;
+            // What went through the cache so far is on its way to the disk.
+            (void)::sync_file_range(state.file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+            state.background = BackgroundWriter::start(state.file.get(), state.written);
+        }
+    }
+    if (state.background) {
+        if (auto written = state.background->write(bytes); !written)
+            return state.break_with(written.error());
+        return success();
+    }
+#endif
     if (auto written = write_all_to(state.file.get(), bytes); !written) {
         return state.break_with(written.error());
     }
     state.written += bytes.size();
 #if defined(__linux__)
-    // A large document goes to the disk while the rest is converted, so that
-    // the flush before the rename has little left to wait for. Only a hint:
-    // the flush still makes sure of every byte.
+    // Where no thread could be had, the document still goes to the disk in
+    // steps. Only a hint: the flush still makes sure of every byte.
     constexpr std::uint64_t queue_step = std::uint64_t{8} << 20;
     if (!state.temporary.empty() && state.written - state.queued >= queue_step) {
         (void)::sync_file_range(state.file.get(), static_cast<off_t>(state.queued),
@@ -404,6 +606,13 @@ Result<void> StagedFile::commit() {
         if (state.file.close() != 0) return state.break_with(os_error_text(errno));
         return success();
     }
+#if defined(__linux__)
+    if (state.background) {
+        if (auto finished = state.background->finish(); !finished)
+            return state.break_with(finished.error());
+        state.background.reset();
+    }
+#endif
     if (::fsync(state.file.get()) != 0) return state.break_with(os_error_text(errno));
     if (state.file.close() != 0) return state.break_with(os_error_text(errno));
     if (::rename(state.temporary.c_str(), state.target.c_str()) != 0) {

@@ -65,8 +65,9 @@ private:
     std::vector<view::LogLine> log_;  // the lines of the panel at hand
 };
 
-// Follows the report, judging each panel as it comes.
-class JobListener {
+// Follows the report, judging each panel as it comes; each panel's own
+// findings are worked out on the converting threads.
+class JobListener final : public PanelListener<findings::JudgedPanel> {
 public:
     explicit JobListener(const JobRequest& request) : request_(request) {
         if (request.preview_source_name) preview_.emplace(*request.preview_source_name);
@@ -74,12 +75,26 @@ public:
 
     Result<void> operator()(const ReportEvent& event) {
         if (const auto* start = std::get_if<ReportStart>(&event)) return on_start(*start);
-        if (const auto* panel = std::get_if<PanelReport>(&event)) on_panel(*panel);
         return success();
     }
 
-    // Each panel's own findings are worked out on the converting threads.
-    PanelPreparation preparation() const { return checker_.preparation(); }
+    findings::JudgedPanel prepare(const PanelReport& panel) const override {
+        return checker_.judge_alone(panel);
+    }
+
+    Result<void> hear(const PanelReport& panel, findings::JudgedPanel judged_alone) override {
+        const findings::PanelView* judged = checker_.panel(panel, std::move(judged_alone));
+        if (preview_) preview_->panel(panel, judged);
+        if (request_.on_panel) request_.on_panel(panel);
+        // The panel is named as its findings name it, so that an unnamed one
+        // reads the same on the progress line as everywhere else.
+        if (request_.progress) {
+            request_.progress(panel.number, outcome_.start.selected,
+                              panel.own_name.empty() ? findings::unnamed_panel
+                                                     : std::string_view(panel.own_name));
+        }
+        return success();
+    }
 
     JobOutcome finish(const ReportEnd& end) {
         outcome_.end = end;
@@ -101,19 +116,6 @@ private:
         return checker_.start(start);
     }
 
-    void on_panel(const PanelReport& panel) {
-        const findings::PanelView* judged = checker_.panel(panel);
-        if (preview_) preview_->panel(panel, judged);
-        if (request_.on_panel) request_.on_panel(panel);
-        // The panel is named as its findings name it, so that an unnamed one
-        // reads the same on the progress line as everywhere else.
-        if (request_.progress) {
-            request_.progress(panel.number, outcome_.start.selected,
-                              panel.own_name.empty() ? findings::unnamed_panel
-                                                     : std::string_view(panel.own_name));
-        }
-    }
-
     const JobRequest& request_;
     JobOutcome outcome_;
     findings::JobChecker checker_;
@@ -125,8 +127,9 @@ private:
 Result<JobOutcome> run_job(std::string_view bytes, const JobRequest& request) {
     JobListener listener(request);
     const ReportSink report = [&](const ReportEvent& event) { return listener(event); };
-    auto ended = convert_with_report(bytes, Direction::by_content, request.barcodes, request.sink,
-                                     report, 0, listener.preparation());
+    const ConversionOptions options{
+        .direction = Direction::by_content, .barcodes = request.barcodes, .listeners = {&listener}};
+    auto ended = convert_with_report(bytes, options, request.sink, report);
     if (!ended) return std::move(ended).take_error();
     return listener.finish(ended.value());
 }

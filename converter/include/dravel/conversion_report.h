@@ -7,10 +7,11 @@
 // (report_lines.h), so a program that wants to know what happened reads
 // these records, never the log text.
 
-#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -50,26 +51,43 @@ enum class PanelOutcome {
     failed,     // the conversion of the panel gave nothing
 };
 
-// What the conversion did to a panel beyond converting it, in the order it
-// happened.
-enum class PanelNoteKind {
-    outline_reversed,     // the outline ran clockwise once y was flipped
-    machined_both_faces,  // vertical machining on both faces: Face5 not Y-mirrored
-    back_mirrored,        // the back face's features mirrored in x
-    turned_over_shelf,    // all vertical machining on the back, a shelf: mirrored in x
-    turned_over_upright,  // all vertical machining on the back, upright: mirrored in y
-    grooves,              // grooves became: counts = round slots, slots, through
-                          // contours, inner lines
-    arc_vertices,         // counts[0] outline vertices cut along a true arc
-    outline_from_size,    // no contour given: the outline is the rectangle of the
-                          // size, from y 0 up, while machining lies from y 0 down
-                          // (no log line)
+// What the conversion did to a panel beyond converting it, one record per
+// kind of note, kept in the order it happened.
+struct OutlineReversedNote {  // the outline ran clockwise once y was flipped
+    bool operator==(const OutlineReversedNote&) const = default;
+};
+struct MachinedBothFacesNote {  // vertical machining on both faces: Face5 not Y-mirrored
+    bool operator==(const MachinedBothFacesNote&) const = default;
+};
+struct BackMirroredNote {  // the back face's features mirrored in x
+    bool operator==(const BackMirroredNote&) const = default;
+};
+struct TurnedOverShelfNote {  // all vertical machining on the back, a shelf: mirrored in x
+    bool operator==(const TurnedOverShelfNote&) const = default;
+};
+struct TurnedOverUprightNote {  // all vertical machining on the back, upright: mirrored in y
+    bool operator==(const TurnedOverUprightNote&) const = default;
+};
+struct GroovesNote {  // what the grooves became
+    std::uint64_t round_slots = 0;
+    std::uint64_t slots = 0;
+    std::uint64_t through = 0;  // through cut-outs' contours
+    std::uint64_t inner_lines = 0;
+    bool operator==(const GroovesNote&) const = default;
+};
+struct ArcVerticesNote {  // outline vertices cut along a true arc
+    std::uint64_t vertices = 0;
+    bool operator==(const ArcVerticesNote&) const = default;
+};
+// No contour given: the outline is the rectangle of the size, from y 0 up,
+// while machining lies from y 0 down (no log line).
+struct OutlineFromSizeNote {
+    bool operator==(const OutlineFromSizeNote&) const = default;
 };
 
-struct PanelNote {
-    PanelNoteKind kind = PanelNoteKind::grooves;
-    std::array<std::uint64_t, 4> counts{};
-};
+using PanelNote =
+    std::variant<OutlineReversedNote, MachinedBothFacesNote, BackMirroredNote, TurnedOverShelfNote,
+                 TurnedOverUprightNote, GroovesNote, ArcVerticesNote, OutlineFromSizeNote>;
 
 struct PanelReport {
     std::uint64_t number = 0;         // among the selected panels, from 1
@@ -92,9 +110,6 @@ struct PanelReport {
     // so that the panel is judged from the very values written instead of
     // reading its text back (sontrak_panel.h).
     std::shared_ptr<const ProducedPanel> produced;
-    // What the listener's preparation (PanelPreparation) made of this panel
-    // on the thread that converted it; null without one.
-    std::shared_ptr<const void> prepared;
 };
 
 struct ReportEnd {
@@ -109,13 +124,49 @@ using ReportEvent = std::variant<ReportStart, PanelReport, ReportEnd>;
 // panel not yet read, which is told instead, as it always came first).
 using ReportSink = std::function<Result<void>(const ReportEvent& event)>;
 
-// A listener's work on one panel that needs that panel alone, done on the
-// thread that converted it while other panels convert, so that the sink,
-// which takes the panels one after another, is left only what joins them.
-// Runs on several threads at once, each on a panel of its own, after the
-// start reached the sink and before this panel's report does; the report's
-// `text` and `source` are valid during the call. What it gives reaches the
-// sink as the report's `prepared`.
-using PanelPreparation = std::function<std::shared_ptr<const void>(const PanelReport& panel)>;
+// Hears each panel of a conversion with what it made of that panel alone
+// beforehand, on the thread that converted it while other panels convert, so
+// that the calling thread, which takes the panels one after another, is left
+// only what joins them. Several listeners may hear one conversion, each with
+// its own kind of prepared record; a listener hears one conversion at a time.
+//
+// A listener derives from PanelListener<Prepared> below; this is the side of
+// it the conversion uses, which keeps each panel's prepared record in a place
+// of its own until the panel is heard.
+class AnyPanelListener {
+public:
+    virtual ~AnyPanelListener() = default;
+
+    // At most `places` panels are in hand at once, before the first is prepared.
+    virtual void make_room(std::size_t places) = 0;
+    virtual void prepare_in(std::size_t place, const PanelReport& panel) = 0;
+    virtual Result<void> hear_from(std::size_t place, const PanelReport& panel) = 0;
+};
+
+template <class Prepared>
+class PanelListener : public AnyPanelListener {
+public:
+    // Runs on several threads at once, each on a panel of its own, after the
+    // start reached the report sink and before this panel is heard; the
+    // report's `text` and `source` are valid during the call.
+    virtual Prepared prepare(const PanelReport& panel) const = 0;
+    // On the calling thread, in panel order, before the report sink gets the
+    // panel; the report's `text` and `source` are valid during the call. An
+    // error ends the conversion as the report sink's does.
+    virtual Result<void> hear(const PanelReport& panel, Prepared prepared) = 0;
+
+    void make_room(std::size_t places) final { prepared_.assign(places, std::nullopt); }
+    void prepare_in(std::size_t place, const PanelReport& panel) final {
+        prepared_[place].emplace(prepare(panel));
+    }
+    Result<void> hear_from(std::size_t place, const PanelReport& panel) final {
+        Prepared prepared = std::move(*prepared_[place]);
+        prepared_[place].reset();
+        return hear(panel, std::move(prepared));
+    }
+
+private:
+    std::vector<std::optional<Prepared>> prepared_;
+};
 
 }  // namespace dravel

@@ -8,6 +8,10 @@
 //   auto back = dravel::convert_document(bytes, dravel::Direction::reverse,
 //                                        dravel::BarcodeList{"A001", "idx-3"});
 //   if (!result) print(result.error()); else write(result.value().document);
+//   // Every entry takes its choices as one record; the forms above set only
+//   // the direction and the barcodes:
+//   auto two = dravel::convert_document(bytes, {.direction = dravel::Direction::by_content,
+//                                               .threads = 2});
 //
 // `bytes` is the raw file content (UTF-8, UTF-16 with a byte-order mark, or
 // GBK); the document comes back as UTF-8 without a byte-order mark. The
@@ -25,11 +29,11 @@
 // (`converted`) and selected (`total`). On failure the error text is what the
 // user should see: undecodable input, an XML error, or no panel selected.
 //
-// The panels are converted on `threads` threads (0: one per processor core);
-// whatever the number, every byte of the result is the same. One pass over
-// the input, building no tree, finds the panels; each selected panel is then
-// read into a tree of its own as it is converted, so that only the panels in
-// hand are ever trees. Whatever fails, the error told is the one a reading
+// The panels are converted on `options.threads` threads (0: one per
+// processor core); whatever the number, every byte of the result is the
+// same. One pass over the input, building no tree, finds the panels; each
+// selected panel is then read into a tree of its own as it is converted, so
+// that only the panels in hand are ever trees. Whatever fails, the error told is the one a reading
 // of the whole input gives: an XML error is the document's first, with its
 // position, wherever it falls.
 //
@@ -53,11 +57,11 @@
 // it is done, in panel order, then the end. No log or warning text is built.
 // A `sink` left empty asks for no document: nothing is handed on, and a
 // panel's report may come without its text (a plate's is not even written).
-// `prepare`, when given, works on each panel's report on the thread that
-// converted it before the report goes to `report` (PanelPreparation).
+// The listeners of `options` hear each panel, in every entry, with what each
+// prepared of it on the thread that converted it (PanelListener in
+// conversion_report.h), just before the report sink gets it.
 // `Direction::by_content` lets the document decide the direction, in every
-// entry. The entries that take `bool reverse` are the same calls with
-// Direction::reverse or Direction::forward.
+// entry; `bool reverse` stands for Direction::reverse or Direction::forward.
 //
 // `decode_input` gives the text of a file's bytes as every entry reads them:
 // UTF-8 with or without a byte-order mark, UTF-16 with a mark, else GBK.
@@ -85,24 +89,26 @@ struct ConversionResult {
     std::uint64_t total = 0;
 };
 
-Result<ConversionResult> convert_document(std::string_view bytes, Direction direction,
-                                          std::optional<BarcodeList> barcodes,
-                                          unsigned threads = 0);
+struct ConversionOptions {
+    Direction direction = Direction::forward;
+    std::optional<BarcodeList> barcodes = std::nullopt;  // none, or an empty list: every panel
+    unsigned threads = 0;                                // 0: one per processor core
+    // Each hears every panel, in the order listed; not owned, and each must
+    // outlast the conversion.
+    std::vector<AnyPanelListener*> listeners = {};
+};
+
+Result<ConversionResult> convert_document(std::string_view bytes, const ConversionOptions& options);
 Result<ConversionResult> convert_document(std::string_view bytes, bool reverse,
-                                          std::optional<BarcodeList> barcodes,
-                                          unsigned threads = 0);
+                                          std::optional<BarcodeList> barcodes);
+Result<ConversionResult> convert_document(std::string_view bytes, Direction direction,
+                                          std::optional<BarcodeList> barcodes);
 
-Result<ConversionResult> stream_document(std::string_view bytes, Direction direction,
-                                         std::optional<BarcodeList> barcodes,
-                                         const DocumentSink& sink, unsigned threads = 0);
-Result<ConversionResult> stream_document(std::string_view bytes, bool reverse,
-                                         std::optional<BarcodeList> barcodes,
-                                         const DocumentSink& sink, unsigned threads = 0);
+Result<ConversionResult> stream_document(std::string_view bytes, const ConversionOptions& options,
+                                         const DocumentSink& sink);
 
-Result<ReportEnd> convert_with_report(std::string_view bytes, Direction direction,
-                                      const BarcodeList* barcodes, const DocumentSink& sink,
-                                      const ReportSink& report, unsigned threads = 0,
-                                      const PanelPreparation& prepare = {});
+Result<ReportEnd> convert_with_report(std::string_view bytes, const ConversionOptions& options,
+                                      const DocumentSink& sink, const ReportSink& report);
 
 Result<std::string> decode_input(std::string_view bytes);
 

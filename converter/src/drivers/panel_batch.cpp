@@ -17,9 +17,12 @@ constexpr std::size_t large_panel_elements = std::size_t{1} << 16;
 
 }  // namespace
 
-bool is_selection(const BarcodeList* barcodes) { return barcodes && !barcodes->empty(); }
+bool is_selection(const std::optional<BarcodeList>& barcodes) {
+    return barcodes && !barcodes->empty();
+}
 
-PanelSelection select_by_key(std::uint64_t panel_elements, const BarcodeList* barcodes,
+PanelSelection select_by_key(std::uint64_t panel_elements,
+                             const std::optional<BarcodeList>& barcodes,
                              const std::function<std::string(std::uint64_t index)>& key_at) {
     PanelSelection selection;
     selection.panel_elements = panel_elements;
@@ -47,7 +50,8 @@ PanelSelection select_by_key(std::uint64_t panel_elements, const BarcodeList* ba
 
 std::vector<xml::Node> select_panel_elements(const xml::Document& document,
                                              std::string_view local_name,
-                                             const BarcodeList* barcodes, PanelKey key) {
+                                             const std::optional<BarcodeList>& barcodes,
+                                             PanelKey key) {
     std::vector<xml::Node> elements;
     // Every panel element stands inside the root, which a parsed document has.
     if (const xml::Node top = xml::root(document)) {
@@ -64,7 +68,7 @@ std::vector<xml::Node> select_panel_elements(const xml::Document& document,
 }
 
 ReportStart report_start(const PanelSelection& selection, Direction direction,
-                         const BarcodeList* barcodes) {
+                         const std::optional<BarcodeList>& barcodes) {
     ReportStart start;
     start.direction = direction;
     start.panel_elements = selection.panel_elements;
@@ -76,7 +80,7 @@ ReportStart report_start(const PanelSelection& selection, Direction direction,
 }
 
 Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelSelection& selection,
-                                     const PanelNaming& naming, const PanelListener& report,
+                                     const PanelNaming& naming, const ReportListeners& report,
                                      unsigned threads, const ConvertOne& convert,
                                      const EmitPanel& emit) {
     const std::vector<std::uint64_t>& chosen = selection.element_index;
@@ -92,8 +96,8 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
         PanelReport report;
     };
     std::vector<Slot> slots(slot_count);
-    const bool listening = static_cast<bool>(report.sink);
-    const bool preparing = listening && static_cast<bool>(report.prepare);
+    const bool listening = report.sink || !report.panels.empty();
+    for (AnyPanelListener* listener : report.panels) listener->make_room(slot_count);
 
     const auto produce = [&](std::size_t i, std::size_t slot_index) {
         Slot& slot = slots[slot_index];
@@ -114,10 +118,11 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
         record.outcome = result.outcome;
         record.zero_width = result.zero_width;
         record.zero_depth = result.zero_depth;
-        if (preparing) {
+        if (!report.panels.empty()) {
             if (record.outcome == PanelOutcome::converted) record.text = slot.text;
             record.source = &slot.source;
-            record.prepared = report.prepare(record);
+            for (AnyPanelListener* listener : report.panels)
+                listener->prepare_in(slot_index, record);
             record.text = {};
             record.source = nullptr;
         }
@@ -136,11 +141,13 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
             record.text = slot.text;
         }
         record.source = &slot.source;
-        if (outcome && listening) outcome = report.sink(record);
+        for (AnyPanelListener* listener : report.panels) {
+            if (outcome) outcome = listener->hear_from(slot_index, record);
+        }
+        if (outcome && report.sink) outcome = report.sink(record);
         record.text = {};
         record.source = nullptr;
         record.produced.reset();
-        record.prepared.reset();
         // The slot's next panel starts empty. An unusually large text or
         // tree gives its memory back rather than keeping it for small ones.
         if (slot.text.capacity() > large_panel_text) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,7 @@ struct PanelSource {
 using PanelKey = std::string (*)(xml::Node panel, std::size_t index);
 
 // Whether the list narrows the choice: no list and an empty list select all.
-bool is_selection(const BarcodeList* barcodes);
+bool is_selection(const std::optional<BarcodeList>& barcodes);
 
 // Which of a document's panel elements are converted.
 struct PanelSelection {
@@ -42,14 +43,16 @@ struct PanelSelection {
 
 // With a selection only the elements whose key equals an entry byte for
 // byte; `key_at(i)` is the key of element i and is asked only then.
-PanelSelection select_by_key(std::uint64_t panel_elements, const BarcodeList* barcodes,
+PanelSelection select_by_key(std::uint64_t panel_elements,
+                             const std::optional<BarcodeList>& barcodes,
                              const std::function<std::string(std::uint64_t index)>& key_at);
 
 // Every element with this local name in a parsed document, wherever it
 // stands, in document order, that `barcodes` selects.
 std::vector<xml::Node> select_panel_elements(const xml::Document& document,
                                              std::string_view local_name,
-                                             const BarcodeList* barcodes, PanelKey key);
+                                             const std::optional<BarcodeList>& barcodes,
+                                             PanelKey key);
 
 // Converts one panel into `text` (empty on entry; what it holds is passed
 // over unless the panel converted) and gives what became of it; `record` is
@@ -62,12 +65,11 @@ using ConvertOne =
 // empty, the texts go nowhere.
 using EmitPanel = std::function<Result<void>(std::string_view text)>;
 
-// Who listens to a conversion: the sink of its typed report, and the work on
-// each panel done on the converting threads before the panel's report
-// (either may be empty; the work is done only for a sink).
-struct PanelListener {
+// Who listens to a conversion: the sink of its typed report (may be empty)
+// and the panels' listeners, who hear each panel just before the sink does.
+struct ReportListeners {
     const ReportSink& sink;
-    const PanelPreparation& prepare;
+    const std::vector<AnyPanelListener*>& panels;
 };
 
 // How a driver names and keys its panels.
@@ -88,17 +90,17 @@ struct PanelElements {
 
 // The start of the report for this selection; `direction` as taken.
 ReportStart report_start(const PanelSelection& selection, Direction direction,
-                         const BarcodeList* barcodes);
+                         const std::optional<BarcodeList>& barcodes);
 
 // Reads each selected panel into a tree of its own and converts it, on
 // `threads` threads (0: one per processor core), and reports each, in order,
 // the text of a panel that has one emitted just before its report; whatever
 // the number of threads, the reports and texts come out exactly as on one.
-// Without a report sink the panels note nothing. Gives the number of panels
+// Without a report sink or listener the panels note nothing. Gives the number of panels
 // that yielded a text, or the first error of `report` or `emit`, which ends
 // the work.
 Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelSelection& selection,
-                                     const PanelNaming& naming, const PanelListener& report,
+                                     const PanelNaming& naming, const ReportListeners& report,
                                      unsigned threads, const ConvertOne& convert,
                                      const EmitPanel& emit);
 

@@ -39,29 +39,26 @@ bool may_pass_over_panels(std::string_view text) {
 
 // The log and warnings rendered from the report, with the document collected
 // or handed to `sink`.
-Result<ConversionResult> collect(std::string_view bytes, Direction direction,
-                                 std::optional<BarcodeList> barcodes, const DocumentSink* sink,
-                                 unsigned threads) {
+Result<ConversionResult> collect(std::string_view bytes, const ConversionOptions& options,
+                                 const DocumentSink* sink) {
     ConversionResult result;
     if (!sink) {
         // A panel list converts to about twice its size, a production document
         // to less than its size: room reserved at once and never written costs
         // only address space.
         reserve_room(result.document,
-                     (direction == Direction::reverse ? 1 : 3) * bytes.size() + 4096);
+                     (options.direction == Direction::reverse ? 1 : 3) * bytes.size() + 4096);
     }
     ReportLines lines;
     const DocumentSink collect_document = [&result](std::string_view piece) {
         result.document += piece;
         return success();
     };
-    auto end = convert_with_report(
-        bytes, direction, barcodes ? &*barcodes : nullptr, sink ? *sink : collect_document,
-        [&lines](const ReportEvent& event) {
-            append_report_lines(event, lines);
-            return success();
-        },
-        threads);
+    auto end = convert_with_report(bytes, options, sink ? *sink : collect_document,
+                                   [&lines](const ReportEvent& event) {
+                                       append_report_lines(event, lines);
+                                       return success();
+                                   });
     if (!end) return std::move(end).take_error();
     result.log = std::move(lines.log);
     result.warnings = std::move(lines.warnings);
@@ -87,7 +84,7 @@ struct FoundPanels {
 // them; otherwise the whole text is checked first. Both names are watched:
 // the content may choose the direction.
 Result<FoundPanels> find_panels(std::string_view text, Direction direction,
-                                const BarcodeList* barcodes, unsigned threads) {
+                                const std::optional<BarcodeList>& barcodes, unsigned threads) {
     const bool selecting = is_selection(barcodes);
     const std::array<xml::WatchedName, 2> watched{
         xml::WatchedName{"plate", selecting ? plate_key : nullptr},
@@ -143,7 +140,7 @@ std::optional<std::thread> decode_aside(std::string_view bytes,
 // decoded text is exactly those bytes. Either way the decoding's error comes
 // first, then the outline's, as when they run in turn.
 Result<void> decode_and_find(std::string_view bytes, Direction direction,
-                             const BarcodeList* barcodes, unsigned threads,
+                             const std::optional<BarcodeList>& barcodes, unsigned threads,
                              std::optional<InputText>& input,
                              std::optional<Result<FoundPanels>>& found) {
     if (bytes.size() >= smallest_text_decoded_aside && worker_count(threads, 2) > 1) {
@@ -181,17 +178,17 @@ Result<void> decode_and_find(std::string_view bytes, Direction direction,
 
 }  // namespace
 
-Result<ReportEnd> convert_with_report(std::string_view bytes, Direction direction,
-                                      const BarcodeList* barcodes, const DocumentSink& sink,
-                                      const ReportSink& report, unsigned threads,
-                                      const PanelPreparation& prepare) {
+Result<ReportEnd> convert_with_report(std::string_view bytes, const ConversionOptions& options,
+                                      const DocumentSink& sink, const ReportSink& report) {
+    const std::optional<BarcodeList>& barcodes = options.barcodes;
+    const unsigned threads = options.threads;
     // UTF-8 input is converted where it stands, without a copy. The
     // document's first error is the one told: a conversion of checked panels
     // that fails for any reason before every panel was read asks the whole
     // text for it.
     std::optional<InputText> input;
     std::optional<Result<FoundPanels>> found;
-    if (auto decoded = decode_and_find(bytes, direction, barcodes, threads, input, found);
+    if (auto decoded = decode_and_find(bytes, options.direction, barcodes, threads, input, found);
         !decoded) {
         return std::move(decoded).take_error();
     }
@@ -199,7 +196,7 @@ Result<ReportEnd> convert_with_report(std::string_view bytes, Direction directio
     const std::string_view text = input->text();
     const xml::Outline outline = std::move(found->value().outline);
     const xml::FragmentReading reading = found->value().reading;
-    direction = found->value().direction;
+    const Direction direction = found->value().direction;
     const auto whole_outline = [&] {
         const std::array<xml::WatchedName, 2> watched{xml::WatchedName{"plate", nullptr},
                                                       xml::WatchedName{"PanelProduc", nullptr}};
@@ -208,7 +205,7 @@ Result<ReportEnd> convert_with_report(std::string_view bytes, Direction directio
 
     const bool reverse = direction == Direction::reverse;
     const PanelElements elements{text, outline.spans[reverse ? 1 : 0], reading};
-    const PanelListener listener{report, prepare};
+    const ReportListeners listener{report, options.listeners};
     auto end = reverse ? reverse_convert(elements, barcodes, listener, threads, sink)
                        : forward_convert(elements, barcodes, listener, threads, sink);
     if (!end && reading == xml::FragmentReading::check) {
@@ -222,28 +219,25 @@ Result<ReportEnd> convert_with_report(std::string_view bytes, Direction directio
     return end;
 }
 
-Result<ConversionResult> convert_document(std::string_view bytes, Direction direction,
-                                          std::optional<BarcodeList> barcodes, unsigned threads) {
-    return collect(bytes, direction, std::move(barcodes), nullptr, threads);
+Result<ConversionResult> convert_document(std::string_view bytes,
+                                          const ConversionOptions& options) {
+    return collect(bytes, options, nullptr);
 }
 
 Result<ConversionResult> convert_document(std::string_view bytes, bool reverse,
-                                          std::optional<BarcodeList> barcodes, unsigned threads) {
-    return convert_document(bytes, reverse ? Direction::reverse : Direction::forward,
-                            std::move(barcodes), threads);
+                                          std::optional<BarcodeList> barcodes) {
+    return convert_document(bytes, {.direction = reverse ? Direction::reverse : Direction::forward,
+                                    .barcodes = std::move(barcodes)});
 }
 
-Result<ConversionResult> stream_document(std::string_view bytes, Direction direction,
-                                         std::optional<BarcodeList> barcodes,
-                                         const DocumentSink& sink, unsigned threads) {
-    return collect(bytes, direction, std::move(barcodes), &sink, threads);
+Result<ConversionResult> convert_document(std::string_view bytes, Direction direction,
+                                          std::optional<BarcodeList> barcodes) {
+    return convert_document(bytes, {.direction = direction, .barcodes = std::move(barcodes)});
 }
 
-Result<ConversionResult> stream_document(std::string_view bytes, bool reverse,
-                                         std::optional<BarcodeList> barcodes,
-                                         const DocumentSink& sink, unsigned threads) {
-    return stream_document(bytes, reverse ? Direction::reverse : Direction::forward,
-                           std::move(barcodes), sink, threads);
+Result<ConversionResult> stream_document(std::string_view bytes, const ConversionOptions& options,
+                                         const DocumentSink& sink) {
+    return collect(bytes, options, &sink);
 }
 
 }  // namespace dravel

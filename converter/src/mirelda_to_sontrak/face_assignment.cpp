@@ -17,8 +17,8 @@ void mirror_points_y(Contour& contour, double depth) {
     for (Point& point : contour) point.y = round3(depth - point.y);
 }
 
-void note(PanelNotes notes, PanelNoteKind kind) {
-    if (notes) notes->push_back({kind, {}});
+void note(PanelNotes notes, PanelNote note) {
+    if (notes) notes->push_back(note);
 }
 
 // The back face is machined from the other side; seen from the front its
@@ -26,7 +26,7 @@ void note(PanelNotes notes, PanelNoteKind kind) {
 void mirror_back_face(FaceFeatures& back, double width, PanelNotes notes) {
     if (!has_features(back)) return;
     mirror_x(back, width);
-    note(notes, PanelNoteKind::back_mirrored);
+    note(notes, BackMirroredNote{});
 }
 
 }  // namespace
@@ -94,7 +94,7 @@ void mirror_y(Outline& outline, double depth) {
 
 void note_geometry_check(const Faces& faces, PanelNotes notes) {
     if (has_vertical_machining(faces.front) && has_vertical_machining(faces.back)) {
-        note(notes, PanelNoteKind::machined_both_faces);
+        note(notes, MachinedBothFacesNote{});
     }
 }
 
@@ -133,7 +133,7 @@ void assign_faces(Faces& faces, Outline& outline, bool horizontal, double width,
         mirror_x(front, width);
         mirror_x(back, width);
         reorient_outline(outline);
-        note(notes, PanelNoteKind::turned_over_shelf);
+        note(notes, TurnedOverShelfNote{});
         return;
     }
 
@@ -142,7 +142,7 @@ void assign_faces(Faces& faces, Outline& outline, bool horizontal, double width,
     mirror_y(front, depth);
     mirror_y(back, depth);
     reorient_outline(outline);
-    note(notes, PanelNoteKind::turned_over_upright);
+    note(notes, TurnedOverUprightNote{});
     mirror_back_face(back, width, notes);
 }
 

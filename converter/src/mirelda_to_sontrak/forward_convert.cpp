@@ -30,12 +30,14 @@ std::string plate_key(xml::Node plate, std::size_t index) {
     return "idx-" + integer_text(index);
 }
 
-std::vector<xml::Node> select_plates(const xml::Document& document, const BarcodeList* barcodes) {
+std::vector<xml::Node> select_plates(const xml::Document& document,
+                                     const std::optional<BarcodeList>& barcodes) {
     return select_panel_elements(document, "plate", barcodes, plate_key);
 }
 
-Result<ReportEnd> forward_convert(const PanelElements& elements, const BarcodeList* barcodes,
-                                  const PanelListener& report, unsigned threads,
+Result<ReportEnd> forward_convert(const PanelElements& elements,
+                                  const std::optional<BarcodeList>& barcodes,
+                                  const ReportListeners& report, unsigned threads,
                                   const DocumentSink& sink) {
     const PanelSelection selection = select_by_key(
         elements.spans.size(), barcodes, [&](std::uint64_t i) { return elements.spans[i].key; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +19,13 @@ namespace dravel {
 // core), each read from its span of the outlined text. Nothing reaches the sink or the report
 // unless a plate is selected; an error of either ends the conversion with that error.
 // An empty sink asks for no document.
-Result<ReportEnd> forward_convert(const PanelElements& elements, const BarcodeList* barcodes,
-                                  const PanelListener& report, unsigned threads,
+Result<ReportEnd> forward_convert(const PanelElements& elements,
+                                  const std::optional<BarcodeList>& barcodes,
+                                  const ReportListeners& report, unsigned threads,
                                   const DocumentSink& sink);
 
-std::vector<xml::Node> select_plates(const xml::Document& document, const BarcodeList* barcodes);
+std::vector<xml::Node> select_plates(const xml::Document& document,
+                                     const std::optional<BarcodeList>& barcodes);
 
 std::string plate_key(xml::Node plate, std::size_t index);
 

@@ -354,8 +354,7 @@ void note_grooves(const GrooveCounts& counts, PanelNotes notes) {
         return;
     }
     notes->push_back(
-        {PanelNoteKind::grooves,
-         {counts.round_slots, counts.slots, counts.through_contours, counts.inner_lines}});
+        GroovesNote{counts.round_slots, counts.slots, counts.through_contours, counts.inner_lines});
 }
 
 }  // namespace dravel

@@ -314,8 +314,8 @@ ReadOutline read_plate_outline(xml::Node plate, double width, double depth,
 
 void note_outline(const OutlineFacts& facts, PanelNotes notes) {
     if (!notes) return;
-    if (facts.from_size) notes->push_back({PanelNoteKind::outline_from_size, {}});
-    if (facts.ran_clockwise) notes->push_back({PanelNoteKind::outline_reversed, {}});
+    if (facts.from_size) notes->push_back(OutlineFromSizeNote{});
+    if (facts.ran_clockwise) notes->push_back(OutlineReversedNote{});
 }
 
 void reverse_outline(Outline& outline) {
@@ -372,7 +372,7 @@ void recognise_arcs(Outline& outline, PanelNotes notes) {
         marked += extend_arc(outline, 0, false);
     }
 
-    if (marked > 0 && notes) notes->push_back({PanelNoteKind::arc_vertices, {marked, 0, 0, 0}});
+    if (marked > 0 && notes) notes->push_back(ArcVerticesNote{marked});
 }
 
 double arc_inset(const Banding& banding) {

@@ -2,6 +2,7 @@
 
 #include <string_view>
 #include <type_traits>
+#include <variant>
 
 #include "base/output_text.h"
 
@@ -22,14 +23,34 @@ void append_count(std::string& text, std::uint64_t count, std::string_view label
     text += label;
 }
 
-std::string groove_summary(const PanelNote& note) {
+std::string note_text(const OutlineReversedNote&, std::string_view) {
+    return "   ⚠ Sontrak坐标下轮廓为顺时针（Y 翻转导致），自动反转为逆时针";
+}
+std::string note_text(const MachinedBothFacesNote&, std::string_view own_name) {
+    return quoting("   几何检测: '", own_name, "' 双面垂直孔, Face5 不做 Y 镜像");
+}
+std::string note_text(const BackMirroredNote&, std::string_view own_name) {
+    return quoting("   几何检测: '", own_name, "' 反面孔槽 X 镜像 (W−x)");
+}
+std::string note_text(const TurnedOverShelfNote&, std::string_view own_name) {
+    return quoting("   ⚠ 几何检测: '", own_name, "' 垂直孔全在 Back → Face0=Back（X镜像）");
+}
+std::string note_text(const TurnedOverUprightNote&, std::string_view own_name) {
+    return quoting("   ⚠ 几何检测: '", own_name,
+                   "' 垂直孔全在 Back → Face0=Back（轮廓+孔槽 Y镜像）");
+}
+std::string note_text(const GroovesNote& grooves, std::string_view) {
     std::string text;
-    append_count(text, note.counts[0], " 个圆槽 VerticalDrill");
-    append_count(text, note.counts[1], " 个 Slot");
-    append_count(text, note.counts[2], " 个异形透槽内轮廓");
-    append_count(text, note.counts[3], " 个 PLInnerLine");
+    append_count(text, grooves.round_slots, " 个圆槽 VerticalDrill");
+    append_count(text, grooves.slots, " 个 Slot");
+    append_count(text, grooves.through, " 个异形透槽内轮廓");
+    append_count(text, grooves.inner_lines, " 个 PLInnerLine");
     return "   ✓ groove → " + text;
 }
+std::string note_text(const ArcVerticesNote& arcs, std::string_view) {
+    return "   ✓ 折线外轮廓圆弧 " + integer_text(arcs.vertices) + " 个顶点按真弧做开料内缩";
+}
+std::string note_text(const OutlineFromSizeNote&, std::string_view) { return {}; }
 
 void append_start(const ReportStart& start, ReportLines& lines) {
     lines.direction = start.direction;
@@ -52,7 +73,7 @@ void append_panel(const PanelReport& panel, ReportLines& lines) {
     progress += panel.name;
     lines.log.push_back(std::move(progress));
     for (const PanelNote& note : panel.notes) {
-        if (note.kind != PanelNoteKind::outline_from_size) {
+        if (!std::holds_alternative<OutlineFromSizeNote>(note)) {
             lines.log.push_back(note_line(note, panel.own_name));
         }
     }
@@ -71,25 +92,7 @@ void append_panel(const PanelReport& panel, ReportLines& lines) {
 }  // namespace
 
 std::string note_line(const PanelNote& note, std::string_view own_name) {
-    switch (note.kind) {
-        case PanelNoteKind::outline_reversed:
-            return "   ⚠ Sontrak坐标下轮廓为顺时针（Y 翻转导致），自动反转为逆时针";
-        case PanelNoteKind::machined_both_faces:
-            return quoting("   几何检测: '", own_name, "' 双面垂直孔, Face5 不做 Y 镜像");
-        case PanelNoteKind::back_mirrored:
-            return quoting("   几何检测: '", own_name, "' 反面孔槽 X 镜像 (W−x)");
-        case PanelNoteKind::turned_over_shelf:
-            return quoting("   ⚠ 几何检测: '", own_name, "' 垂直孔全在 Back → Face0=Back（X镜像）");
-        case PanelNoteKind::turned_over_upright:
-            return quoting("   ⚠ 几何检测: '", own_name,
-                           "' 垂直孔全在 Back → Face0=Back（轮廓+孔槽 Y镜像）");
-        case PanelNoteKind::grooves: return groove_summary(note);
-        case PanelNoteKind::arc_vertices:
-            return "   ✓ 折线外轮廓圆弧 " + integer_text(note.counts[0]) +
-                   " 个顶点按真弧做开料内缩";
-        case PanelNoteKind::outline_from_size: return {};
-    }
-    return {};
+    return std::visit([own_name](const auto& noted) { return note_text(noted, own_name); }, note);
 }
 
 void append_report_lines(const ReportEvent& event, ReportLines& lines) {

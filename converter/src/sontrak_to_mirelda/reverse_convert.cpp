@@ -32,12 +32,14 @@ std::string panel_key(xml::Node panel, std::size_t index) {
     return barcode.empty() ? "idx-" + integer_text(index) : std::string(barcode);
 }
 
-std::vector<xml::Node> select_panels(const xml::Document& document, const BarcodeList* barcodes) {
+std::vector<xml::Node> select_panels(const xml::Document& document,
+                                     const std::optional<BarcodeList>& barcodes) {
     return select_panel_elements(document, "PanelProduc", barcodes, panel_key);
 }
 
-Result<ReportEnd> reverse_convert(const PanelElements& elements, const BarcodeList* barcodes,
-                                  const PanelListener& report, unsigned threads,
+Result<ReportEnd> reverse_convert(const PanelElements& elements,
+                                  const std::optional<BarcodeList>& barcodes,
+                                  const ReportListeners& report, unsigned threads,
                                   const DocumentSink& sink) {
     const PanelSelection selection = select_by_key(
         elements.spans.size(), barcodes, [&](std::uint64_t i) { return elements.spans[i].key; });

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,11 +20,13 @@ namespace dravel {
 // core), each read from its span of the outlined text. Nothing reaches the sink or the report
 // unless a panel is selected; an error of either ends the conversion with that error.
 // An empty sink asks for no document.
-Result<ReportEnd> reverse_convert(const PanelElements& elements, const BarcodeList* barcodes,
-                                  const PanelListener& report, unsigned threads,
+Result<ReportEnd> reverse_convert(const PanelElements& elements,
+                                  const std::optional<BarcodeList>& barcodes,
+                                  const ReportListeners& report, unsigned threads,
                                   const DocumentSink& sink);
 
-std::vector<xml::Node> select_panels(const xml::Document& document, const BarcodeList* barcodes);
+std::vector<xml::Node> select_panels(const xml::Document& document,
+                                     const std::optional<BarcodeList>& barcodes);
 
 std::string panel_key(xml::Node panel, std::size_t index);
 

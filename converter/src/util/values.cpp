@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -14,7 +15,7 @@ namespace {
 // Writes the shortest round-trip digits of a finite positive value in
 // positional notation. The scientific form carries those digits without the
 // wrong tail digits that the fixed form prints for large values.
-char* write_shortest_digits(char* out, double magnitude) {
+[[gnu::noinline]] char* write_shortest_digits(char* out, double magnitude) {
     // At most 17 digits, a point and "e-324".
     char buffer[48];
     const auto [end, error] =
@@ -51,32 +52,60 @@ char* write_shortest_digits(char* out, double magnitude) {
 }
 
 // The digits of a whole number below 10^12, as std::to_chars writes them;
-// most are below 10^4 and go two digits at a time without a call.
+// nearly all are below 10^8 and go two digits at a time without a call.
 constexpr char digit_pairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
-char* write_whole(char* out, std::uint64_t whole) {
-    if (whole >= 10000) return std::to_chars(out, out + 24, whole).ptr;
-    const auto put_pair = [&](std::uint64_t pair) {
-        *out++ = digit_pairs[2 * pair];
-        *out++ = digit_pairs[2 * pair + 1];
-    };
-    if (whole >= 100) {
-        const std::uint64_t high = whole / 100;
-        if (high >= 10) {
-            put_pair(high);
-        } else {
-            *out++ = static_cast<char>('0' + high);
-        }
-        put_pair(whole % 100);
-    } else if (whole >= 10) {
-        put_pair(whole);
-    } else {
-        *out++ = static_cast<char>('0' + whole);
-    }
-    return out;
+[[gnu::always_inline]] inline char* put_pair(char* out, std::uint64_t pair) {
+    std::memcpy(out, digit_pairs + 2 * pair, 2);
+    return out + 2;
 }
+// Below 10^4, without leading zeros.
+[[gnu::always_inline]] inline char* write_below_10000(char* out, std::uint64_t whole) {
+    if (whole < 10) {
+        *out = static_cast<char>('0' + whole);
+        return out + 1;
+    }
+    if (whole < 100) return put_pair(out, whole);
+    const std::uint64_t high = whole / 100;
+    if (high < 10) {
+        *out++ = static_cast<char>('0' + high);
+    } else {
+        out = put_pair(out, high);
+    }
+    return put_pair(out, whole % 100);
+}
+char* write_whole(char* out, std::uint64_t whole) {
+    if (whole < 10000) return write_below_10000(out, whole);
+    if (whole >= 100000000) return std::to_chars(out, out + 24, whole).ptr;
+    const std::uint64_t low = whole % 10000;
+    out = write_below_10000(out, whole / 10000);
+    out = put_pair(out, low / 100);
+    return put_pair(out, low % 100);
+}
+
+// ".ddd" without its trailing zeros for every remainder of thousandths (an
+// empty text for 0), four bytes each, and how many of them count.
+struct FractionTexts {
+    char text[1000][4] = {};
+    unsigned char length[1000] = {};
+};
+constexpr FractionTexts make_fraction_texts() {
+    FractionTexts texts;
+    for (int fraction = 1; fraction < 1000; ++fraction) {
+        char* text = texts.text[fraction];
+        text[0] = '.';
+        text[1] = static_cast<char>('0' + fraction / 100);
+        text[2] = static_cast<char>('0' + fraction / 10 % 10);
+        text[3] = static_cast<char>('0' + fraction % 10);
+        unsigned char length = 4;
+        while (text[length - 1] == '0') --length;
+        texts.length[fraction] = length;
+    }
+    return texts;
+}
+constexpr FractionTexts fraction_texts = make_fraction_texts();
 
 // Most values are whole thousandths (every rounded coordinate is). When the
 // magnitude is the double nearest to k/1000 with k below 10^15, the decimal
@@ -93,18 +122,11 @@ char* write_thousandths(char* out, double magnitude) {
     if (static_cast<double>(thousandths) / 1000 != magnitude) return nullptr;
     const auto whole = static_cast<std::uint64_t>(thousandths) / 1000;
     out = write_whole(out, whole);
-    std::uint64_t fraction = static_cast<std::uint64_t>(thousandths) - whole * 1000;
-    if (fraction != 0) {
-        *out++ = '.';
-        *out++ = static_cast<char>('0' + fraction / 100);
-        fraction %= 100;
-        if (fraction != 0) {
-            *out++ = static_cast<char>('0' + fraction / 10);
-            fraction %= 10;
-            if (fraction != 0) *out++ = static_cast<char>('0' + fraction);
-        }
-    }
-    return out;
+    const auto fraction =
+        static_cast<std::size_t>(static_cast<std::uint64_t>(thousandths) - whole * 1000);
+    // The caller's room (max_number_text_length) takes all four bytes.
+    std::memcpy(out, fraction_texts.text[fraction], 4);
+    return out + fraction_texts.length[fraction];
 }
 
 // Nearly every point is written "(x,y,z)" with plain numbers: read in one
@@ -246,15 +268,12 @@ SineCosine sine_cosine(double angle) {
 }
 
 char* write_number_text(char* out, double value) {
-    if (std::isnan(value)) return std::copy_n("NaN", 3, out);
-    if (std::signbit(value)) *out++ = '-';
     const double magnitude = std::fabs(value);
-    if (std::isinf(magnitude)) return std::copy_n("inf", 3, out);
-    if (magnitude == 0) {
-        *out++ = '0';
-        return out;
-    }
+    if (std::signbit(value) && !std::isnan(value)) *out++ = '-';
+    // Whole thousandths, zero among them, first: nearly every value is one.
     if (char* end = write_thousandths(out, magnitude)) return end;
+    if (std::isnan(value)) return std::copy_n("NaN", 3, out);
+    if (std::isinf(magnitude)) return std::copy_n("inf", 3, out);
     return write_shortest_digits(out, magnitude);
 }
 

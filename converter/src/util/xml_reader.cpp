@@ -253,6 +253,7 @@ private:
                             std::size_t first_stored);
 
     bool read_qualified_name(std::size_t start, QualifiedName& name) const;
+    bool read_any_qualified_name(std::size_t start, QualifiedName& name) const;
     std::size_t skip_spaces(std::size_t i) const {
         while (i < text_.size() && is_space(text_[i])) ++i;
         return i;
@@ -346,10 +347,12 @@ bool Parser::read_name(std::size_t start, std::size_t& end) const {
     return true;
 }
 
-bool Parser::read_qualified_name(std::size_t start, QualifiedName& name) const {
+// Kept apart from the general way so that the common case, read for every
+// tag and attribute, costs no call.
+inline bool Parser::read_qualified_name(std::size_t start, QualifiedName& name) const {
     // Nearly every name is plain ASCII without a prefix: a letter or '_',
     // then letters, digits, '-', '_' and '.'. Anything else takes the
-    // general way below from the start.
+    // general way from the start.
     if (start < text_.size()) {
         const char first = text_[start];
         if ((byte_class(first) & ascii_name) && !(first >= '0' && first <= '9') && first != '-' &&
@@ -366,6 +369,11 @@ bool Parser::read_qualified_name(std::size_t start, QualifiedName& name) const {
             }
         }
     }
+    return read_any_qualified_name(start, name);
+}
+
+[[gnu::noinline]] bool Parser::read_any_qualified_name(std::size_t start,
+                                                       QualifiedName& name) const {
     std::size_t i = start;
     std::size_t colon = std::string_view::npos;
     while (i < text_.size()) {

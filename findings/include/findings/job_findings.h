@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -47,6 +46,14 @@ struct JobFindings {
     JobCounts counts;
 };
 
+// What judging a panel needs of that panel alone: the Sontrak panel the
+// machines get and the rules of it on its own.
+struct JudgedPanel {
+    std::optional<PanelView> sontrak;  // none: a plate that was skipped
+    std::string barcode;               // the panel's own, trimmed
+    std::vector<Finding> findings;
+};
+
 // Gathers the findings event by event; `finish` adds the job's own. Each
 // panel is judged as the machines get it: the converted panel of a panel
 // list, from the record its text was written from, or a Sontrak document's
@@ -59,22 +66,22 @@ public:
     ~JobChecker();
 
     Result<void> start(const ReportStart& start);
-    // The part of judging a panel that needs the panel alone (the Sontrak
-    // panel judged and its own rules), for the converting threads to do
-    // while others convert; `panel` then only joins it to the job. It may be
-    // taken before the conversion starts; it refers to this checker, which
-    // must stay where it is while the conversion runs.
-    PanelPreparation preparation() const;
-    // Judges one panel, from what `preparation` made of it when the report
-    // carries that; gives the Sontrak panel it judged, null when there is
-    // none (a plate that was skipped). Valid until the next call.
+    // The part of judging a panel that needs the panel alone, for a
+    // listener's preparation on the converting threads (after `start`);
+    // `panel` then only joins it to the job.
+    JudgedPanel judge_alone(const PanelReport& report) const;
+    // Joins a panel judged alone to the job; gives the Sontrak panel it
+    // judged, null when there is none (a plate that was skipped). Valid
+    // until the next call.
+    const PanelView* panel(const PanelReport& report, JudgedPanel judged);
+    // Judges one panel whole, on the calling thread.
     const PanelView* panel(const PanelReport& report);
     JobFindings finish(const ReportEnd& end);
 
 private:
     const char* barcode_attribute() const;
 
-    std::shared_ptr<const void> judged_;  // what the panel judged last was prepared into
+    JudgedPanel judged_;  // the panel judged last
     JobFindings job_;
     std::map<std::string, std::vector<std::size_t>, std::less<>> holders_;  // Barcode0 -> panels
 };

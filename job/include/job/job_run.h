@@ -27,8 +27,8 @@ struct JobRequest {
     // The document decides the direction; a command that stands for one
     // refuses the other kind of document.
     std::optional<Direction> direction;
-    const BarcodeList* barcodes = nullptr;  // null: every panel
-    DocumentSink sink;                      // null: no document is made
+    std::optional<BarcodeList> barcodes;  // none, or an empty list: every panel
+    DocumentSink sink;                    // null: no document is made
     // Called once the document has said its direction, before the first
     // piece reaches the sink: where the document goes may depend on it. An
     // error ends the job with that error.
