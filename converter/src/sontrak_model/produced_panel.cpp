@@ -292,7 +292,6 @@ PanelView produced_panel(const PanelModel& panel) {
     view.remark = as_read(header.remark);
     view.cabinet_name = as_read(header.cabinet_name);
     view.cabinet_code = as_read(header.cabinet_code);
-    view.cabinet_index = view.cabinet_code;
     view.sub_order_number = as_read(header.sub_order_number);
     view.faces.reserve(panel.faces.size());
     for (const FaceLayout& face : panel.faces) view.faces.push_back(face_view(face));
