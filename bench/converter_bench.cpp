@@ -14,7 +14,7 @@
 #include <string>
 
 #include "dravel/convert_document.h"
-#include "util/decode_input.h"
+#include "entry/decode_input.h"
 #include "util/xml_outline.h"
 #include "util/xml_reader.h"
 

@@ -86,7 +86,7 @@ while IFS= read -r -d '' fixture; do
   name=fixture-$compared
   compare "$name" "$fixture"
   compare "$name-rev" "$fixture" --reverse
-done < <(find converter/tests/data examples converter/fuzz/corpus -type f -print0 | sort -z)
+done < <(find converter/tests/data examples fuzz/corpus -type f -print0 | sort -z)
 
 echo "compare_builds: $compared runs compared, $differed differed"
 [ "$differed" -eq 0 ]

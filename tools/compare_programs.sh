@@ -72,7 +72,7 @@ for ((seed = 1; seed <= lists; ++seed)); do
 done
 while IFS= read -r -d '' fixture; do
   each "fixture-$compared" "$fixture"
-done < <(find converter/tests/data viewer/tests/data dravel-tool/tests/data examples converter/fuzz/corpus \
+done < <(find converter/tests/data viewer/tests/data dravel-tool/tests/data examples fuzz/corpus \
   -type f -name '*.xml' -print0 | sort -z)
 
 echo "compare_programs: $compared runs compared, $differed differed"

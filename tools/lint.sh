@@ -15,7 +15,7 @@ windows_build=${2:-build/windows}
 
 # The GB18030 table is generated (tools/generate_gb18030_table.py) and kept
 # as the generator writes it.
-mapfile -t cpp_files < <(find base converter front_end dravel-tool extension findings job viewer bench tools win32 \
+mapfile -t cpp_files < <(find base converter front_end dravel-tool extension findings fuzz job viewer bench tools win32 \
   \( -name '*.cpp' -o -name '*.h' \) -not -path '*/build/*' \
   -not -path 'converter/src/util/gb18030_index.cpp' -not -path '*/node_modules/*' | sort)
 clang-format --dry-run -Werror "${cpp_files[@]}"

@@ -48,6 +48,6 @@ ctest --preset tsan
 # sanitizer report fails it. The working corpus stays in the build folder.
 fuzz_seconds=${DRAVEL_FUZZ_SECONDS:-150}
 mkdir -p build/sanitize/fuzz-corpus
-build/sanitize/converter/convert_document_fuzz -max_total_time="$fuzz_seconds" -timeout=20 \
+build/sanitize/fuzz/convert_document_fuzz -max_total_time="$fuzz_seconds" -timeout=20 \
   -rss_limit_mb=4096 -print_final_stats=1 \
-  build/sanitize/fuzz-corpus converter/fuzz/corpus converter/tests/data
+  build/sanitize/fuzz-corpus fuzz/corpus converter/tests/data

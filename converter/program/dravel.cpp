@@ -1,7 +1,8 @@
 // The dravel command line: dravel [--stdout] <in.xml> [out.xml]
 //
 // Standard output carries only the converted document; every message goes to
-// standard error as one line. Exit status 0 on success, 1 on any failure.
+// standard error as one line. Exit status 0 on success, 1 on any failure
+// (exit_status.h).
 // An output that is the input itself or an existing panel list is refused
 // before anything is converted: several jobs dropped on the program arrive
 // as its arguments, and none of them may be lost.
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "dravel/convert_document.h"
+#include "exit_status.h"
 #include "front_end/console.h"
 #include "front_end/document_writer.h"
 #include "front_end/front_end.h"
@@ -26,13 +28,9 @@ namespace {
 
 constexpr std::string_view usage_text = "usage: dravel [--stdout] <in.xml> [out.xml]";
 
-// Every exit status of dravel, which scripts have read for years: 0 the
-// document written, 1 every failure whatever its kind, a usage error and
-// memory running out included.
-constexpr int status_written = 0;
-constexpr int status_of(ErrorKind /*kind*/) { return 1; }
-
-int end_with_error(const Error& error) { return end_with(error.text, status_of(error.kind)); }
+int end_with_error(const Error& error) {
+    return end_with(error.text, exit_status::of_failure(error.kind));
+}
 
 bool is_stdout_flag(std::string_view argument) { return argument == "-" || argument == "--stdout"; }
 
@@ -64,7 +62,7 @@ int convert_and_write(const std::string& input_path, const std::string* output_a
     if (!converted) return end_with_error(converted.failure());
     if (auto finished = output.finish(); !finished) return end_with_error(finished.failure());
     if (!to_stdout) tell("wrote " + output_path);
-    return status_written;
+    return exit_status::written;
 }
 
 }  // namespace
@@ -90,7 +88,7 @@ int run_front_end(const std::vector<std::string>& arguments) {
     }
     // Whatever was built is released by now; an output begun is abandoned.
     platform::report_out_of_memory(input_path);
-    return status_of(ErrorKind::out_of_memory);
+    return exit_status::of_failure(ErrorKind::out_of_memory);
 }
 
 }  // namespace dravel

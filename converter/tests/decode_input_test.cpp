@@ -1,4 +1,4 @@
-#include "util/decode_input.h"
+#include "entry/decode_input.h"
 #include "dravel/convert_document.h"
 
 #include <gtest/gtest.h>

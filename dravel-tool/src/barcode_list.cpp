@@ -1,4 +1,4 @@
-#include "barcode_list.h"
+#include "tool/barcode_list.h"
 
 #include "base/text_rules.h"
 #include "base/utf8.h"

@@ -11,8 +11,8 @@
 #include "front_end/output_path.h"
 #include "front_end/platform.h"
 #include "job/job_run.h"
-#include "job_lines.h"
 #include "progress_line.h"
+#include "tool/job_lines.h"
 
 namespace dravel::tool {
 namespace {

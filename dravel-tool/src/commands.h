@@ -5,10 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "command_line.h"
 #include "dravel/conversion_report.h"
 #include "exit_status.h"
 #include "front_end/console.h"
+#include "tool/command_line.h"
 
 namespace dravel::tool {
 

@@ -4,8 +4,6 @@
 #include <optional>
 #include <variant>
 
-#include "barcode_list.h"
-#include "barcode_suggestions.h"
 #include "base/output_text.h"
 #include "commands.h"
 #include "front_end/document_writer.h"
@@ -14,9 +12,11 @@
 #include "front_end/output_path.h"
 #include "front_end/platform.h"
 #include "job/job_run.h"
-#include "job_diff.h"
-#include "job_lines.h"
 #include "progress_line.h"
+#include "tool/barcode_list.h"
+#include "tool/barcode_suggestions.h"
+#include "tool/job_diff.h"
+#include "tool/job_lines.h"
 #include "viewer/preview_page.h"
 
 namespace dravel::tool {

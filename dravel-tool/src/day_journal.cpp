@@ -1,4 +1,4 @@
-#include "day_journal.h"
+#include "tool/day_journal.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "day_page.h"
+#include "tool/day_page.h"
 
 #include "base/output_text.h"
 #include "viewer/html_text.h"

@@ -9,9 +9,9 @@
 #include "front_end/output_file.h"
 #include "front_end/platform.h"
 #include "job/job_run.h"
-#include "job_diff.h"
-#include "job_lines.h"
 #include "progress_line.h"
+#include "tool/job_diff.h"
+#include "tool/job_lines.h"
 
 namespace dravel::tool {
 namespace {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "command_line.h"
+#include "tool/command_line.h"
 
 namespace dravel::tool {
 

@@ -1,4 +1,4 @@
-#include "hot_folder_text.h"
+#include "tool/hot_folder_text.h"
 
 #include <algorithm>
 

@@ -8,9 +8,9 @@
 #include "front_end/file_trouble.h"
 #include "front_end/output_file.h"
 #include "front_end/output_path.h"
-#include "hot_folder_text.h"
 #include "job/job_run.h"
-#include "job_lines.h"
+#include "tool/hot_folder_text.h"
+#include "tool/job_lines.h"
 #include "version_change.h"
 #include "viewer/preview_page.h"
 

@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "base/result.h"
-#include "day_page.h"
 #include "front_end/platform.h"
+#include "tool/day_page.h"
 
 namespace dravel::tool {
 

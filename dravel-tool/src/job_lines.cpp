@@ -1,4 +1,4 @@
-#include "job_lines.h"
+#include "tool/job_lines.h"
 
 #include "base/json_text.h"
 #include "base/output_text.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "job_diff.h"
+#include "tool/job_diff.h"
 #include "viewer/preview_page.h"
 
 namespace dravel::tool {

@@ -12,12 +12,12 @@
 #include "base/output_text.h"
 #include "base/text_rules.h"
 #include "commands.h"
-#include "day_journal.h"
 #include "front_end/file_trouble.h"
 #include "front_end/output_path.h"
 #include "front_end/platform.h"
-#include "hot_folder_text.h"
 #include "hot_job.h"
+#include "tool/day_journal.h"
+#include "tool/hot_folder_text.h"
 
 namespace dravel::tool {
 namespace {

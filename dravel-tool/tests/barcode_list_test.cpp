@@ -1,4 +1,4 @@
-#include "barcode_list.h"
+#include "tool/barcode_list.h"
 
 #include <gtest/gtest.h>
 

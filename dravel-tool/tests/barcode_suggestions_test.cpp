@@ -1,4 +1,4 @@
-#include "barcode_suggestions.h"
+#include "tool/barcode_suggestions.h"
 
 #include <gtest/gtest.h>
 

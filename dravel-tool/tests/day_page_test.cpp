@@ -1,4 +1,4 @@
-#include "day_page.h"
+#include "tool/day_page.h"
 
 #include <gtest/gtest.h>
 

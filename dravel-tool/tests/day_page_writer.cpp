@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "day_page.h"
 #include "front_end/platform.h"
+#include "tool/day_page.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "day_journal.h"
-#include "hot_folder_text.h"
+#include "tool/day_journal.h"
+#include "tool/hot_folder_text.h"
 
 namespace dravel::tool {
 namespace {

@@ -1,4 +1,4 @@
-#include "job_diff.h"
+#include "tool/job_diff.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "job_lines.h"
+#include "tool/job_lines.h"
 
 #include <gtest/gtest.h>
 

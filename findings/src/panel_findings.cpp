@@ -6,9 +6,9 @@
 #include <optional>
 #include <string_view>
 
+#include "base/number_text.h"
 #include "base/output_text.h"
 #include "base/text_rules.h"
-#include "dravel/number_text.h"
 #include "findings/panel_geometry.h"
 
 namespace dravel::findings {
@@ -106,7 +106,7 @@ std::string_view feature_word(const Words& words, FeatureKind kind) {
 // into 0, since a reader gains nothing from the sign of zero.
 std::string shown(double value) {
     if (!std::isfinite(value)) return value > 0 ? "∞" : "NaN";
-    return document_number_text(round_to_thousandths(value) + 0.0);
+    return number_text(round3(value) + 0.0);
 }
 
 std::string point_text(Point point) {

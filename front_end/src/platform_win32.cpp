@@ -10,9 +10,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/output_text.h"
@@ -147,6 +153,116 @@ Result<void> write_all_to(HANDLE handle, std::string_view bytes) {
         return std::size_t{written};
     });
 }
+
+// Writes the rest of a large temporary file on a thread of its own, so that
+// the converting thread does not copy the document into the system's cache
+// itself. Its first failure is kept and returned by the next call, with the
+// text a write of the calling thread would have given.
+class BackgroundWriter {
+public:
+    static constexpr std::size_t block_size = std::size_t{4} << 20;
+
+    // Nothing when the thread or its memory cannot be had: the caller then
+    // writes as before.
+    static std::unique_ptr<BackgroundWriter> start(HANDLE file) {
+        auto writer = std::unique_ptr<BackgroundWriter>(new (std::nothrow) BackgroundWriter(file));
+        if (!writer || !writer->filling_ || !writer->handed_) return nullptr;
+        try {
+            writer->thread_ = std::thread([raw = writer.get()] { raw->run(); });
+        } catch (const std::exception&) {
+            return nullptr;
+        }
+        return writer;
+    }
+
+    BackgroundWriter(const BackgroundWriter&) = delete;
+    BackgroundWriter& operator=(const BackgroundWriter&) = delete;
+    ~BackgroundWriter() { stop(); }
+
+    Result<void> write(std::string_view bytes) {
+        while (!bytes.empty()) {
+            const std::size_t taken = std::min(bytes.size(), block_size - filled_);
+            std::memcpy(filling_.get() + filled_, bytes.data(), taken);
+            filled_ += taken;
+            bytes.remove_prefix(taken);
+            if (filled_ == block_size) {
+                if (auto handed = hand_on(); !handed) return handed;
+            }
+        }
+        std::lock_guard lock(mutex_);
+        if (failure_) return fail(*failure_);
+        return success();
+    }
+
+    // Writes what is left and ends the thread.
+    Result<void> finish() {
+        {
+            std::unique_lock lock(mutex_);
+            idle_.wait(lock, [this] { return !busy_; });
+        }
+        stop();
+        if (failure_) return fail(*failure_);
+        return write_all_to(file_, std::string_view(filling_.get(), filled_));
+    }
+
+private:
+    explicit BackgroundWriter(HANDLE file)
+        : file_(file),
+          filling_(new (std::nothrow) char[block_size]),
+          handed_(new (std::nothrow) char[block_size]) {}
+
+    Result<void> hand_on() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [this] { return !busy_; });
+        if (failure_) return fail(*failure_);
+        std::swap(filling_, handed_);
+        handed_size_ = filled_;
+        filled_ = 0;
+        busy_ = true;
+        lock.unlock();
+        handed_on_.notify_one();
+        return success();
+    }
+
+    void run() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            handed_on_.wait(lock, [this] { return busy_ || stopping_; });
+            if (!busy_) return;
+            lock.unlock();
+            Result<void> written =
+                write_all_to(file_, std::string_view(handed_.get(), handed_size_));
+            lock.lock();
+            if (!written) failure_ = written.error();
+            busy_ = false;
+            idle_.notify_one();
+        }
+    }
+
+    void stop() {
+        if (!thread_.joinable()) return;
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        handed_on_.notify_one();
+        thread_.join();
+    }
+
+    const HANDLE file_;
+    std::unique_ptr<char[]> filling_;
+    std::size_t filled_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable handed_on_;
+    std::condition_variable idle_;
+    std::unique_ptr<char[]> handed_;  // the thread's while busy_
+    std::size_t handed_size_ = 0;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::optional<std::string> failure_;
+    std::thread thread_;
+};
 
 // The console shows Unicode text whatever its code page, which stays as the
 // user set it. Each piece is converted whole, so no piece ends inside a
@@ -445,6 +561,9 @@ struct StagedFile::State {
     std::wstring temporary;  // empty once committed, and for a target written in place
     bool target_exists = false;
     std::optional<Error> broken;
+    std::uint64_t written = 0;
+    std::unique_ptr<BackgroundWriter> background;  // the rest of a large document
+    bool background_tried = false;
 
     void record_temporary() {
         const wchar_t* expected = nullptr;
@@ -458,6 +577,7 @@ struct StagedFile::State {
 
     // Gives up the temporary file; the target was never touched.
     void discard() {
+        background.reset();  // its thread may still be writing to the file
         (void)file.close();
         if (!temporary.empty()) {
             DeleteFileW(temporary.c_str());
@@ -592,9 +712,22 @@ Result<StagedFile> StagedFile::create(const std::string& target) {
 Result<void> StagedFile::write(std::string_view bytes) {
     State& state = *state_;
     if (state.broken) return *state.broken;
+    // A large document is handed to a writing thread; a small one is written
+    // whole before a thread would have started.
+    constexpr std::uint64_t large = std::uint64_t{8} << 20;
+    if (!state.temporary.empty() && !state.background_tried && state.written >= large) {
+        state.background_tried = true;
+        state.background = BackgroundWriter::start(state.file.get());
+    }
+    if (state.background) {
+        if (auto written = state.background->write(bytes); !written)
+            return state.break_with(written.error());
+        return success();
+    }
     if (auto written = write_all_to(state.file.get(), bytes); !written) {
         return state.break_with(written.error());
     }
+    state.written += bytes.size();
     return success();
 }
 
@@ -605,6 +738,11 @@ Result<void> StagedFile::commit() {
         // Written in place: nothing to flush to a disk or to rename.
         if (!state.file.close()) return state.break_with(last_error_text());
         return success();
+    }
+    if (state.background) {
+        if (auto finished = state.background->finish(); !finished)
+            return state.break_with(finished.error());
+        state.background.reset();
     }
     if (!FlushFileBuffers(state.file.get())) return state.break_with(last_error_text());
     if (!state.file.close()) return state.break_with(last_error_text());

@@ -9,12 +9,13 @@
 #include <utility>
 #include <vector>
 
+#include "base/json_writer.h"
+#include "base/number_text.h"
 #include "base/output_text.h"
 #include "base/point.h"
 #include "findings/panel_geometry.h"
 #include "page_data.h"
 #include "viewer/html_text.h"
-#include "viewer/json_writer.h"
 
 namespace dravel::view {
 

@@ -6,12 +6,12 @@
 #include <initializer_list>
 #include <iterator>
 
+#include "base/json_writer.h"
 #include "base/output_text.h"
 #include "findings/finding_text.h"
 #include "page_data.h"
 #include "page_text.h"
 #include "viewer/html_text.h"
-#include "viewer/json_writer.h"
 #include "viewer/panel_drawing.h"
 
 namespace dravel::view {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dravel_version.h"
+#include "exit_status.h"
 
 #include "base/text_rules.h"
 #include "front_end/console.h"
@@ -23,13 +24,9 @@ namespace {
 
 using namespace dravel;
 
-// Every exit status of sontrak-view: 0 the page written (or the version
-// printed), 2 a command line it cannot follow, as in dravel-tool, and 1 any
-// other failure, memory running out included.
-constexpr int status_written = 0;
-constexpr int status_of(ErrorKind kind) { return kind == ErrorKind::usage ? 2 : 1; }
-
-int end_with_error(const Error& error) { return end_with(error.text, status_of(error.kind)); }
+int end_with_error(const Error& error) {
+    return end_with(error.text, view::exit_status::of_failure(error.kind));
+}
 
 std::string_view file_name_of(std::string_view path) {
     const std::size_t slash =
@@ -83,13 +80,14 @@ int preview(const std::string& input, const std::string& output) {
         return end_with_error(written.failure());
     if (auto committed = page.value().commit(); !committed)
         return end_with_error(committed.failure());
-    return end_with("wrote " + output, status_written);
+    return end_with("wrote " + output, view::exit_status::written);
 }
 
 int run_viewer(const std::vector<std::string>& arguments) {
     if (arguments.size() == 1 && arguments[0] == "--version") {
         const bool printed = print(std::string("sontrak-view ") + DRAVEL_VERSION + "\n");
-        return printed ? status_written : status_of(ErrorKind::input_output);
+        return printed ? view::exit_status::written
+                       : view::exit_status::of_failure(ErrorKind::input_output);
     }
     if (arguments.empty())
         return end_with_error(fail(ErrorKind::usage, "usage: sontrak-view <in.xml> [out.html]"));
@@ -106,7 +104,7 @@ int run_viewer(const std::vector<std::string>& arguments) {
     }
     // Whatever was built is released by now; an output begun is abandoned.
     platform::report_out_of_memory(input);
-    return status_of(ErrorKind::out_of_memory);
+    return view::exit_status::of_failure(ErrorKind::out_of_memory);
 }
 
 }  // namespace

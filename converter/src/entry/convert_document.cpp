@@ -9,9 +9,9 @@
 #include "base/output_text.h"
 #include "dravel/report_lines.h"
 #include "drivers/panel_batch.h"
+#include "entry/decode_input.h"
 #include "mirelda_to_sontrak/forward_convert.h"
 #include "sontrak_to_mirelda/reverse_convert.h"
-#include "util/decode_input.h"
 #include "util/ordered_work.h"
 #include "util/xml_outline.h"
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <optional>
 
@@ -11,123 +10,6 @@
 
 namespace dravel {
 namespace {
-
-// Writes the shortest round-trip digits of a finite positive value in
-// positional notation. The scientific form carries those digits without the
-// wrong tail digits that the fixed form prints for large values.
-[[gnu::noinline]] char* write_shortest_digits(char* out, double magnitude) {
-    // At most 17 digits, a point and "e-324".
-    char buffer[48];
-    const auto [end, error] =
-        std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
-    (void)error;  // cannot fail with this buffer
-    const std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-    const std::size_t e_pos = text.find('e');
-    char digits[24];
-    int n = 0;
-    for (const char c : text.substr(0, e_pos)) {
-        if (c != '.') digits[n++] = c;
-    }
-    std::string_view exponent_text = text.substr(e_pos + 1);
-    if (!exponent_text.empty() && exponent_text.front() == '+') exponent_text.remove_prefix(1);
-    int scientific_exponent = 0;
-    std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(),
-                    scientific_exponent);
-    // value = 0.d1d2...dn × 10^e
-    const int e = scientific_exponent + 1;
-    if (e <= 0) {
-        *out++ = '0';
-        *out++ = '.';
-        out = std::fill_n(out, -e, '0');
-        out = std::copy_n(digits, n, out);
-    } else if (e < n) {
-        out = std::copy_n(digits, e, out);
-        *out++ = '.';
-        out = std::copy_n(digits + e, n - e, out);
-    } else {
-        out = std::copy_n(digits, n, out);
-        out = std::fill_n(out, e - n, '0');
-    }
-    return out;
-}
-
-// The digits of a whole number below 10^12, as std::to_chars writes them;
-// nearly all are below 10^8 and go two digits at a time without a call.
-constexpr char digit_pairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-[[gnu::always_inline]] inline char* put_pair(char* out, std::uint64_t pair) {
-    std::memcpy(out, digit_pairs + 2 * pair, 2);
-    return out + 2;
-}
-// Below 10^4, without leading zeros.
-[[gnu::always_inline]] inline char* write_below_10000(char* out, std::uint64_t whole) {
-    if (whole < 10) {
-        *out = static_cast<char>('0' + whole);
-        return out + 1;
-    }
-    if (whole < 100) return put_pair(out, whole);
-    const std::uint64_t high = whole / 100;
-    if (high < 10) {
-        *out++ = static_cast<char>('0' + high);
-    } else {
-        out = put_pair(out, high);
-    }
-    return put_pair(out, whole % 100);
-}
-char* write_whole(char* out, std::uint64_t whole) {
-    if (whole < 10000) return write_below_10000(out, whole);
-    if (whole >= 100000000) return std::to_chars(out, out + 24, whole).ptr;
-    const std::uint64_t low = whole % 10000;
-    out = write_below_10000(out, whole / 10000);
-    out = put_pair(out, low / 100);
-    return put_pair(out, low % 100);
-}
-
-// ".ddd" without its trailing zeros for every remainder of thousandths (an
-// empty text for 0), four bytes each, and how many of them count.
-struct FractionTexts {
-    char text[1000][4] = {};
-    unsigned char length[1000] = {};
-};
-constexpr FractionTexts make_fraction_texts() {
-    FractionTexts texts;
-    for (int fraction = 1; fraction < 1000; ++fraction) {
-        char* text = texts.text[fraction];
-        text[0] = '.';
-        text[1] = static_cast<char>('0' + fraction / 100);
-        text[2] = static_cast<char>('0' + fraction / 10 % 10);
-        text[3] = static_cast<char>('0' + fraction % 10);
-        unsigned char length = 4;
-        while (text[length - 1] == '0') --length;
-        texts.length[fraction] = length;
-    }
-    return texts;
-}
-constexpr FractionTexts fraction_texts = make_fraction_texts();
-
-// Most values are whole thousandths (every rounded coordinate is). When the
-// magnitude is the double nearest to k/1000 with k below 10^15, the decimal
-// k/1000 has at most 15 significant digits; distinct decimals of at most 15
-// digits never round to the same double, so k/1000 is the shortest
-// round-trip text and can be written from the integer k directly.
-char* write_thousandths(char* out, double magnitude) {
-    if (!(magnitude < 1e12)) return nullptr;
-    // Any nearby integer serves as the candidate: the test below decides.
-    // Below 10^15 + 1 it fits a signed integer, whose conversions are single
-    // instructions.
-    // NOLINTNEXTLINE(bugprone-incorrect-roundings): exactness is checked below
-    const auto thousandths = static_cast<std::int64_t>(magnitude * 1000 + 0.5);
-    if (static_cast<double>(thousandths) / 1000 != magnitude) return nullptr;
-    const auto whole = static_cast<std::uint64_t>(thousandths) / 1000;
-    out = write_whole(out, whole);
-    const auto fraction =
-        static_cast<std::size_t>(static_cast<std::uint64_t>(thousandths) - whole * 1000);
-    // The caller's room (max_number_text_length) takes all four bytes.
-    std::memcpy(out, fraction_texts.text[fraction], 4);
-    return out + fraction_texts.length[fraction];
-}
 
 // Nearly every point is written "(x,y,z)" with plain numbers: read in one
 // pass, it gives what the general way below gives; any other text gives
@@ -266,29 +148,6 @@ SineCosine sine_cosine(double angle) {
 #endif
     return result;
 }
-
-char* write_number_text(char* out, double value) {
-    const double magnitude = std::fabs(value);
-    if (std::signbit(value) && !std::isnan(value)) *out++ = '-';
-    // Whole thousandths, zero among them, first: nearly every value is one.
-    if (char* end = write_thousandths(out, magnitude)) return end;
-    if (std::isnan(value)) return std::copy_n("NaN", 3, out);
-    if (std::isinf(magnitude)) return std::copy_n("inf", 3, out);
-    return write_shortest_digits(out, magnitude);
-}
-
-void append_number_text(std::string& out, double value) {
-    char buffer[max_number_text_length];
-    out.append(buffer, write_number_text(buffer, value));
-}
-
-std::string number_text(double value) {
-    std::string text;
-    append_number_text(text, value);
-    return text;
-}
-
-double round3(double value) { return round_half_away(value * 1000) / 1000; }
 
 std::int64_t key3(double value) { return saturate_to_int64(round_half_away(value * 1000)); }
 

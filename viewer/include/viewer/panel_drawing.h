@@ -6,8 +6,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/json_writer.h"
 #include "findings/sontrak_panels.h"
-#include "viewer/json_writer.h"
 
 namespace dravel::view {
 

@@ -1,10 +1,10 @@
-#include "viewer/json_writer.h"
+#include "base/json_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace dravel::view {
+namespace dravel {
 namespace {
 
 TEST(JsonWriter, SeparatesMembersWithCommasAndNothingElse) {
@@ -76,4 +76,4 @@ TEST(JsonWriter, WritesEveryTextAsAppendJsonStringDoes) {
 }
 
 }  // namespace
-}  // namespace dravel::view
+}  // namespace dravel

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "base/result.h"
-#include "day_page.h"
+#include "tool/day_page.h"
 
 namespace dravel::tool {
 

@@ -8,15 +8,15 @@
 #include <string_view>
 
 #include "base/json_text.h"
-#include "viewer/html_text.h"
+#include "base/number_text.h"
 
-namespace dravel::view {
+namespace dravel {
 
-// Writes the page's data as compact JSON into a string, value after value;
-// the commas between the members of an object or an array go in by
+// Writes compact JSON into a string, value after value (the preview's page
+// data); the commas between the members of an object or an array go in by
 // themselves. Texts go through append_json_string, so that no text can end
-// the page's <script> element; numbers are written as the drawing writes
-// them (svg_number), counts and positions as integers.
+// a page's <script> element; numbers are written as the drawing writes them
+// (svg_number), counts and positions as integers.
 class JsonWriter {
 public:
     explicit JsonWriter(std::string& out) : out_(out) {}
@@ -137,4 +137,4 @@ private:
     bool after_value_ = false;  // a value ends just before: the next one needs a comma
 };
 
-}  // namespace dravel::view
+}  // namespace dravel
