@@ -44,7 +44,7 @@ bool has_round_extent(std::span<const Point> contour) {
     if (width <= 0.01 || height <= 0.01) {
         return false;
     }
-    return !(std::fmin(width, height) / std::fmax(width, height) < 0.98);
+    return !(smaller_of(width, height) / larger_of(width, height) < 0.98);
 }
 
 bool apart_in_some_axis(Point a, Point b) {
@@ -98,8 +98,8 @@ AxisShare axis_share(std::span<const Point> contour) {
         }
         perimeter += length;
         // Short steps along one axis and steep edges both read as axis-parallel.
-        const bool axis_parallel =
-            dx <= 0.75 || dy <= 0.75 || std::fmax(dx, dy) / std::fmax(std::fmin(dx, dy), 1e-9) >= 8;
+        const bool axis_parallel = dx <= 0.75 || dy <= 0.75 ||
+                                   larger_of(dx, dy) / larger_of(smaller_of(dx, dy), 1e-9) >= 8;
         if (axis_parallel) {
             axis_length += length;
         }

@@ -87,6 +87,32 @@ ByteCounts count_bytes(std::string_view text, char first, char second) {
     const std::uint64_t second_pattern = ones * static_cast<unsigned char>(second);
     ByteCounts counts;
     std::size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time where the processor has the instructions: each
+    // byte lane counts its matches (a match compares to -1) for at most 255
+    // blocks, and the lanes are then summed into the totals.
+    const __m128i first_bytes = _mm_set1_epi8(first);
+    const __m128i second_bytes = _mm_set1_epi8(second);
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 16 <= text.size()) {
+        const std::size_t blocks = std::min<std::size_t>((text.size() - i) / 16, 255);
+        __m128i first_lanes = zero;
+        __m128i second_lanes = zero;
+        for (std::size_t block = 0; block < blocks; ++block, i += 16) {
+            const __m128i bytes =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+            first_lanes = _mm_sub_epi8(first_lanes, _mm_cmpeq_epi8(bytes, first_bytes));
+            second_lanes = _mm_sub_epi8(second_lanes, _mm_cmpeq_epi8(bytes, second_bytes));
+        }
+        const auto lane_sum = [&](__m128i lanes) {
+            const __m128i sums = _mm_sad_epu8(lanes, zero);
+            return static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                   static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_unpackhi_epi64(sums, sums)));
+        };
+        counts.first += lane_sum(first_lanes);
+        counts.second += lane_sum(second_lanes);
+    }
+#endif
     for (; i + 8 <= text.size(); i += 8) {
         std::uint64_t word;
         std::memcpy(&word, text.data() + i, sizeof word);
