@@ -22,9 +22,9 @@ using test::points_text;
 TEST(Orientation, ClosingPointSignedAreaAndOrient) {
     const Contour ccw = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
     const Contour cw = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
-    EXPECT_EQ(signed_area(ccw), 200);  // twice the area, closing edge included
-    EXPECT_EQ(signed_area(cw), -200);
-    EXPECT_EQ(signed_area({}), 0);
+    EXPECT_EQ(twice_signed_area(ccw), 200);  // twice the area, closing edge included
+    EXPECT_EQ(twice_signed_area(cw), -200);
+    EXPECT_EQ(twice_signed_area(Contour{}), 0);
 
     const struct {
         const char* reason;
@@ -274,7 +274,7 @@ TEST(ContourGeometry, NonFiniteCoordinatesDoNotFail) {
     const Contour odd = {{kNaN, 0},    {kInf, -kInf}, {1, kNaN}, {-kInf, 2}, {3, 3},
                          {kNaN, kNaN}, {4, kInf},     {5, 5},    {kNaN, 1}};
     const std::vector<Contour> holes = {odd, {{kNaN, kNaN}, {kNaN, kNaN}, {kNaN, kNaN}}};
-    (void)signed_area(odd);
+    (void)twice_signed_area(odd);
     (void)orient_contour(odd, true);
     (void)orient_contour(odd, false);
     (void)is_axis_rectangle({odd[0], odd[1], odd[2], odd[3]});

@@ -51,7 +51,9 @@ inline void describe(std::ostringstream& out, const std::optional<VertexPath>& p
         describe(out, vertex.point);
         out << " [" << vertex.line_type << "] [" << vertex.edge_text << ']';
     }
-    for (const std::string& text : path->unreadable) out << "\n    unreadable [" << text << ']';
+    for (const UnreadableVertex& vertex : path->unreadable) {
+        out << "\n    unreadable after " << vertex.before << " [" << vertex.value << ']';
+    }
 }
 
 inline std::string describe(const PanelView& panel) {
@@ -60,7 +62,8 @@ inline std::string describe(const PanelView& panel) {
         out << (text ? "[" + *text + "]" : std::string("absent")) << ' ';
     };
     out << panel.number << " [" << panel.name << "] [" << panel.barcode0 << "] [" << panel.barcode1
-        << "] [" << panel.material << "] ";
+        << "] [" << panel.material << "] [" << panel.remark << "] [" << panel.cabinet_name << "] ["
+        << panel.cabinet_code << "] [" << panel.sub_order_number << "] ";
     for (const auto* text : {&panel.width, &panel.depth, &panel.thickness, &panel.cut_width,
                              &panel.cut_depth, &panel.fb_face}) {
         optional(*text);

@@ -258,8 +258,8 @@ void check_unreadable(const Label& label, const VertexPath& path, const Checking
     check.add(Rule::unusable_number,
               name + ": " + integer_text(path.unreadable.size()) + " 个顶点的" +
                   std::string(check.words.vertex_value) + "无法读取，第一个为 '" +
-                  path.unreadable.front() + "'",
-              name, path.unreadable.front());
+                  path.unreadable.front().value + "'",
+              name, path.unreadable.front().value);
 }
 
 std::string feature_label(const Words& words, const FaceView& face, const Feature& feature) {

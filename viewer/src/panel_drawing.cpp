@@ -12,6 +12,7 @@
 #include "base/json_writer.h"
 #include "base/number_text.h"
 #include "base/output_text.h"
+#include "base/point.h"
 #include "findings/panel_geometry.h"
 #include "page_data.h"
 #include "viewer/html_text.h"
@@ -100,16 +101,6 @@ void write_path_data(JsonWriter& json, const std::vector<PathVertex>& vertices, 
         if (closed && !vertices.empty()) *at++ = 'Z';
         out.append(text, static_cast<std::size_t>(at - text));
     });
-}
-
-double signed_area(const std::vector<PathVertex>& vertices) {
-    double sum = 0;
-    for (std::size_t i = 0; i < vertices.size(); ++i) {
-        const Point a = vertices[i].point;
-        const Point b = vertices[(i + 1) % vertices.size()].point;
-        sum += a.x * b.y - b.x * a.y;
-    }
-    return sum / 2;
 }
 
 int line_type_code(std::string_view line_type) {
@@ -243,7 +234,8 @@ void write_edge_texts(JsonWriter& json, const std::vector<PathVertex>& vertices,
     const std::size_t n = vertices.size();
     // Edge texts go on the inner side of each edge; the outline may run
     // either way round.
-    const double inward = signed_area(vertices) >= 0 ? 1 : -1;
+    const auto position = [](const PathVertex& vertex) { return vertex.point; };
+    const double inward = twice_signed_area(vertices, position) >= 0 ? 1 : -1;
     bool first = true;
     for (std::size_t i = 0; i < n; ++i) {
         if (vertices[i].edge_text.empty()) continue;

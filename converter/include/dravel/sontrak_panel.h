@@ -32,10 +32,16 @@ struct PathVertex {
     std::string edge_text;  // FB as written, empty when absent
 };
 
+// A Vertex whose Value gives no finite position.
+struct UnreadableVertex {
+    std::size_t before = 0;  // how many readable vertices stand before it
+    std::string value;       // the Value text
+};
+
 // A Vertex list: OutLine, CuttingOutLine, PLOutLine, CuttingPLOutLine or PLInnerLine.
 struct VertexPath {
-    std::vector<PathVertex> vertices;       // those whose Value gives a finite position
-    std::vector<std::string> unreadable;    // the Value texts that do not
+    std::vector<PathVertex> vertices;          // those whose Value gives a finite position
+    std::vector<UnreadableVertex> unreadable;  // those whose Value does not, in order
     std::vector<AttributeText> attributes;  // of the path element itself (PLInnerLine: Name, Depth)
 };
 
@@ -78,6 +84,10 @@ struct PanelView {
     std::optional<std::string> cut_depth;
     std::optional<std::string> fb_face;
     std::string material;
+    std::string remark;
+    std::string cabinet_name;      // CstName
+    std::string cabinet_code;      // CstCode, or CstIndex where CstCode is empty
+    std::string sub_order_number;  // SubOrderNO
     std::vector<FaceView> faces;
 };
 

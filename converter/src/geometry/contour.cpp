@@ -51,7 +51,9 @@ bool apart_in_some_axis(Point a, Point b) {
     return std::fabs(a.x - b.x) > near_distance || std::fabs(a.y - b.y) > near_distance;
 }
 
-bool is_negative(const Contour& contour) { return contour.size() >= 3 && signed_area(contour) < 0; }
+bool is_negative(const Contour& contour) {
+    return contour.size() >= 3 && twice_signed_area(contour) < 0;
+}
 
 Contour drop_closing_point(const Contour& contour) {
     if (contour.size() < 2 || !same_place(contour.front(), contour.back())) {
@@ -65,21 +67,10 @@ Contour orient_contour(const Contour& contour, bool want_non_negative) {
     if (polygon.size() < 3) {
         return {};
     }
-    if (want_non_negative == (signed_area(polygon) < 0)) {
+    if (want_non_negative == (twice_signed_area(polygon) < 0)) {
         std::reverse(polygon.begin(), polygon.end());
     }
     return polygon;
-}
-
-double signed_area(const Contour& contour) {
-    double sum = 0;
-    const std::size_t count = contour.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const Point& a = contour[i];
-        const Point& b = contour[(i + 1) % count];
-        sum += a.x * b.y - b.x * a.y;
-    }
-    return sum;
 }
 
 bool is_axis_rectangle(const Contour& contour) {

@@ -37,9 +37,6 @@ ContourExtent contour_extent(std::span<const Point> contour);
 // a flat or elongated box cannot hold a circle.
 bool has_round_extent(std::span<const Point> contour);
 
-// Twice the signed area, closing edge included; negative means clockwise
-// in output coordinates.
-double signed_area(const Contour& contour);
 // Clockwise with at least three points.
 bool is_negative(const Contour& contour);
 

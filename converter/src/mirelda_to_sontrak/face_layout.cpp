@@ -17,7 +17,8 @@ InnerLine close_inner_line(Contour points, std::optional<double> depth, bool out
     const Point first = points.front();
     const Point last = points.back();
     if (apart_in_some_axis(first, last)) points.push_back(first);
-    if ((signed_area(points) < 0) == outline_negative) std::reverse(points.begin(), points.end());
+    if ((twice_signed_area(points) < 0) == outline_negative)
+        std::reverse(points.begin(), points.end());
     InnerLine line;
     // Short closed lines are straight runs; long ones are sampled curves.
     line.line_type = points.size() >= 9 ? "0" : "1";

@@ -33,7 +33,7 @@ std::string_view line_type_for(std::string_view edge_text) { return edge_text ==
 
 // Gives whether the outline ran clockwise.
 bool orient_counter_clockwise(Outline& outline) {
-    if (outline.size() < 3 || !(signed_area(outline_points(outline)) < 0)) {
+    if (outline.size() < 3 || !(twice_signed_area(outline_points(outline)) < 0)) {
         return false;
     }
     reverse_outline(outline);

@@ -75,7 +75,8 @@ inline std::optional<double> read_back(double value) {
     const std::optional<double> x = read_back(point.x);
     const std::optional<double> y = read_back(point.y);
     if (!x || !y) {
-        path.unreadable.push_back(number_text(point.x) + ' ' + number_text(point.y) + " 0");
+        path.unreadable.push_back(
+            {path.vertices.size(), number_text(point.x) + ' ' + number_text(point.y) + " 0"});
         return nullptr;
     }
     PathVertex& added = path.vertices.emplace_back();
@@ -288,6 +289,10 @@ PanelView produced_panel(const PanelModel& panel) {
     view.cut_depth = number_text(cut_depth(header));
     view.fb_face = as_read(header.fbface_text);
     view.material = as_read(header.material_text);
+    view.remark = as_read(header.remark);
+    view.cabinet_name = as_read(header.cabinet_name);
+    view.cabinet_code = as_read(header.cabinet_code);
+    view.sub_order_number = as_read(header.sub_order_number);
     view.faces.reserve(panel.faces.size());
     for (const FaceLayout& face : panel.faces) view.faces.push_back(face_view(face));
     return view;

@@ -107,7 +107,7 @@ VertexPath read_path(xml::Node element) {
             if (!texts.line_type.empty()) added.line_type = texts.line_type;
             if (!texts.edge_text.empty()) added.edge_text = texts.edge_text;
         } else {
-            path.unreadable.emplace_back(texts.value);
+            path.unreadable.push_back({path.vertices.size(), std::string(texts.value)});
         }
     }
     return path;
@@ -194,6 +194,8 @@ FaceView read_face(xml::Node element) {
     return face;
 }
 
+}  // namespace
+
 PanelView read_panel(xml::Node panel_node, std::size_t number) {
     auto text = [&](std::string_view name) { return std::string(panel_node.value(name)); };
     auto written = [&](std::string_view name) -> std::optional<std::string> {
@@ -214,13 +216,16 @@ PanelView read_panel(xml::Node panel_node, std::size_t number) {
     panel.cut_depth = written("CutDepth");
     panel.fb_face = written("FBFace");
     panel.material = text("Material");
+    panel.remark = text("Remark");
+    panel.cabinet_name = text("CstName");
+    panel.cabinet_code = text("CstCode");
+    if (panel.cabinet_code.empty()) panel.cabinet_code = text("CstIndex");
+    panel.sub_order_number = text("SubOrderNO");
     for (const xml::Node face : panel_node.children("PanelFace")) {
         panel.faces.push_back(read_face(face));
     }
     return panel;
 }
-
-}  // namespace
 
 std::vector<PanelView> read_panels(const xml::Document& document) {
     std::vector<PanelView> panels;

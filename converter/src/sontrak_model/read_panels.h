@@ -5,9 +5,14 @@
 #include <vector>
 
 #include "dravel/sontrak_panel.h"
+#include "util/xml_node.h"
 #include "util/xml_reader.h"
 
 namespace dravel {
+
+// One PanelProduc element with its PanelFace children, `number` its place
+// among the document's panels.
+PanelView read_panel(xml::Node panel, std::size_t number);
 
 // Every PanelProduc element of a parsed document, wherever it stands, in
 // document order, with its PanelFace children.

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "base/point.h"
+#include "dravel/sontrak_panel.h"
 #include "util/faces.h"
 #include "util/values.h"
-#include "util/xml_node.h"
 
 namespace dravel {
 
@@ -39,6 +39,6 @@ struct PanelFeatures {
 
 // Reads the drills, slots and outline of every PanelFace of `panel`. Back
 // faces are seen from behind, so their x runs from the panel's other edge.
-PanelFeatures read_panel_features(xml::Node panel, double width, double thickness);
+PanelFeatures read_panel_features(const PanelView& panel, double width, double thickness);
 
 }  // namespace dravel

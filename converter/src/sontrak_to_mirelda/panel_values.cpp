@@ -21,8 +21,23 @@ std::string text_or(std::string_view text, std::string_view fallback) {
 
 }  // namespace
 
-std::int32_t angle_attribute(xml::Node element) {
-    return parse_int32(element.value("Angle")).value_or(0);
+double number_value(std::optional<std::string_view> text) {
+    return parse_number(text.value_or("0")).value_or(0.0);
+}
+
+std::optional<std::string_view> feature_attribute(const Feature& feature, std::string_view name) {
+    for (const AttributeText& attribute : feature.attributes) {
+        if (attribute.name == name) return attribute.value;
+    }
+    return std::nullopt;
+}
+
+double feature_number(const Feature& feature, std::string_view name) {
+    return number_value(feature_attribute(feature, name));
+}
+
+std::int32_t angle_attribute(const Feature& feature) {
+    return parse_int32(feature_attribute(feature, "Angle").value_or("")).value_or(0);
 }
 
 std::vector<std::string_view> split_white_space(std::string_view text) {
@@ -62,21 +77,20 @@ std::array<std::string, 4> split_banding(std::string_view fbface) {
     return banding;
 }
 
-PanelValues read_panel_values(xml::Node panel) {
-    const auto text = [&](std::string_view name) { return panel.value(name); };
+PanelValues read_panel_values(const PanelView& panel) {
     PanelValues values;
-    values.width = panel.number("W");
-    values.depth = panel.number("D");
-    values.thickness = panel.number("T");
-    values.name = std::string(text("Name"));
-    values.material = split_material(text("Material"));
-    values.barcode0 = std::string(text("Barcode0"));
-    values.barcode1 = std::string(text("Barcode1"));
-    values.remark = std::string(text("Remark"));
-    values.cabinet_name = std::string(text("CstName"));
-    values.cabinet_code = text_or(text("CstCode"), text("CstIndex"));
-    values.sub_order_number = text_or(text("SubOrderNO"), "1");
-    values.banding = split_banding(text("FBFace"));
+    values.width = number_value(panel.width);
+    values.depth = number_value(panel.depth);
+    values.thickness = number_value(panel.thickness);
+    values.name = panel.name;
+    values.material = split_material(panel.material);
+    values.barcode0 = panel.barcode0;
+    values.barcode1 = panel.barcode1;
+    values.remark = panel.remark;
+    values.cabinet_name = panel.cabinet_name;
+    values.cabinet_code = panel.cabinet_code;
+    values.sub_order_number = text_or(panel.sub_order_number, "1");
+    values.banding = split_banding(panel.fb_face.value_or(""));
     return values;
 }
 

@@ -2,17 +2,24 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "util/xml_node.h"
+#include "dravel/sontrak_panel.h"
 
 namespace dravel {
 
-// Sontrak attributes as the reverse direction reads them: numbers as
-// number_attribute reads them; an absent or malformed Angle as 0.
-std::int32_t angle_attribute(xml::Node element);
+// Sontrak numbers as the reverse direction reads them, like both directions'
+// number attributes: the text exactly as written, an absent one as "0", an
+// unreadable one as 0.
+double number_value(std::optional<std::string_view> text);
+// A feature's attribute by its unprefixed name, as written.
+std::optional<std::string_view> feature_attribute(const Feature& feature, std::string_view name);
+double feature_number(const Feature& feature, std::string_view name);
+// An absent or malformed Angle reads as 0.
+std::int32_t angle_attribute(const Feature& feature);
 
 // The non-empty parts of `text` between runs of white space (the characters
 // that trim_text removes).
@@ -46,6 +53,6 @@ struct PanelValues {
     std::array<std::string, 4> banding;  // front, back, left, right
 };
 
-PanelValues read_panel_values(xml::Node panel);
+PanelValues read_panel_values(const PanelView& panel);
 
 }  // namespace dravel
