@@ -196,6 +196,20 @@ TEST(StreamDocument, FailuresBeforeTheFirstPieceLeaveTheSinkUntouched) {
 namespace dravel {
 namespace {
 
+// A note with the counts it carries.
+std::string note_text(const PanelNote& note) {
+    std::string text = " note" + std::to_string(note.index());
+    if (const auto* grooves = std::get_if<GroovesNote>(&note)) {
+        for (const std::uint64_t count :
+             {grooves->round_slots, grooves->slots, grooves->through, grooves->inner_lines}) {
+            text += "," + std::to_string(count);
+        }
+    } else if (const auto* arcs = std::get_if<ArcVerticesNote>(&note)) {
+        text += "," + std::to_string(arcs->vertices);
+    }
+    return text;
+}
+
 // Every event as one comparable line, the panel's text included.
 std::string event_line(const ReportEvent& event) {
     std::string line;
@@ -209,17 +223,7 @@ std::string event_line(const ReportEvent& event) {
                std::to_string(panel->element_index) + " " + panel->key + " " + panel->name + "|" +
                panel->own_name + " " + std::to_string(static_cast<int>(panel->outcome)) +
                (panel->zero_width ? " w0" : "") + (panel->zero_depth ? " d0" : "");
-        for (const PanelNote& note : panel->notes) {
-            line += " note" + std::to_string(note.index());
-            if (const auto* grooves = std::get_if<GroovesNote>(&note)) {
-                for (const std::uint64_t count : {grooves->round_slots, grooves->slots,
-                                                  grooves->through, grooves->inner_lines}) {
-                    line += "," + std::to_string(count);
-                }
-            } else if (const auto* arcs = std::get_if<ArcVerticesNote>(&note)) {
-                line += "," + std::to_string(arcs->vertices);
-            }
-        }
+        for (const PanelNote& note : panel->notes) line += note_text(note);
         line += "\n";
         line += panel->text;
     } else {
@@ -335,64 +339,66 @@ private:
     std::uint64_t fail_at_;
 };
 
+// Two listeners with records of their own kinds: each must get back what it
+// made of a panel with that panel, in panel order, before the sink gets the
+// panel; the report's own events stay those of a conversion without
+// listeners.
+void expect_each_listener_hears_each_panel(const std::string& input, unsigned threads) {
+    Witness<std::string> texts(seen_by_preparation);
+    Witness<std::uint64_t> elements(element_of);
+    std::vector<std::string> events;
+    std::vector<std::uint64_t> numbers;
+    auto end = convert_with_report(
+        input,
+        {.direction = Direction::by_content, .threads = threads, .listeners = {&texts, &elements}},
+        [](std::string_view) { return success(); },
+        [&](const ReportEvent& event) -> Result<void> {
+            events.push_back(event_line(event));
+            if (const auto* panel = std::get_if<PanelReport>(&event)) {
+                numbers.push_back(panel->number);
+                EXPECT_EQ(texts.heard.size(), numbers.size());
+                EXPECT_EQ(elements.heard.size(), numbers.size());
+            }
+            return success();
+        });
+    ASSERT_TRUE(end.ok()) << end.error();
+    ASSERT_GT(numbers.size(), 2u);
+    EXPECT_EQ(texts.heard, numbers);
+    EXPECT_EQ(elements.heard, numbers);
+    EXPECT_EQ(texts.prepared.load(), numbers.size());
+    EXPECT_EQ(elements.prepared.load(), numbers.size());
+    EXPECT_EQ(events, report_of(input, Direction::by_content, std::nullopt, threads).events);
+}
+
+// A listener's error ends the conversion with its own words; the listeners
+// after it and the sink no longer hear that panel.
+void expect_a_listeners_error_ends_the_conversion(const std::string& input, unsigned threads) {
+    Witness<std::string> stopping(seen_by_preparation, 3);
+    Witness<std::uint64_t> after(element_of);
+    std::uint64_t reported = 0;
+    auto stopped = convert_with_report(
+        input,
+        {.direction = Direction::by_content, .threads = threads, .listeners = {&stopping, &after}},
+        [](std::string_view) { return success(); },
+        [&](const ReportEvent& event) -> Result<void> {
+            if (std::holds_alternative<PanelReport>(event)) ++reported;
+            return success();
+        });
+    ASSERT_FALSE(stopped.ok());
+    EXPECT_EQ(stopped.error(), "听者停止");
+    EXPECT_EQ(stopping.heard, (std::vector<std::uint64_t>{1, 2, 3}));
+    EXPECT_EQ(after.heard, (std::vector<std::uint64_t>{1, 2}));
+    EXPECT_EQ(reported, 2u);
+}
+
 TEST(StreamDocument, EachListenerHearsEachPanelWithWhatItPrepared) {
-    // Two listeners with records of their own kinds: each must get back what
-    // it made of a panel with that panel, in panel order, before the sink
-    // gets the panel; the report's own events stay those of a conversion
-    // without listeners.
     const std::string list = mixed_plate_list();
     const std::string production = convert_document(list, {.threads = 1}).value().document;
     for (const std::string* input : {&list, &production}) {
         for (const unsigned threads : {1u, 4u}) {
             SCOPED_TRACE(threads);
-            Witness<std::string> texts(seen_by_preparation);
-            Witness<std::uint64_t> elements(element_of);
-            std::vector<std::string> events;
-            std::vector<std::uint64_t> numbers;
-            auto end = convert_with_report(
-                *input,
-                {.direction = Direction::by_content,
-                 .threads = threads,
-                 .listeners = {&texts, &elements}},
-                [](std::string_view) { return success(); },
-                [&](const ReportEvent& event) -> Result<void> {
-                    events.push_back(event_line(event));
-                    if (const auto* panel = std::get_if<PanelReport>(&event)) {
-                        numbers.push_back(panel->number);
-                        EXPECT_EQ(texts.heard.size(), numbers.size());
-                        EXPECT_EQ(elements.heard.size(), numbers.size());
-                    }
-                    return success();
-                });
-            ASSERT_TRUE(end.ok()) << end.error();
-            ASSERT_GT(numbers.size(), 2u);
-            EXPECT_EQ(texts.heard, numbers);
-            EXPECT_EQ(elements.heard, numbers);
-            EXPECT_EQ(texts.prepared.load(), numbers.size());
-            EXPECT_EQ(elements.prepared.load(), numbers.size());
-            EXPECT_EQ(events,
-                      report_of(*input, Direction::by_content, std::nullopt, threads).events);
-
-            // A listener's error ends the conversion with its own words; the
-            // listeners after it and the sink no longer hear that panel.
-            Witness<std::string> stopping(seen_by_preparation, 3);
-            Witness<std::uint64_t> after(element_of);
-            std::uint64_t reported = 0;
-            auto stopped = convert_with_report(
-                *input,
-                {.direction = Direction::by_content,
-                 .threads = threads,
-                 .listeners = {&stopping, &after}},
-                [](std::string_view) { return success(); },
-                [&](const ReportEvent& event) -> Result<void> {
-                    if (std::holds_alternative<PanelReport>(event)) ++reported;
-                    return success();
-                });
-            ASSERT_FALSE(stopped.ok());
-            EXPECT_EQ(stopped.error(), "听者停止");
-            EXPECT_EQ(stopping.heard, (std::vector<std::uint64_t>{1, 2, 3}));
-            EXPECT_EQ(after.heard, (std::vector<std::uint64_t>{1, 2}));
-            EXPECT_EQ(reported, 2u);
+            expect_each_listener_hears_each_panel(*input, threads);
+            expect_a_listeners_error_ends_the_conversion(*input, threads);
         }
     }
 }
