@@ -18,6 +18,7 @@
 #include "exit_status.h"
 #include "front_end/console.h"
 #include "front_end/document_writer.h"
+#include "front_end/file_trouble.h"
 #include "front_end/front_end.h"
 #include "front_end/job_file_guard.h"
 #include "front_end/output_path.h"
@@ -41,7 +42,7 @@ int convert_and_write(const std::string& input_path, const std::string* output_a
     auto input = platform::read_file(input_path);
     if (!input) {
         return end_with_error(
-            fail(ErrorKind::input_output, "无法读取 " + input_path + ": " + input.error()));
+            fail(io_failure(input.error()), "无法读取 " + input_path + ": " + input.error()));
     }
 
     const std::string output_path = to_stdout ? std::string()

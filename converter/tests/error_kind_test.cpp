@@ -1,9 +1,11 @@
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "dravel/convert_document.h"
+#include "exit_status.h"
 
 namespace dravel {
 namespace {
@@ -17,6 +19,7 @@ TEST(ErrorKind, EachFailureOfTheEntrySaysItsKind) {
         BarcodeList barcodes;
         ErrorKind kind;
         std::string_view text;
+        std::optional<XmlFault> fault = std::nullopt;  // for ErrorKind::xml
     };
     // clang-format off
     const Case cases[] = {
@@ -24,9 +27,14 @@ TEST(ErrorKind, EachFailureOfTheEntrySaysItsKind) {
          "invalid utf-8 sequence of 1 bytes from index 0"},
         {"\xFF<a/>", Direction::reverse, {}, ErrorKind::decoding, "无法解码输入 XML: "},
         {"<patchs><plate numbercode=\"A\"></patchs>", Direction::forward, {}, ErrorKind::xml,
-         "XML 解析失败: "},
-        {"<patchs><plate numbercode=\"A\"/></patch>", Direction::by_content, {"A"},
-         ErrorKind::xml, "XML 解析失败: "},
+         "XML 解析失败: close tag mismatch at 1:32",
+         XmlFault{XmlFaultKind::close_tag_mismatch, 1, 32}},
+        {"<patchs>\n<plate numbercode=\"A\"/></patch>", Direction::by_content, {"A"},
+         ErrorKind::xml, "XML 解析失败: close tag mismatch at 2:26",
+         XmlFault{XmlFaultKind::close_tag_mismatch, 2, 26}},
+        {"<patchs><plate numbercode=\"A\" numbercode=\"B\"/></patchs>", Direction::forward, {},
+         ErrorKind::xml, "XML 解析失败: duplicate attribute",
+         XmlFault{XmlFaultKind::duplicate_attribute, 1, 32}},
         {"<patchs/>", Direction::forward, {}, ErrorKind::no_panels,
          "未找到任何板件 (<plate>) 数据"},
         {"<ProducData_ExpXML/>", Direction::reverse, {}, ErrorKind::no_panels,
@@ -44,6 +52,13 @@ TEST(ErrorKind, EachFailureOfTheEntrySaysItsKind) {
         ASSERT_FALSE(collected.ok());
         EXPECT_EQ(collected.error_kind(), c.kind);
         EXPECT_TRUE(collected.error().starts_with(c.text)) << collected.error();
+        const auto* fault = std::get_if<XmlFault>(&collected.failure().cause);
+        ASSERT_EQ(fault != nullptr, c.fault.has_value());
+        if (fault != nullptr) {
+            EXPECT_EQ(fault->kind, c.fault->kind);
+            EXPECT_EQ(fault->line, c.fault->line);
+            EXPECT_EQ(fault->column, c.fault->column);
+        }
 
         const auto streamed =
             stream_document(c.bytes, {.direction = c.direction, .barcodes = c.barcodes},
@@ -51,6 +66,7 @@ TEST(ErrorKind, EachFailureOfTheEntrySaysItsKind) {
         ASSERT_FALSE(streamed.ok());
         EXPECT_EQ(streamed.error_kind(), c.kind);
         EXPECT_EQ(streamed.error(), collected.error());
+        EXPECT_EQ(streamed.failure().cause.index(), collected.failure().cause.index());
     }
 }
 
@@ -66,6 +82,28 @@ TEST(ErrorKind, TheCallersOwnErrorComesBackWithItsKind) {
     ASSERT_FALSE(told.ok());
     EXPECT_EQ(told.error_kind(), ErrorKind::wrong_direction);
     EXPECT_EQ(told.error(), "另一种文件");
+}
+
+// dravel ends every failure with 1, whatever its kind: scripts have read
+// its statuses for years.
+TEST(ErrorKind, DravelEndsEveryKindOfFailureWithOne) {
+    const ErrorKind kinds[] = {
+        ErrorKind::unspecified,
+        ErrorKind::decoding,
+        ErrorKind::xml,
+        ErrorKind::no_panels,
+        ErrorKind::nothing_selected,
+        ErrorKind::input_output,
+        ErrorKind::out_of_memory,
+        ErrorKind::usage,
+        ErrorKind::refused,
+        ErrorKind::findings,
+        ErrorKind::wrong_direction,
+    };
+    for (const ErrorKind kind : kinds) {
+        EXPECT_EQ(exit_status::of_failure(kind), 1) << static_cast<int>(kind);
+    }
+    EXPECT_EQ(exit_status::written, 0);
 }
 
 }  // namespace

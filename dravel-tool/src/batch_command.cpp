@@ -138,7 +138,10 @@ Result<FileOutcome> convert_one(const Command& command, const std::string& input
     auto job = run_job(bytes.value(), request);
     progress.clear();
     if (is_document) return FileOutcome{{}, output_path, false, true};
-    if (!job) return fail(job.error_kind(), conversion_error(job.failure()));
+    if (!job) {
+        const Error& failure = job.failure();
+        return Error{conversion_error(failure), failure.kind, failure.cause};
+    }
     FileOutcome outcome{std::move(job).value(), output_path, false, false};
     if (!write_refusal(outcome.job, command.force)) {
         if (auto written = writer.finish(); !written) return std::move(written).take_error();
@@ -185,7 +188,7 @@ enum class JobResult { converted, failed, up_to_date, document };
 Result<std::vector<std::string>> job_names(const std::string& folder) {
     auto entries = platform::list_folder(folder);
     if (!entries) {
-        return fail(failure_message("无法读取文件夹", folder, PathUse::folder, entries.error()));
+        return file_failure("无法读取文件夹", folder, PathUse::folder, entries.error());
     }
     std::vector<std::string> names;
     std::vector<std::string> not_files;

@@ -26,7 +26,10 @@ Result<JobOutcome> check_bytes(const std::string& path, std::string_view bytes,
         progress.show(number, total, name);
     };
     auto job = run_job(bytes, request);
-    if (!job) return fail(job.error_kind(), conversion_failure(path, job.failure()));
+    if (!job) {
+        const Error& failure = job.failure();
+        return Error{conversion_failure(path, failure), failure.kind, failure.cause};
+    }
     return job;
 }
 

@@ -27,8 +27,7 @@ Result<std::vector<std::string>> collect_barcodes(const Command& command) {
     std::vector<std::string> barcodes = command.barcodes;
     for (const std::string& path : command.barcode_files) {
         auto bytes = platform::read_file(path);
-        if (!bytes)
-            return fail(failure_message("无法读取条码文件", path, PathUse::read, bytes.error()));
+        if (!bytes) return file_failure("无法读取条码文件", path, PathUse::read, bytes.error());
         auto listed = parse_barcode_list(bytes.value());
         if (!listed) return fail("条码文件 " + path + " " + listed.error());
         // An empty file would silently select every panel.

@@ -50,10 +50,10 @@ std::vector<std::string> result_names(const std::string& name) {
 Result<void> move_into(const std::string& from, const std::string& folder,
                        const std::string& name) {
     if (auto made = platform::create_folders(folder); !made)
-        return fail(failure_message("无法创建目录", folder, PathUse::folder, made.error()));
+        return file_failure("无法创建目录", folder, PathUse::folder, made.error());
     const std::string target = in(folder, name);
     if (auto moved = platform::move_file(from, target); !moved)
-        return fail(failure_message("无法移动到", target, PathUse::replace, moved.error()));
+        return file_failure("无法移动到", target, PathUse::replace, moved.error());
     return success();
 }
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "exit_status.h"
+
 namespace dravel::tool {
 namespace {
 
@@ -174,6 +176,31 @@ TEST(ConsoleRule, WaitsOnlyWhenTheConsoleIsItsOwn) {
         {3, false},  // started by a script under cmd
     };
     for (const Case& c : cases) EXPECT_EQ(waits_for_enter(c.processes), c.waits) << c.processes;
+}
+
+// A usage error ends every command with 2; any other failure of the
+// commands whose 1 is a failure ends with 1 (check and diff give 2 instead:
+// their 1 is an answer).
+TEST(ExitStatus, AUsageErrorIsTwoAndEveryOtherFailureOne) {
+    const struct {
+        ErrorKind kind;
+        int status;
+    } cases[] = {
+        {ErrorKind::unspecified, 1},
+        {ErrorKind::decoding, 1},
+        {ErrorKind::xml, 1},
+        {ErrorKind::no_panels, 1},
+        {ErrorKind::nothing_selected, 1},
+        {ErrorKind::input_output, 1},
+        {ErrorKind::out_of_memory, 1},
+        {ErrorKind::usage, 2},
+        {ErrorKind::refused, 1},
+        {ErrorKind::findings, 1},
+        {ErrorKind::wrong_direction, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(exit_status::of_failure(c.kind), c.status) << static_cast<int>(c.kind);
+    EXPECT_EQ(exit_status::not_checked, 2);
 }
 
 }  // namespace

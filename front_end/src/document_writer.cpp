@@ -3,6 +3,7 @@
 #include <cstring>
 #include <utility>
 
+#include "front_end/file_trouble.h"
 #include "front_end/platform.h"
 
 namespace dravel {
@@ -17,7 +18,7 @@ constexpr std::size_t write_size = std::size_t{1} << 20;
 constexpr std::size_t held_in_memory = std::size_t{64} << 20;
 
 Result<void> holding_failure(const std::string& description) {
-    return fail(ErrorKind::input_output, "无法暂存要输出到标准输出的文档: " + description);
+    return fail(io_failure(description), "无法暂存要输出到标准输出的文档: " + description);
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ Result<void> DocumentWriter::hold(std::string_view bytes) {
 Result<void> DocumentWriter::release_held() {
     const auto to_output = [](std::string_view bytes) -> Result<void> {
         if (auto written = platform::write_stream(platform::Stream::output, bytes); !written) {
-            return fail(ErrorKind::input_output, "无法写入标准输出: " + written.error());
+            return fail(io_failure(written.error()), "无法写入标准输出: " + written.error());
         }
         return success();
     };

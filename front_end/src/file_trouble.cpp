@@ -1,5 +1,7 @@
 #include "front_end/file_trouble.h"
 
+#include <utility>
+
 namespace dravel {
 
 std::string_view trouble_reason(const platform::PathFacts& facts, PathUse use) {
@@ -35,12 +37,11 @@ std::string_view failure_reason(const std::string& path, PathUse use,
                                 std::string_view system_text) {
     // The system's own code is surer than anything the path shows afterwards:
     // a full disk has room again once the unfinished file is removed.
-    switch (platform::disk_condition(system_text)) {
-        case platform::DiskCondition::full: return "磁盘空间不足";
-        case platform::DiskCondition::read_only: return "磁盘只读";
-        case platform::DiskCondition::not_told: break;
+    switch (platform::failure_cause(system_text)) {
+        case IoCause::disk_full: return "磁盘空间不足";
+        case IoCause::read_only: return "磁盘只读";
+        default: return path_trouble(path, use);
     }
-    return path_trouble(path, use);
 }
 
 std::string failure_message(std::string_view action, const std::string& path, PathUse use,
@@ -55,6 +56,15 @@ std::string failure_message(std::string_view action, const std::string& path, Pa
     }
     message += system_text;
     return message;
+}
+
+IoFailure io_failure(std::string system_text) {
+    return IoFailure{platform::failure_cause(system_text), std::move(system_text)};
+}
+
+Error file_failure(std::string_view action, const std::string& path, PathUse use,
+                   const std::string& system_text) {
+    return fail(io_failure(system_text), failure_message(action, path, use, system_text));
 }
 
 }  // namespace dravel

@@ -24,7 +24,7 @@ OutputFile::OutputFile(std::string path, platform::StagedFile file, FailureWordi
     : path_(std::move(path)), file_(std::move(file)), wording_(wording) {}
 
 Result<void> OutputFile::write_failure(const std::string& description) const {
-    return fail(ErrorKind::input_output, write_failure_text(path_, description, wording_));
+    return fail(io_failure(description), write_failure_text(path_, description, wording_));
 }
 
 Result<OutputFile> OutputFile::open(const std::string& path, FailureWording wording) {
@@ -34,14 +34,13 @@ Result<OutputFile> OutputFile::open(const std::string& path, FailureWording word
     if (!folder.empty()) {
         if (auto made = platform::create_folders(folder); !made) {
             if (wording == FailureWording::explained)
-                return fail(ErrorKind::input_output,
-                            failure_message("无法创建目录", folder, PathUse::folder, made.error()));
-            return fail(ErrorKind::input_output, "无法创建目录 " + folder + ": " + made.error());
+                return file_failure("无法创建目录", folder, PathUse::folder, made.error());
+            return fail(io_failure(made.error()), "无法创建目录 " + folder + ": " + made.error());
         }
     }
     Result<platform::StagedFile> file = platform::StagedFile::create(path);
     if (!file)
-        return fail(ErrorKind::input_output, write_failure_text(path, file.error(), wording));
+        return fail(io_failure(file.error()), write_failure_text(path, file.error(), wording));
     return OutputFile(path, std::move(file).value(), wording);
 }
 

@@ -742,14 +742,18 @@ PathFacts inspect_path(const std::string& path) {
     return facts;
 }
 
-DiskCondition disk_condition(std::string_view description) {
+IoCause failure_cause(std::string_view description) {
     const std::optional<long> code = os_error_code(description);
-    if (!code) return DiskCondition::not_told;
+    if (!code) return IoCause::other;
     switch (*code) {
+        case ENOENT:
+        case ENOTDIR: return IoCause::not_found;
+        case EACCES:
+        case EPERM: return IoCause::access_denied;
         case ENOSPC:
-        case EDQUOT: return DiskCondition::full;
-        case EROFS: return DiskCondition::read_only;
-        default: return DiskCondition::not_told;
+        case EDQUOT: return IoCause::disk_full;
+        case EROFS: return IoCause::read_only;
+        default: return IoCause::other;
     }
 }
 

@@ -487,14 +487,19 @@ PathFacts inspect_path(const std::string& path) {
     return facts;
 }
 
-DiskCondition disk_condition(std::string_view description) {
+IoCause failure_cause(std::string_view description) {
     const std::optional<long> code = os_error_code(description);
-    if (!code) return DiskCondition::not_told;
+    if (!code) return IoCause::other;
     switch (static_cast<DWORD>(*code)) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return IoCause::not_found;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return IoCause::access_denied;
         case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL: return DiskCondition::full;
-        case ERROR_WRITE_PROTECT: return DiskCondition::read_only;
-        default: return DiskCondition::not_told;
+        case ERROR_HANDLE_DISK_FULL: return IoCause::disk_full;
+        case ERROR_WRITE_PROTECT: return IoCause::read_only;
+        default: return IoCause::other;
     }
 }
 

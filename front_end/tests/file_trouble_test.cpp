@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <variant>
 
 namespace dravel {
 namespace {
@@ -98,7 +99,8 @@ TEST(TroubleReason, NamesWhatTheOperatorCanActOnForEachUse) {
 }
 
 // The system's code names the cause before anything the path shows: once
-// the unfinished file is gone, a full disk has room again.
+// the unfinished file is gone, a full disk has room again. The same code is
+// the cause a failure carries, for a program to act on without its text.
 TEST(FailureReason, TellsAFullAndARead_onlyDiskByTheSystemsCode) {
     const auto text = [](int code) {
         return std::string(std::strerror(code)) + " (os error " + std::to_string(code) + ")";
@@ -108,22 +110,33 @@ TEST(FailureReason, TellsAFullAndARead_onlyDiskByTheSystemsCode) {
         std::string system_text;
         PathUse use;
         std::string_view expected;
+        IoCause cause;
     } cases[] = {
-        {"no space left", text(ENOSPC), PathUse::replace, disk_full},
-        {"quota used up", text(EDQUOT), PathUse::replace, disk_full},
-        {"read-only file system", text(EROFS), PathUse::replace, read_only_disk},
-        {"a folder on a read-only file system", text(EROFS), PathUse::folder, read_only_disk},
-        {"any other code: what the path shows, here nothing", text(EACCES), PathUse::replace, ""},
-        {"a write that took nothing", "failed to write whole buffer", PathUse::replace, ""},
+        {"no space left", text(ENOSPC), PathUse::replace, disk_full, IoCause::disk_full},
+        {"quota used up", text(EDQUOT), PathUse::replace, disk_full, IoCause::disk_full},
+        {"read-only file system", text(EROFS), PathUse::replace, read_only_disk,
+         IoCause::read_only},
+        {"a folder on a read-only file system", text(EROFS), PathUse::folder, read_only_disk,
+         IoCause::read_only},
+        {"any other code: what the path shows, here nothing", text(EACCES), PathUse::replace, "",
+         IoCause::access_denied},
+        {"not there", text(ENOENT), PathUse::read, "", IoCause::not_found},
+        {"a code without a cause of its own", text(EIO), PathUse::read, "", IoCause::other},
+        {"a write that took nothing", "failed to write whole buffer", PathUse::replace, "",
+         IoCause::other},
         {"a code that is not the description's end", text(ENOSPC) + " and more", PathUse::replace,
-         ""},
+         "", IoCause::other},
         {"a code that is not a number", "No space left on device (os error 2x8)", PathUse::replace,
-         ""},
+         "", IoCause::other},
     };
     // A path that shows nothing of its own, so only the code can speak.
     const std::string nowhere = "/nonexistent folder of a test/out.xml";
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(failure_reason(nowhere, c.use, c.system_text), c.expected) << c.why;
+        const IoFailure failure = io_failure(c.system_text);
+        EXPECT_EQ(failure.cause, c.cause) << c.why;
+        EXPECT_EQ(failure.system_text, c.system_text) << c.why;
+    }
 }
 
 TEST(FailureMessage, PutsTheReasonBetweenThePathAndTheSystemsText) {
@@ -135,6 +148,17 @@ TEST(FailureMessage, PutsTheReasonBetweenThePathAndTheSystemsText) {
     EXPECT_EQ(failure_message("无法移动到", "/nonexistent folder of a test/a.xml", PathUse::replace,
                               "failed to write whole buffer"),
               "无法移动到 /nonexistent folder of a test/a.xml: failed to write whole buffer");
+
+    // The same text as a failure that carries its kind and cause.
+    const Error failure =
+        file_failure("无法移动到", "/nonexistent folder of a test/a.xml", PathUse::replace, full);
+    EXPECT_EQ(failure.text,
+              "无法移动到 /nonexistent folder of a test/a.xml: 磁盘空间不足: " + full);
+    EXPECT_EQ(failure.kind, ErrorKind::input_output);
+    const auto* cause = std::get_if<IoFailure>(&failure.cause);
+    ASSERT_NE(cause, nullptr);
+    EXPECT_EQ(cause->cause, IoCause::disk_full);
+    EXPECT_EQ(cause->system_text, full);
 }
 
 }  // namespace

@@ -161,9 +161,7 @@ std::optional<std::string> write_refusal(const JobOutcome& job, bool force) {
 
 Result<platform::FileBytes> read_input(const std::string& path) {
     auto bytes = platform::read_file(path);
-    if (!bytes)
-        return fail(ErrorKind::input_output,
-                    failure_message("无法读取", path, PathUse::read, bytes.error()));
+    if (!bytes) return file_failure("无法读取", path, PathUse::read, bytes.error());
     return bytes;
 }
 

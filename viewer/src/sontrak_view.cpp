@@ -65,9 +65,7 @@ int preview(const std::string& input, const std::string& output) {
         return end_with_error(refused.failure());
     auto bytes = platform::read_file(input);
     if (!bytes) {
-        return end_with_error(
-            fail(ErrorKind::input_output,
-                 failure_message("无法读取", input, PathUse::read, bytes.error())));
+        return end_with_error(file_failure("无法读取", input, PathUse::read, bytes.error()));
     }
     Result<view::PreviewJob> job = view::read_job(bytes.value(), file_name_of(input));
     if (!job) return end_with_error(job.failure());

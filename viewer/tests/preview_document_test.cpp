@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "exit_status.h"
+
 namespace dravel::view {
 namespace {
 
@@ -127,6 +129,29 @@ TEST(ReadJob, ErrorsAreThoseOfTheConverter) {
         ASSERT_FALSE(job.ok()) << c.bytes;
         EXPECT_EQ(job.error(), c.error);
     }
+}
+
+// sontrak-view ends a usage error with 2, as dravel-tool does, and every
+// other failure with 1.
+TEST(ExitStatus, AUsageErrorIsTwoAndEveryOtherFailureOne) {
+    const struct {
+        ErrorKind kind;
+        int status;
+    } cases[] = {
+        {ErrorKind::unspecified, 1},
+        {ErrorKind::decoding, 1},
+        {ErrorKind::xml, 1},
+        {ErrorKind::no_panels, 1},
+        {ErrorKind::nothing_selected, 1},
+        {ErrorKind::input_output, 1},
+        {ErrorKind::out_of_memory, 1},
+        {ErrorKind::usage, 2},
+        {ErrorKind::refused, 1},
+        {ErrorKind::findings, 1},
+        {ErrorKind::wrong_direction, 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(exit_status::of_failure(c.kind), c.status) << static_cast<int>(c.kind);
 }
 
 }  // namespace

@@ -25,14 +25,82 @@ enum class ErrorKind : std::uint8_t {
     wrong_direction,   // a document of the other kind for a command that stands for one
 };
 
-// A failure: its text, as it reaches the user, and its kind.
+// Every way the XML reader can refuse a text.
+enum class XmlFaultKind : std::uint8_t {
+    end_of_stream,
+    unknown_token,
+    invalid_name,
+    expected_text,
+    expected_character,
+    expected_whitespace,
+    expected_quote,
+    non_xml_character,
+    malformed_reference,
+    unknown_entity,
+    no_root,
+    root_not_closed,
+    unescaped_less_than,
+    unexpected_declaration,
+    doctype,
+    double_hyphen_in_comment,
+    cdata_end_in_text,
+    xmlns_uri_declared,
+    xml_prefix_wrong_uri,
+    xml_uri_other_prefix,
+    namespace_redefined,
+    too_many_namespaces,
+    xmlns_prefix_used,
+    too_many_nodes,
+    too_many_attributes,
+    duplicate_attribute,
+    unknown_prefix,
+    unexpected_close_tag,
+    close_tag_mismatch,
+};
+
+// The reader's first fault in a document and where it met it, the line and
+// column its description gives ("at 3:5"): both count from 1, the column in
+// characters from the last line feed, in the decoded text.
+struct XmlFault {
+    XmlFaultKind kind = XmlFaultKind::end_of_stream;
+    std::uint64_t line = 1;
+    std::uint64_t column = 1;
+};
+
+// Why the system could not read or write a file or folder, as far as its
+// code tells.
+enum class IoCause : std::uint8_t {
+    other,          // any other code, or none
+    not_found,      // no such file or folder
+    access_denied,  // the user may not, or another program holds it
+    disk_full,      // the disk, or the user's quota on it, is full
+    read_only,      // the disk takes no writing
+};
+
+// The system's cause of an input or output failure and its own text, which
+// ends the failure's text.
+struct IoFailure {
+    IoCause cause = IoCause::other;
+    std::string system_text;
+};
+
+// A failure: its text, as it reaches the user, its kind, and what the kind
+// knows beyond the text: the reader's fault for ErrorKind::xml, the system's
+// cause for ErrorKind::input_output (either may be missing).
 struct Error {
     std::string text;
     ErrorKind kind = ErrorKind::unspecified;
+    std::variant<std::monostate, XmlFault, IoFailure> cause{};
 };
 
 inline Error fail(std::string text) { return Error{std::move(text)}; }
 inline Error fail(ErrorKind kind, std::string text) { return Error{std::move(text), kind}; }
+inline Error fail(XmlFault fault, std::string text) {
+    return Error{std::move(text), ErrorKind::xml, fault};
+}
+inline Error fail(IoFailure failure, std::string text) {
+    return Error{std::move(text), ErrorKind::input_output, std::move(failure)};
+}
 
 // Either a value or the error that explains why there is none.
 // Fallible operations return this instead of throwing; a result that nobody

@@ -6,6 +6,7 @@
 #include "base/output_text.h"
 #include "dravel/convert_document.h"
 #include "util/ordered_work.h"
+#include "util/xml_fault.h"
 
 namespace dravel {
 namespace {
@@ -146,8 +147,7 @@ Result<std::uint64_t> convert_panels(const PanelElements& elements, const PanelS
     std::uint64_t converted = 0;
     const auto consume = [&](std::size_t, std::size_t slot_index) -> Result<void> {
         Slot& slot = slots[slot_index];
-        if (!slot.read)
-            return fail(ErrorKind::xml, std::string(xml_parse_failure) + slot.read.error());
+        if (!slot.read) return xml::parse_failure(slot.read.failure());
         PanelReport& record = slot.report;
         Result<void> outcome = success();
         if (record.outcome == PanelOutcome::converted) {

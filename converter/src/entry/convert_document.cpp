@@ -13,6 +13,7 @@
 #include "mirelda_to_sontrak/forward_convert.h"
 #include "sontrak_to_mirelda/reverse_convert.h"
 #include "util/ordered_work.h"
+#include "util/xml_fault.h"
 #include "util/xml_outline.h"
 
 namespace dravel {
@@ -104,7 +105,7 @@ Result<FoundPanels> find_panels(std::string_view text, Direction direction,
         }
     }
     auto whole = xml::outline_document(text, watched);
-    if (!whole) return fail(ErrorKind::xml, std::string(xml_parse_failure) + whole.error());
+    if (!whole) return xml::parse_failure(std::move(whole).take_error());
     const Direction taken =
         direction == Direction::by_content ? direction_of(whole.value()) : direction;
     return FoundPanels{std::move(whole).value(), xml::FragmentReading::trust, taken};
@@ -210,7 +211,7 @@ Result<ReportEnd> convert_with_report(std::string_view bytes, const ConversionOp
                        : forward_convert(elements, barcodes, listener, threads, sink);
     if (!end && reading == xml::FragmentReading::check) {
         if (auto checked = whole_outline(); !checked) {
-            return fail(ErrorKind::xml, std::string(xml_parse_failure) + checked.error());
+            return xml::parse_failure(std::move(checked).take_error());
         }
     }
     if (end && report) {

@@ -8,6 +8,7 @@
 #include "base/angle.h"
 #include "base/text_rules.h"
 #include "dravel/convert_document.h"
+#include "util/xml_fault.h"
 #include "util/xml_node.h"
 
 namespace dravel {
@@ -240,7 +241,7 @@ std::vector<PanelView> read_panels(const xml::Document& document) {
 
 Result<std::vector<PanelView>> read_sontrak_panels(std::string_view text) {
     Result<xml::Document> document = xml::parse_document(text);
-    if (!document) return fail(ErrorKind::xml, std::string(xml_parse_failure) + document.error());
+    if (!document) return xml::parse_failure(std::move(document).take_error());
     return read_panels(document.value());
 }
 

@@ -2,26 +2,33 @@
 
 #include <charconv>
 
+#include "dravel/convert_document.h"
+
 #include "base/output_text.h"
 #include "base/utf8.h"
 
 namespace dravel::xml {
 namespace {
 
-// "line:column", the column counting Unicode scalar values from the last LF.
-std::string position_text(std::string_view text, std::size_t offset) {
-    std::uint64_t line = 1;
-    std::uint64_t column = 1;
+// The fault at `offset`, its column counting Unicode scalar values from the last LF.
+XmlFault fault_at(ReaderFault kind, std::string_view text, std::size_t offset) {
+    XmlFault fault{kind};
     for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);
         if (b == '\n') {
-            ++line;
-            column = 1;
+            ++fault.line;
+            fault.column = 1;
         } else if ((b & 0xC0u) != 0x80u) {
-            ++column;
+            ++fault.column;
         }
     }
-    return integer_text(line) + ":" + integer_text(column);
+    return fault;
+}
+
+// "line:column".
+std::string position_text(std::string_view text, std::size_t offset) {
+    const XmlFault fault = fault_at(ReaderFault::end_of_stream, text, offset);
+    return integer_text(fault.line) + ":" + integer_text(fault.column);
 }
 
 std::string escaped_character(char32_t c) {
@@ -92,6 +99,16 @@ std::string describe(const ReaderError& error, std::string_view text) {
             return "expected '" + quoted + "' tag, not '" + std::string(error.found) + "'" + at;
     }
     return {};
+}
+
+Error reader_failure(const ReaderError& error, std::string_view text) {
+    return fail(fault_at(error.fault, text, error.offset), describe(error, text));
+}
+
+Error parse_failure(Error reader_error) {
+    reader_error.text.insert(0, xml_parse_failure);
+    reader_error.kind = ErrorKind::xml;
+    return reader_error;
 }
 
 }  // namespace dravel::xml

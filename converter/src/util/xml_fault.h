@@ -5,40 +5,18 @@
 #include <string>
 #include <string_view>
 
+#include "base/result.h"
+
 namespace dravel::xml {
 
-// Every way the reader can refuse a text.
-enum class ReaderFault : std::uint8_t {
-    end_of_stream,
-    unknown_token,
-    invalid_name,
-    expected_text,       // `quoted` is the missing text
-    expected_character,  // `quoted` is the character that should stand at `offset`
-    expected_whitespace,
-    expected_quote,
-    non_xml_character,
-    malformed_reference,
-    unknown_entity,  // `quoted` is the entity's name
-    no_root,
-    root_not_closed,
-    unescaped_less_than,
-    unexpected_declaration,
-    doctype,
-    double_hyphen_in_comment,
-    cdata_end_in_text,
-    xmlns_uri_declared,
-    xml_prefix_wrong_uri,
-    xml_uri_other_prefix,
-    namespace_redefined,  // `quoted` is the prefix
-    too_many_namespaces,
-    xmlns_prefix_used,
-    too_many_nodes,
-    too_many_attributes,
-    duplicate_attribute,  // `quoted` is the attribute's local name
-    unknown_prefix,       // `quoted` is the prefix
-    unexpected_close_tag,
-    close_tag_mismatch,  // `quoted` is the open element's name, `found` the close tag's
-};
+// Every way the reader can refuse a text: the kinds an Error of kind xml
+// carries. Those whose description quotes something keep it in `quoted`:
+// expected_text (the missing text), expected_character (the character that
+// should stand at `offset`), unknown_entity (the entity's name),
+// namespace_redefined and unknown_prefix (the prefix), duplicate_attribute
+// (the attribute's local name) and close_tag_mismatch (the open element's
+// name, and the close tag's in `found`).
+using ReaderFault = XmlFaultKind;
 
 // The first fault met in a text. The views point into that text or at
 // literals, and the character a description shows is read from the text at
@@ -57,5 +35,13 @@ struct ReaderError {
 // The description of `error`, met while reading `text`, as the user reads it:
 // for example "unexpected close tag at 3:5".
 std::string describe(const ReaderError& error, std::string_view text);
+
+// The reader's failure: the description, kind xml, and the fault with its
+// line and column.
+Error reader_failure(const ReaderError& error, std::string_view text);
+
+// A reader's failure as the entry reports it: its text after "XML 解析失败: ",
+// its fault kept. Any other failure of a reading step is given the kind xml.
+Error parse_failure(Error reader_error);
 
 }  // namespace dravel::xml

@@ -1207,7 +1207,7 @@ Status Parser::parse_end_tag(std::size_t lt) {
 Result<Document> parse_document(std::string_view text) {
     Document document;
     Parser parser(text, document, Mode::tree);
-    if (!parser.run()) return fail(describe(parser.error(), text));
+    if (!parser.run()) return reader_failure(parser.error(), text);
     return document;
 }
 
@@ -1238,7 +1238,7 @@ std::size_t watched_start_from(std::string_view text, std::span<const WatchedNam
 
 Result<Outline> outline_failure(const Parser& parser, std::string_view text) {
     if (!parser.failed()) return fail("the content of an element could not be passed over");
-    return fail(describe(parser.error(), text));
+    return reader_failure(parser.error(), text);
 }
 
 // The second half, from `meeting` on, is outlined on a thread of its own
@@ -1331,7 +1331,7 @@ Result<void> parse_fragment(std::string_view text, Document& document, FragmentR
     document.storage.clear();
     Parser parser(text, document,
                   reading == FragmentReading::check ? Mode::checked_fragment : Mode::fragment);
-    if (!parser.run()) return fail(describe(parser.error(), text));
+    if (!parser.run()) return reader_failure(parser.error(), text);
     return success();
 }
 

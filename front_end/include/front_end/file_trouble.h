@@ -36,4 +36,13 @@ std::string_view failure_reason(const std::string& path, PathUse use, std::strin
 std::string failure_message(std::string_view action, const std::string& path, PathUse use,
                             const std::string& system_text);
 
+// The cause the system's code gives for a failure with `system_text`, and
+// that text.
+IoFailure io_failure(std::string system_text);
+
+// The failure of an operation on `path`: failure_message's text, kind
+// input_output, and the system's cause.
+Error file_failure(std::string_view action, const std::string& path, PathUse use,
+                   const std::string& system_text);
+
 }  // namespace dravel

@@ -109,11 +109,9 @@ struct PathFacts {
 };
 PathFacts inspect_path(const std::string& path);
 
-// What a failure's description "{text} (os error {code})" says about the
-// disk it happened on: full (or the user's quota on it is), or taking no
-// writing at all. The codes are the platform's own.
-enum class DiskCondition { not_told, full, read_only };
-DiskCondition disk_condition(std::string_view description);
+// What the code at the end of a failure's description "{text} (os error
+// {code})" says of its cause; the codes are the platform's own.
+IoCause failure_cause(std::string_view description);
 
 // Up to `limit` bytes from the start of the regular file at `path`,
 // following links; nothing when no regular file is there or it cannot be
